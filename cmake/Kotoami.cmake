@@ -1,0 +1,31 @@
+# Shared build settings: warnings, sanitizers and the test helper.
+
+if(KOTOAMI_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
+endif()
+
+# kotoami_warnings(target): the project's warning set on one target.
+function(kotoami_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+                                             -Wno-sign-conversion)
+    if(KOTOAMI_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+# kotoami_add_test(name SOURCES ... LIBS ... [GUI] [PROPERTIES ...]): a GoogleTest binary
+# registered with CTest. GUI tests bring their own main (tests/support), which selects the
+# offscreen platform and a private settings folder before the QApplication exists.
+function(kotoami_add_test name)
+    cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    find_package(GTest REQUIRED)
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    if(NOT T_GUI)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
+    kotoami_warnings(${name})
+    include(GoogleTest)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 ${T_PROPERTIES})
+endfunction()

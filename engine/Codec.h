@@ -1,0 +1,45 @@
+#pragma once
+// Lossless Unicode edges of the engine.
+//
+// Text from UTF-8 files and from the edit control is Unicode; the converter works on code page
+// 932 bytes. Every character that CP932 cannot represent (and every character that encodes to
+// the byte 0xFF) goes to the converter as the inert stand-in byte 0xFF and is kept aside in
+// order; decoding the converted bytes puts each one back. 0xFF is a single-byte character of
+// code page 932 that is no letter and no delimiter and never a trail byte, and the converter
+// neither creates nor drops nor reorders such bytes, so stand-ins come back in order.
+//
+// In the edit control, bytes that are no character of code page 932 (a lone lead byte, a pair
+// that is no character, the 0 byte) travel as the reserved code points kRawByteBase + byte,
+// which map back to exactly those bytes.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kotoami {
+
+constexpr unsigned char kStandInByte = 0xFF;
+constexpr char16_t kRawByteBase = 0xF700;  // U+F700..U+F7FF: no CP932 character decodes there
+
+struct EngineText {
+    std::string bytes;         // CP932, stand-ins as 0xFF
+    std::u32string standIns;   // the characters behind the stand-ins, in order
+};
+
+// UTF-8 to engine text. Returns false, with badOffset at the first invalid byte, for invalid
+// UTF-8 (overlong forms, surrogates, code points above U+10FFFF, truncated sequences).
+bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset);
+// Converted engine bytes back to UTF-8, stand-ins consumed in order.
+std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns);
+
+// Edit-control text (UTF-16, raw-byte code points allowed) to engine text, and back.
+void Utf16ToEngine(std::u16string_view text, EngineText& out);
+std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIns);
+
+// Shift-JIS file bytes to edit-control text and back, without stand-ins: undecodable bytes
+// become raw-byte code points; characters CP932 cannot represent are counted, not dropped (each
+// is written as nothing and the count tells the caller to ask before saving).
+std::u16string Cp932ToUtf16(std::string_view bytes);
+std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable = nullptr);
+
+}  // namespace kotoami
