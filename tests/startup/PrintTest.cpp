@@ -1,0 +1,134 @@
+// Printing a text: checked on PDF output with poppler's pdfinfo and pdftotext.
+
+#include "Print.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Run(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+int PageCount(const QString& pdf)
+{
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                   QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = pages.match(Run("pdfinfo", {pdf}));
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+QString TextOf(const QString& pdf)
+{
+    return Run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+}
+
+class PrintTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Pdf(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+    PrintResult PrintToPdf(const QString& text, const QString& pdf) const
+    {
+        return PrintText(text, m_font, {PrintTarget::PdfFile, pdf}, "memo.txt");
+    }
+
+    QTemporaryDir m_dir;
+    QFont m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+};
+
+TEST_F(PrintTest, ShortTextIsOnePageWithEveryLine)
+{
+    const QString pdf = Pdf("short.pdf");
+    ASSERT_EQ(PrintToPdf(QString::fromUtf8("konnichiha\r\nこんにちは\nsecond\rthird"), pdf),
+              PrintResult::Printed);
+    EXPECT_EQ(PageCount(pdf), 1);
+    const QStringList lines = TextOf(pdf).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.mid(0, 4), QStringList({"konnichiha", QString::fromUtf8("こんにちは"), "second",
+                                            "third"}));
+}
+
+TEST_F(PrintTest, EmptyTextPrintsOneBlankPage)
+{
+    const QString pdf = Pdf("empty.pdf");
+    ASSERT_EQ(PrintToPdf(QString(), pdf), PrintResult::Printed);
+    EXPECT_EQ(PageCount(pdf), 1);
+    EXPECT_TRUE(TextOf(pdf).trimmed().isEmpty());
+}
+
+TEST_F(PrintTest, LongLineIsWrappedToThePageWidthNotCut)
+{
+    QStringList words;
+    for (int i = 0; i < 300; ++i)
+        words << QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0'));
+    const QString pdf = Pdf("long.pdf");
+    ASSERT_EQ(PrintToPdf(words.join(u' '), pdf), PrintResult::Printed);
+
+    const QString text = TextOf(pdf);
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_GE(lines.size(), 10);  // 1,500 characters do not fit on one printed line
+    for (const QString& word : words)
+        EXPECT_EQ(text.count(word), 1) << word.toStdString();  // every word, once
+    // A line without blanks breaks anywhere, and still loses nothing.
+    const QString blob = QString(u'x').repeated(2000);
+    const QString pdfBlob = Pdf("blob.pdf");
+    ASSERT_EQ(PrintToPdf(blob, pdfBlob), PrintResult::Printed);
+    const QString blobText = TextOf(pdfBlob);
+    EXPECT_EQ(blobText.count(u'x'), 2000);
+    EXPECT_GE(blobText.split(u'\n', Qt::SkipEmptyParts).size(), 10);
+}
+
+TEST_F(PrintTest, ManyLinesFillSeveralPagesWithoutLosingOrRepeatingOne)
+{
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i)
+        lines << QStringLiteral("line%1").arg(i, 3, 10, QLatin1Char('0'));
+    const QString pdf = Pdf("many.pdf");
+    ASSERT_EQ(PrintToPdf(lines.join(QLatin1String("\r\n")), pdf), PrintResult::Printed);
+
+    EXPECT_GE(PageCount(pdf), 3);
+    const QString text = TextOf(pdf);
+    for (const QString& line : lines)
+        EXPECT_EQ(text.count(line), 1) << line.toStdString();
+    // Pages come in order: the first line on page 1, the last one on the last page.
+    const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 3);
+    EXPECT_TRUE(pages.front().contains("line001"));
+    EXPECT_TRUE(pages.back().contains("line300"));
+    EXPECT_LT(text.indexOf("line150"), text.indexOf("line151"));
+}
+
+TEST_F(PrintTest, UnavailablePrintersCannotStart)
+{
+    EXPECT_EQ(PrintText("x", m_font, {PrintTarget::NamedPrinter, "no-such-printer-here"}, "memo"),
+              PrintResult::CannotStart);
+    EXPECT_EQ(PrintText("x", m_font, {PrintTarget::NamedPrinter, ""}, "memo"),
+              PrintResult::CannotStart);
+    EXPECT_EQ(PrintToPdf("x", m_dir.filePath("no/such/folder/out.pdf")), PrintResult::CannotStart);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        EXPECT_EQ(PrintText("x", m_font, {PrintTarget::DefaultPrinter, {}}, "memo"),
+                  PrintResult::CannotStart);
+    }
+}
+
+TEST_F(PrintTest, DefaultPrinterOverrideWritesThePdf)
+{
+    const QString pdf = Pdf("default.pdf");
+    SetDefaultPrinterOverride(pdf);
+    const PrintResult result = PrintText("to the default", m_font, {}, "memo");
+    SetDefaultPrinterOverride(QString());
+    ASSERT_EQ(result, PrintResult::Printed);
+    EXPECT_TRUE(TextOf(pdf).contains("to the default"));
+}
+
+}  // namespace
