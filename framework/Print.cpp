@@ -82,7 +82,9 @@ PrintResult PrintText(const QString& text, const QFont& font, const PrintTarget&
     const QFontMetricsF metrics(font, printer.get());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTabStopDistance(8.0 * metrics.averageCharWidth());  // as in the editor
+    // Tab stops every 8 average character widths, as in the editor. Qt scales tab distances
+    // from the screen's resolution to the printer's, so they are given in screen units.
+    option.setTabStopDistance(8.0 * QFontMetricsF(font).averageCharWidth());
     qreal y = 0;
     const QStringList paragraphs = NormalisedLineBreaks(text).split(u'\n');
     for (const QString& paragraph : paragraphs) {

@@ -1,6 +1,7 @@
 // Printing a text: checked on PDF output with poppler's pdfinfo and pdftotext.
 
 #include "Print.h"
+#include "TestPrinters.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -31,7 +32,7 @@ int PageCount(const QString& pdf)
 
 QString TextOf(const QString& pdf)
 {
-    return Run("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    return Run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
 }
 
 class PrintTest : public ::testing::Test {
@@ -50,12 +51,16 @@ protected:
 TEST_F(PrintTest, ShortTextIsOnePageWithEveryLine)
 {
     const QString pdf = Pdf("short.pdf");
-    ASSERT_EQ(PrintToPdf(QString::fromUtf8("konnichiha\r\nこんにちは\nsecond\rthird"), pdf),
+    ASSERT_EQ(PrintToPdf(QString::fromUtf8("konnichiha\r\nこんにちは\nsecond\rthird\r\nleft\tright"),
+                         pdf),
               PrintResult::Printed);
     EXPECT_EQ(PageCount(pdf), 1);
-    const QStringList lines = TextOf(pdf).split(u'\n', Qt::SkipEmptyParts);
-    EXPECT_EQ(lines.mid(0, 4), QStringList({"konnichiha", QString::fromUtf8("こんにちは"), "second",
-                                            "third"}));
+    QStringList lines = TextOf(pdf).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.simplified();
+    // A tab moves to the next stop on the same line (a tab stop at printer scale once broke it).
+    EXPECT_EQ(lines.mid(0, 5), QStringList({"konnichiha", QString::fromUtf8("こんにちは"), "second",
+                                            "third", "left right"}));
 }
 
 TEST_F(PrintTest, EmptyTextPrintsOneBlankPage)
