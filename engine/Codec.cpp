@@ -1,0 +1,305 @@
+#include "Codec.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "CodePage.h"
+#include "Cp932Data.h"
+
+namespace kotoami {
+
+namespace {
+
+using cp932data::kNoCode;
+
+// Length of the run of ASCII bytes at the start of p[0..n).
+std::size_t AsciiRun(const unsigned char* p, std::size_t n)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, p + i, 8);
+        if (chunk & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Decodes one well-formed UTF-8 sequence of two to four bytes at p[0..n); returns its length,
+// or 0 when it is ill-formed (bad lead, bad or missing continuation, overlong, surrogate, above
+// U+10FFFF).
+int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
+{
+    const unsigned char b0 = p[0];
+    auto cont = [&](std::size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (!cont(1))
+            return 0;
+        cp = static_cast<char32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
+        return 2;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (!cont(1) || !cont(2))
+            return 0;
+        if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F))
+            return 0;
+        cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (!cont(1) || !cont(2) || !cont(3))
+            return 0;
+        if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F))
+            return 0;
+        cp = static_cast<char32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
+                                   (p[3] & 0x3F));
+        return 4;
+    }
+    return 0;
+}
+
+char* PutUtf8(char* out, char32_t cp)
+{
+    if (cp < 0x80) {
+        *out++ = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        *out++ = static_cast<char>(0xC0 | cp >> 6);
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | cp >> 12);
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | cp >> 18);
+        *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+void PutUtf16(std::u16string& out, char32_t cp)
+{
+    if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+    } else {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 | cp >> 10));
+        out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
+    }
+}
+
+// Appends the engine form of one character: its CP932 bytes, or a stand-in when CP932 cannot
+// represent it or writes it as the byte 0xFF.
+char* PutEngineChar(char* out, char32_t cp, const std::uint16_t* encode, std::u32string& standIns)
+{
+    const std::uint16_t code = cp < 0x10000 ? encode[cp] : kNoCode;
+    if (code == kNoCode || code == kStandInByte) {
+        *out++ = static_cast<char>(kStandInByte);
+        standIns.push_back(cp);
+    } else if (code <= 0xFF) {
+        *out++ = static_cast<char>(code);
+    } else {
+        *out++ = static_cast<char>(code >> 8);
+        *out++ = static_cast<char>(code & 0xFF);
+    }
+    return out;
+}
+
+// One step of walking CP932 bytes: the code point of the character at p[i], and its length.
+// A lone lead byte, a lead byte whose pair is no character and (when nulIsRaw) the 0 byte come
+// out as raw-byte code points of one byte.
+struct Decoded {
+    char32_t cp;
+    int length;
+};
+
+Decoded DecodeCp932At(const unsigned char* p, std::size_t i, std::size_t n, bool nulIsRaw)
+{
+    const unsigned char b = p[i];
+    if (cp932data::kLeadIndex[b] >= 0) {
+        if (i + 1 < n) {
+            const std::int32_t cp = Cp932DecodePair(b, p[i + 1]);
+            if (cp >= 0)
+                return {static_cast<char32_t>(cp), 2};
+        }
+        return {static_cast<char32_t>(kRawByteBase + b), 1};
+    }
+    if (b == 0 && nulIsRaw)
+        return {static_cast<char32_t>(kRawByteBase), 1};
+    return {static_cast<char32_t>(cp932data::kSingleByte[b]), 1};
+}
+
+// The character behind the next stand-in, or the code page's own character for 0xFF once the
+// stand-ins are used up (bytes that never came from the encoder side).
+char32_t NextStandIn(std::u32string_view standIns, std::size_t& next)
+{
+    if (next < standIns.size())
+        return standIns[next++];
+    return static_cast<char32_t>(cp932data::kSingleByte[kStandInByte]);
+}
+
+// Walks UTF-16 text, calling put(codePoint) for each character; raw-byte code points go to
+// raw(byte). An unpaired surrogate is passed on as it stands.
+template <typename Put, typename Raw>
+void WalkUtf16(std::u16string_view text, Put put, Raw raw)
+{
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = text[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            put(static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
+            ++i;
+        } else if (u >= kRawByteBase && u <= kRawByteBase + 0xFF) {
+            raw(static_cast<unsigned char>(u - kRawByteBase), u);
+        } else {
+            put(static_cast<char32_t>(u));
+        }
+    }
+}
+
+}  // namespace
+
+bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset)
+{
+    const std::uint16_t* encode = cp932data::EncodeTable();
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const std::size_t n = utf8.size();
+    out.standIns.clear();
+    out.bytes.resize(n);  // no character takes more engine bytes than UTF-8 bytes
+    char* const begin = out.bytes.data();
+    char* w = begin;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t run = AsciiRun(p + i, n - i);
+        std::memcpy(w, p + i, run);
+        w += run;
+        i += run;
+        if (i == n)
+            break;
+        char32_t cp = 0;
+        const int length = DecodeUtf8(p + i, n - i, cp);
+        if (length == 0) {
+            badOffset = i;
+            out.bytes.resize(static_cast<std::size_t>(w - begin));
+            return false;
+        }
+        w = PutEngineChar(w, cp, encode, out.standIns);
+        i += static_cast<std::size_t>(length);
+    }
+    out.bytes.resize(static_cast<std::size_t>(w - begin));
+    return true;
+}
+
+std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::string out;
+    // At most three UTF-8 bytes per engine byte, four for a stand-in.
+    out.resize(3 * n + standIns.size());
+    char* const begin = out.data();
+    char* w = begin;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < n;) {
+        const std::size_t run = AsciiRun(p + i, n - i);
+        std::memcpy(w, p + i, run);
+        w += run;
+        i += run;
+        if (i == n)
+            break;
+        if (p[i] == kStandInByte) {
+            w = PutUtf8(w, NextStandIn(standIns, next));
+            ++i;
+            continue;
+        }
+        const Decoded d = DecodeCp932At(p, i, n, false);
+        w = PutUtf8(w, d.cp);
+        i += static_cast<std::size_t>(d.length);
+    }
+    out.resize(static_cast<std::size_t>(w - begin));
+    return out;
+}
+
+void Utf16ToEngine(std::u16string_view text, EngineText& out)
+{
+    const std::uint16_t* encode = cp932data::EncodeTable();
+    out.standIns.clear();
+    out.bytes.resize(2 * text.size());
+    char* const begin = out.bytes.data();
+    char* w = begin;
+    WalkUtf16(
+        text, [&](char32_t cp) { w = PutEngineChar(w, cp, encode, out.standIns); },
+        [&](unsigned char byte, char16_t unit) {
+            if (byte == kStandInByte) {
+                *w++ = static_cast<char>(kStandInByte);
+                out.standIns.push_back(unit);
+            } else {
+                *w++ = static_cast<char>(byte);
+            }
+        });
+    out.bytes.resize(static_cast<std::size_t>(w - begin));
+}
+
+std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIns)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::u16string out;
+    out.reserve(n);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] == kStandInByte) {
+            PutUtf16(out, NextStandIn(standIns, next));
+            ++i;
+            continue;
+        }
+        const Decoded d = DecodeCp932At(p, i, n, true);
+        PutUtf16(out, d.cp);
+        i += static_cast<std::size_t>(d.length);
+    }
+    return out;
+}
+
+std::u16string Cp932ToUtf16(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::u16string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        const Decoded d = DecodeCp932At(p, i, n, true);
+        PutUtf16(out, d.cp);
+        i += static_cast<std::size_t>(d.length);
+    }
+    return out;
+}
+
+std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable)
+{
+    const std::uint16_t* encode = cp932data::EncodeTable();
+    std::string out;
+    out.reserve(2 * text.size());
+    std::size_t lost = 0;
+    WalkUtf16(
+        text,
+        [&](char32_t cp) {
+            const std::uint16_t code = cp < 0x10000 ? encode[cp] : kNoCode;
+            if (code == kNoCode) {
+                ++lost;
+            } else if (code <= 0xFF) {
+                out.push_back(static_cast<char>(code));
+            } else {
+                out.push_back(static_cast<char>(code >> 8));
+                out.push_back(static_cast<char>(code & 0xFF));
+            }
+        },
+        [&](unsigned char byte, char16_t) { out.push_back(static_cast<char>(byte)); });
+    if (unrepresentable != nullptr)
+        *unrepresentable = lost;
+    return out;
+}
+
+}  // namespace kotoami

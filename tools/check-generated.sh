@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Regenerates every committed generated file into a temporary folder and fails on any
+# difference from the committed copy.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+status=0
+
+python3 tools/gen_cp932.py "$tmp/Cp932Data.cpp"
+if ! diff -u engine/Cp932Data.cpp "$tmp/Cp932Data.cpp"; then
+    echo "engine/Cp932Data.cpp is out of date: run python3 tools/gen_cp932.py" >&2
+    status=1
+fi
+
+exit $status
