@@ -27,6 +27,8 @@ void CCommandLineInfo::ParseParamFlag(const QString& param)
         m_bRunEmbedded = true;
     } else if (param.compare(QLatin1String("Automation"), Qt::CaseInsensitive) == 0) {
         m_bRunAutomated = true;
+    } else if (param == QLatin1String("-help")) {
+        m_bShowHelp = true;
     }
 }
 
@@ -46,6 +48,25 @@ void CCommandLineInfo::ParseLast(bool isLast)
 {
     if (isLast && m_nShellCommand == FileNew && !m_strFileName.isEmpty())
         m_nShellCommand = FileOpen;
+}
+
+QString CommandLineUsage()
+{
+    return QStringLiteral(
+        "使い方: kotoami [ファイル]\n"
+        "        kotoami /p ファイル\n"
+        "        kotoami /pt ファイル プリンター ドライバー ポート\n"
+        "        kotoami /Unregister [/Embedding]\n"
+        "\n"
+        "  ファイル        開くローマ字テキスト (なければ新しい文書)\n"
+        "  /p              ファイルを既定のプリンターで印刷して終了する\n"
+        "  /pt             ファイルを指定のプリンターで印刷して終了する\n"
+        "  /Unregister     設定 (~/.config/ORVEK Kotoami/Kotoami.conf) を削除して終了する\n"
+        "  /Embedding      /Unregister の完了メッセージを出さない\n"
+        "  --              以降の引数はすべてファイル名として扱う\n"
+        "  --help          この説明を表示して終了する\n"
+        "\n"
+        "スイッチは \"-\" でも始められます (-p, -unregister)。\n");
 }
 
 bool FileExistsOnDisk(const QString& path)

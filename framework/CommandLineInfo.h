@@ -7,6 +7,7 @@
 // switches. "p", "pt" and "dde" match exactly; "Unregister", "Unregserver", "Embedding" and
 // "Automation" in any case; every other switch is ignored. The first parameter is the file;
 // after "pt" the next three are the printer, driver and port; all further parameters are ignored.
+// "--help" asks for the usage text (CommandLineUsage).
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ public:
     ShellCommand m_nShellCommand = FileNew;
     bool m_bRunEmbedded = false;   // "Embedding": silences the unregister message
     bool m_bRunAutomated = false;  // "Automation": no effect of its own
+    bool m_bShowHelp = false;      // "--help": print the usage and end
     QString m_strFileName;
     QString m_strPrinterName;
     QString m_strDriverName;
@@ -37,6 +39,9 @@ private:
 // Whether a file of that name exists; the parser asks it about arguments such as "/p".
 using FileExistsFn = std::function<bool(const QString& path)>;
 bool FileExistsOnDisk(const QString& path);
+
+// The text "--help" prints.
+QString CommandLineUsage();
 
 // Parses the arguments after the program name.
 void ParseCommandLine(const QStringList& arguments, CCommandLineInfo& info,

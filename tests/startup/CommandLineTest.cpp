@@ -18,6 +18,7 @@ struct Case {
     QString port = {};
     bool embedded = false;
     bool automated = false;
+    bool help = false;
 };
 
 // The only names that exist on this pretend disk.
@@ -63,7 +64,8 @@ TEST(CommandLine, ArgumentVectorsGiveTheirRecord)
         // "dde" exact; other switches ignored.
         {{"/dde"}, Cmd::FileDDE, ""},
         {{"/DDE", "memo.txt"}, Cmd::FileOpen, "memo.txt"},
-        {{"--help"}, Cmd::FileNew, ""},
+        {{"--help"}, Cmd::FileNew, "", "", "", "", false, false, true},
+        {{"-help", "/help", "--", "--help"}, Cmd::FileOpen, "--help"},
         {{"-", "memo.txt"}, Cmd::FileOpen, "memo.txt"},
         // The last shell command wins.
         {{"/p", "/Unregister", "memo.txt"}, Cmd::AppUnregister, "memo.txt"},
@@ -79,6 +81,7 @@ TEST(CommandLine, ArgumentVectorsGiveTheirRecord)
         EXPECT_EQ(info.m_strPortName, c.port);
         EXPECT_EQ(info.m_bRunEmbedded, c.embedded);
         EXPECT_EQ(info.m_bRunAutomated, c.automated);
+        EXPECT_EQ(info.m_bShowHelp, c.help);
     }
 }
 
