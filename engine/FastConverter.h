@@ -1,0 +1,52 @@
+#pragma once
+// The production converter: the result of ConvertTextLiteral, byte for byte, in one pass.
+//
+// Keys are capital ASCII letters and values hold no letter byte, so the table pass acts on each
+// maximal run of capital letters (characters found by walking from a character start) alone.
+// No key holds a vowel except as its last letter, so a run falls further into syllables that
+// end after each vowel; each syllable's result comes from a table built once from the romaji
+// table by the same row-by-row rule the literal converter follows. The differential tests
+// (tests/engine/equality*) and the fuzz target compare the two converters.
+//
+// Under a process code page other than 932 the literal converter does the work.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "Converter.h"
+
+namespace kotoami {
+
+// What whole-text mode carries from one piece of a text to the next. Upper-casing stops for
+// good at the first 0 byte (without the 0-byte rule) and at the first double-byte sequence that
+// is no character (a lead byte before a 0 or at the very end, or a pair that is no character);
+// after that small letters stay small and are not converted. With the 0-byte rule a 0 byte
+// starts upper-casing afresh. Word-check mode carries nothing.
+struct ConvertCarry {
+    bool upperStopped = false;
+};
+
+// Converts in and appends the result to out (which is grown as needed; nothing else in it is
+// touched). nWordChk and rules as for ConvertText. carry, when given, is read at the start and
+// updated at the end, so that a text converted piece by piece at the cut points below equals the
+// text converted at once; without it the text is taken as whole.
+//
+// Where a text may be cut (a cut at position p means in[0, p) and in[p, n) are converted by two
+// calls, the carry of the first handed to the second):
+//   - whole-text mode: at any p whose preceding byte in[p - 1] is below 0x40 (digits, space,
+//     punctuation, TAB, CR, LF, the 0 byte). Such a byte is never a letter and never leaves
+//     the next byte in the middle of a character. Pass the carry.
+//   - word-check mode: at any p whose preceding byte is a space, ',', '(' or ')'; with
+//     rules.lfEndsWord also after any LF; with rules.nulIsBoundary also after any 0 byte. A
+//     new word always starts there. Never right after a CR: the character after a CR is copied
+//     as typed, which only the call that sees both can do.
+// LastCutPoint finds the last such p.
+void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+                  ConvertCarry* carry = nullptr);
+
+// The largest p (0 < p <= in.size()) at which in may be cut as described above, whatever
+// follows it; 0 when there is none.
+std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules);
+
+}  // namespace kotoami
