@@ -1,0 +1,34 @@
+#include "CDonationDlg.h"
+
+#include "Browser.h"
+#include "FixedTexts.h"
+#include "KotoamiBuildInfo.h"
+#include "UserPrompt.h"
+
+#include <QDialog>
+#include <QUrl>
+
+CDonationDlg::CDonationDlg(QWidget* pParent) : CDialog(FindDialogTemplate(IDD), pParent) {
+    m_strText = g_strDonationText;
+}
+
+CDonationDlg::~CDonationDlg() = default;
+
+const DialogMessageMap* CDonationDlg::GetMessageMap() const {
+    static const DialogMessageEntry entries[] = {
+        {IDC_HOMEPAGE, static_cast<DialogHandler>(&CDonationDlg::OnHomePage)},
+    };
+    static const DialogMessageMap map{GetThisMessageMap(), entries};
+    return &map;
+}
+
+void CDonationDlg::DoDataExchange(CDataExchange* pDX) {
+    CDialog::DoDataExchange(pDX);
+    DDX_Text(pDX, IDC_DONATION_TEXT, m_strText);
+}
+
+void CDonationDlg::OnHomePage() {
+    const QUrl url(QString::fromUtf8(kotoami::build::kHomePageUrl), QUrl::StrictMode);
+    if (url.isValid() && Browser().Open(GetSafeHwnd(), url)) return;
+    AfxMessageBox(QStringLiteral("ブラウザを起動できません。"), MsgButtons::Ok);
+}
