@@ -1,0 +1,103 @@
+// A document file's encoding and line-end style, and the bytes of its text coming back exactly.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "FileIo.h"
+
+namespace {
+
+std::string Bytes(const char* text, std::size_t length) { return std::string(text, length); }
+
+TEST(TextEncoding, DetectionFromTheBytes) {
+    struct Case {
+        std::string bytes;
+        TextEncoding encoding;
+        bool bom;
+    };
+    const Case cases[] = {
+        {"", TextEncoding::ShiftJis, false},
+        {"romaji desu\r\n", TextEncoding::ShiftJis, false},  // ASCII only
+        {"\x82\xa0", TextEncoding::ShiftJis, false},         // あ in Shift-JIS
+        {"\x82\xa0\x82\xa2\x83\x41", TextEncoding::ShiftJis, false},
+        {"\xe3\x81\x82", TextEncoding::Utf8, false},  // あ in UTF-8
+        {"a\xc3\xa9\r\n\xf0\x9f\x98\x80", TextEncoding::Utf8, false},
+        {Bytes("\xe3\x81\x82\0z", 5), TextEncoding::Utf8, false},  // a 0 byte is valid UTF-8
+        {"\xef\xbb\xbf", TextEncoding::Utf8, true},                // only the BOM
+        {"\xef\xbb\xbf"
+         "abc",
+         TextEncoding::Utf8, true},
+        {"\xef\xbb\xbf\x82\xa0", TextEncoding::ShiftJis, false},  // BOM, then no UTF-8
+        {"\xc0\x80", TextEncoding::ShiftJis, false},              // overlong
+        {"\xed\xa0\x80", TextEncoding::ShiftJis, false},          // a surrogate
+        {"\xe3\x81", TextEncoding::ShiftJis, false},              // truncated
+        // U+F700: the edit control's stand-in for raw bytes could not carry it as it is.
+        {"\xef\x9c\x80", TextEncoding::ShiftJis, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.bytes));
+        const DecodedText decoded = DecodeText(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding);
+        EXPECT_EQ(decoded.utf8Bom, c.bom);
+        EXPECT_EQ(EncodeText(decoded.text, decoded.encoding, decoded.utf8Bom), c.bytes);
+    }
+    EXPECT_EQ(DecodeText("\xe3\x81\x82").text, u"あ");
+    EXPECT_EQ(DecodeText("\x82\xa0").text, u"あ");
+    EXPECT_EQ(DecodeText("\xef\xbb\xbf"
+                         "abc")
+                  .text,
+              u"abc");  // the BOM is no character
+}
+
+// Every file opened and saved without edits comes back byte for byte. Random bytes from an
+// alphabet that holds line breaks, 0 bytes, single bytes that are no character, half-width
+// katakana, user-defined characters and lead bytes with many trails, but none of the lead
+// bytes of the NEC/IBM duplicates (0x87, 0xED, 0xEE, 0xFA-0xFC).
+TEST(TextEncoding, UneditedTextGivesItsBytesBack) {
+    std::vector<unsigned char> alphabet = {0x00, '\r', '\n', 'a',  'K',  ' ',  0x7f, 0x80, 0xa0,
+                                           0xb1, 0xdf, 0xfd, 0xfe, 0xff, 0x81, 0x82, 0x83, 0x88,
+                                           0x9f, 0xe0, 0xea, 0xf0, 0x40, 0x7e, 0xa1, 0xe3, 0xc3};
+    std::mt19937 random(20240511);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int n = length(random); n > 0; --n) bytes += static_cast<char>(alphabet[pick(random)]);
+        const DecodedText decoded = DecodeText(bytes);
+        std::size_t lost = 99;
+        ASSERT_EQ(EncodeText(decoded.text, decoded.encoding, decoded.utf8Bom, &lost), bytes)
+            << testing::PrintToString(bytes);
+        ASSERT_EQ(lost, 0u);
+    }
+    // The one exception: a character with two codes comes back in its standard code.
+    const DecodedText duplicate = DecodeText("\xfa\x5c");  // 纊, IBM extension
+    EXPECT_EQ(duplicate.text, u"纊");
+    EXPECT_EQ(EncodeText(duplicate.text, duplicate.encoding, false), "\xed\x40");
+}
+
+TEST(TextEncoding, ShiftJisCountsWhatItCannotHold) {
+    const std::u16string text = u"a😀bé\u00a0あ";
+    std::size_t lost = 0;
+    EncodeText(text, TextEncoding::ShiftJis, false, &lost);
+    EXPECT_EQ(lost, 3u);  // the emoji, é and the no-break space
+    EXPECT_EQ(EncodeText(text, TextEncoding::Utf8, false, &lost),
+              "a\xf0\x9f\x98\x80"
+              "b\xc3\xa9\xc2\xa0\xe3\x81\x82");
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(EncodeText(u"x", TextEncoding::Utf8, true), "\xef\xbb\xbfx");
+}
+
+TEST(TextEncoding, LineEndOfTheFirstLineBreak) {
+    const std::pair<std::string, std::string_view> cases[] = {
+        {"", "\r\n"},        {"no break", "\r\n"},     {"a\r\nb\nc", "\r\n"},
+        {"a\nb\r\nc", "\n"}, {"a\rb\r\n", "\r"},       {"a\r", "\r"},  // a CR at the very end
+        {"\n\r", "\n"},      {"\x82\xa0\r\n", "\r\n"},
+    };
+    for (const auto& [bytes, lineEnd] : cases) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        EXPECT_EQ(DetectLineEnd(bytes), lineEnd);
+    }
+}
+
+}  // namespace
