@@ -471,10 +471,3 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding, bool utf
     out += EncodeUtf8(text);
     return out;
 }
-
-std::string_view DetectLineEnd(std::string_view bytes) {
-    const std::size_t at = bytes.find_first_of("\r\n");
-    if (at == std::string_view::npos) return "\r\n";
-    if (bytes[at] == '\n') return "\n";
-    return at + 1 < bytes.size() && bytes[at + 1] == '\n' ? "\r\n" : "\r";
-}

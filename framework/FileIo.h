@@ -140,6 +140,3 @@ DecodedText DecodeText(std::string_view bytes);
 // receives the count of characters code page 932 cannot represent, which are left out.
 std::string EncodeText(std::u16string_view text, TextEncoding encoding, bool utf8Bom,
                        std::size_t* unrepresentable = nullptr);
-
-// The line break of a file: that of its first line break, CR LF when it has none.
-std::string_view DetectLineEnd(std::string_view bytes);

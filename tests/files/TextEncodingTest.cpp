@@ -1,4 +1,4 @@
-// A document file's encoding and line-end style, and the bytes of its text coming back exactly.
+// A document file's encoding, and the bytes of its text coming back exactly.
 
 #include <gtest/gtest.h>
 
@@ -86,18 +86,6 @@ TEST(TextEncoding, ShiftJisCountsWhatItCannotHold) {
               "b\xc3\xa9\xc2\xa0\xe3\x81\x82");
     EXPECT_EQ(lost, 0u);
     EXPECT_EQ(EncodeText(u"x", TextEncoding::Utf8, true), "\xef\xbb\xbfx");
-}
-
-TEST(TextEncoding, LineEndOfTheFirstLineBreak) {
-    const std::pair<std::string, std::string_view> cases[] = {
-        {"", "\r\n"},        {"no break", "\r\n"},     {"a\r\nb\nc", "\r\n"},
-        {"a\nb\r\nc", "\n"}, {"a\rb\r\n", "\r"},       {"a\r", "\r"},  // a CR at the very end
-        {"\n\r", "\n"},      {"\x82\xa0\r\n", "\r\n"},
-    };
-    for (const auto& [bytes, lineEnd] : cases) {
-        SCOPED_TRACE(testing::PrintToString(bytes));
-        EXPECT_EQ(DetectLineEnd(bytes), lineEnd);
-    }
 }
 
 }  // namespace
