@@ -1,11 +1,14 @@
-// The production converter. For now it is the literal converter itself.
+// The production entry point: the fast converter of FastConverter.h.
 #include "Converter.h"
+#include "FastConverter.h"
 
 namespace kotoami {
 
 void ConvertText(CString& text, int nWordChk, ConvertRules rules)
 {
-    ConvertTextLiteral(text, nWordChk, rules);
+    std::string out;
+    ConvertBytes(text.View(), nWordChk, rules, out);
+    text = CString(std::move(out));
 }
 
 }  // namespace kotoami
