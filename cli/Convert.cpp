@@ -1,0 +1,346 @@
+#include "Convert.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+namespace kotoami::cli {
+
+namespace {
+
+constexpr std::string_view kProgram = "kotoami-convert";
+
+constexpr std::string_view kHelp =
+    "Usage: kotoami-convert [OPTION]... [FILE]...\n"
+    "Convert Japanese written in romaji to hiragana.\n"
+    "\n"
+    "With no FILE, or when FILE is -, read standard input. Each FILE is converted as a\n"
+    "text of its own; the results go to standard output one after another.\n"
+    "\n"
+    "  -W, --whole-text      convert the whole text: letters that no syllable takes stay,\n"
+    "                          in capitals (default: word check, which leaves a word\n"
+    "                          that cannot be converted completely as typed)\n"
+    "  -e, --encoding=ENC    encoding of input and output: utf-8 (the default) or\n"
+    "                          shift_jis (also sjis, cp932, windows-31j), in any case\n"
+    "      --help            display this help and exit\n"
+    "      --version         output version information and exit\n"
+    "\n"
+    "Words end at a space, a comma, a parenthesis, a line end (LF or CR) and a 0 byte.\n"
+    "Line ends are never changed. In utf-8 mode a byte-order mark and characters that\n"
+    "Shift-JIS cannot represent come out exactly as they went in; in shift_jis mode the\n"
+    "bytes go through as they are.\n"
+    "\n"
+    "Invalid UTF-8 ends the conversion of its FILE: what was written stays, the text\n"
+    "before the invalid byte is converted and written, the error names the byte's offset\n"
+    "(counted from 0), and the next FILE is converted as usual.\n"
+    "\n"
+    "Exit status: 0 on success, 1 if a FILE could not be read or held invalid UTF-8 or\n"
+    "the output could not be written, 2 for a usage error.\n";
+
+enum class Encoding { Utf8, ShiftJis };
+
+struct Settings {
+    int nWordChk = 1;
+    Encoding encoding = Encoding::Utf8;
+    std::vector<std::string> files;
+};
+
+void WriteMessage(int err, std::string_view text)
+{
+    std::string line;
+    line.reserve(kProgram.size() + text.size() + 3);
+    line.append(kProgram).append(": ").append(text).append("\n");
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        const ssize_t n = ::write(err, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;  // nowhere left to complain
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+// Standard output, buffered; the first failed write is kept and everything after it dropped.
+class COutput {
+public:
+    explicit COutput(int fd) : m_fd(fd) { m_buffer.reserve(kFlushBytes); }
+
+    void Append(std::string_view bytes)
+    {
+        if (m_errno != 0)
+            return;
+        if (m_buffer.size() + bytes.size() > kFlushBytes) {
+            Flush();
+            if (bytes.size() >= kFlushBytes) {
+                WriteAll(bytes);
+                return;
+            }
+        }
+        m_buffer.append(bytes);
+    }
+
+    void Flush()
+    {
+        WriteAll(m_buffer);
+        m_buffer.clear();
+    }
+
+    int Errno() const { return m_errno; }
+
+private:
+    static constexpr std::size_t kFlushBytes = 256 * 1024;
+
+    void WriteAll(std::string_view bytes)
+    {
+        while (!bytes.empty() && m_errno == 0) {
+            const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno != EINTR)
+                    m_errno = errno;
+                continue;
+            }
+            if (n == 0) {
+                m_errno = EIO;
+                continue;
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        }
+    }
+
+    int m_fd;
+    std::string m_buffer;
+    int m_errno = 0;
+};
+
+std::optional<Encoding> ParseEncoding(std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "utf-8" || lower == "utf8")
+        return Encoding::Utf8;
+    if (lower == "shift_jis" || lower == "sjis" || lower == "cp932" || lower == "windows-31j")
+        return Encoding::ShiftJis;
+    return std::nullopt;
+}
+
+// The outcome of reading the arguments: go on, or stop with an exit status.
+struct Parsed {
+    std::optional<int> exitStatus;
+    Settings settings;
+};
+
+Parsed UsageError(int err, std::string_view message)
+{
+    WriteMessage(err, message);
+    const std::string hint = "Try '" + std::string(kProgram) + " --help' for more information.\n";
+    (void)!::write(err, hint.data(), hint.size());
+    return {2, {}};
+}
+
+Parsed WriteText(COutput& output, int err, std::string_view text)
+{
+    output.Append(text);
+    output.Flush();
+    if (output.Errno() != 0) {
+        WriteMessage(err, std::string("write error: ") + std::strerror(output.Errno()));
+        return {1, {}};
+    }
+    return {0, {}};
+}
+
+Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int err)
+{
+    static constexpr std::string_view kLongOptions[] = {"whole-text", "encoding", "help",
+                                                        "version"};
+    Parsed parsed;
+    Settings& s = parsed.settings;
+    auto setEncoding = [&](std::string_view value) -> bool {
+        const std::optional<Encoding> encoding = ParseEncoding(value);
+        if (encoding)
+            s.encoding = *encoding;
+        return encoding.has_value();
+    };
+    const auto invalidEncoding = [&](std::string_view value) {
+        return UsageError(err, "invalid encoding '" + std::string(value) +
+                                   "' (use utf-8 or shift_jis)");
+    };
+
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            s.files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg.substr(0, 2) == "--") {
+            const std::string_view body = arg.substr(2);
+            const std::size_t eq = body.find('=');
+            const std::string_view name = body.substr(0, eq);
+            // A long option may be shortened to any prefix that names only it.
+            std::string_view option;
+            for (const std::string_view candidate : kLongOptions)
+                if (candidate.substr(0, name.size()) == name)
+                    option = option.empty() ? candidate : std::string_view("?");
+            if (option.empty())
+                return UsageError(err, "unrecognized option '" + std::string(arg) + "'");
+            if (option == "?")
+                return UsageError(err, "option '" + std::string(arg) + "' is ambiguous");
+            const std::string spelled = "--" + std::string(option);
+            if (option == "encoding") {
+                std::string_view value;
+                if (eq != std::string_view::npos) {
+                    value = body.substr(eq + 1);
+                } else if (i + 1 < args.size()) {
+                    value = args[++i];
+                } else {
+                    return UsageError(err, "option '" + spelled + "' requires an argument");
+                }
+                if (!setEncoding(value))
+                    return invalidEncoding(value);
+                continue;
+            }
+            if (eq != std::string_view::npos)
+                return UsageError(err, "option '" + spelled + "' doesn't allow an argument");
+            if (option == "whole-text")
+                s.nWordChk = 0;
+            else if (option == "help")
+                return WriteText(output, err, kHelp);
+            else
+                return WriteText(output, err,
+                                 std::string(kProgram) + " " + KOTOAMI_VERSION + "\n");
+            continue;
+        }
+        // Short options, which may be grouped: -W, -e ENC, -eENC, -We ENC.
+        for (std::size_t k = 1; k < arg.size(); ++k) {
+            const char c = arg[k];
+            if (c == 'W') {
+                s.nWordChk = 0;
+            } else if (c == 'e') {
+                std::string_view value;
+                if (k + 1 < arg.size())
+                    value = arg.substr(k + 1);
+                else if (i + 1 < args.size())
+                    value = args[++i];
+                else
+                    return UsageError(err, "option requires an argument -- 'e'");
+                if (!setEncoding(value))
+                    return invalidEncoding(value);
+                break;
+            } else {
+                return UsageError(err, std::string("invalid option -- '") + c + "'");
+            }
+        }
+    }
+    if (s.files.empty())
+        s.files.emplace_back("-");
+    return parsed;
+}
+
+// Converts one file (or standard input) to the output. Returns false when it failed; the
+// failure has been reported, except a failed write, which the caller reports once.
+bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& output, int err,
+                 const RunOptions& options)
+{
+    const bool isStdin = name == "-";
+    const std::string shown = isStdin ? "standard input" : name;
+    const int fd = isStdin ? in : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        WriteMessage(err, shown + ": " + std::strerror(errno));
+        return false;
+    }
+
+    const ConvertRules rules{.nulIsBoundary = true, .lfEndsWord = true};
+    const auto sink = [&output](std::string_view bytes) { output.Append(bytes); };
+    std::optional<CStreamConverter> sjis;
+    std::optional<CUtf8StreamConverter> utf8;
+    if (s.encoding == Encoding::Utf8)
+        utf8.emplace(s.nWordChk, rules, sink, options.stream);
+    else
+        sjis.emplace(s.nWordChk, rules, sink, options.stream);
+
+    bool ok = true;
+    std::string buffer(std::max<std::size_t>(options.readBytes, 1), '\0');
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            // What was read is converted; the message tells that the file is incomplete.
+            WriteMessage(err, shown + ": " + std::strerror(errno));
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        if (utf8) {
+            if (!utf8->Write(bytes))
+                break;
+        } else {
+            sjis->Write(bytes);
+        }
+        if (output.Errno() != 0)
+            break;
+    }
+    if (utf8) {
+        if (!utf8->Finish()) {
+            WriteMessage(err, shown + ": invalid UTF-8 at byte " +
+                                  std::to_string(utf8->BadOffset()));
+            ok = false;
+        }
+    } else {
+        sjis->Finish();
+    }
+    if (!isStdin)
+        ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, int in, int out, int err, const RunOptions& options)
+{
+    COutput output(out);
+    const Parsed parsed = ParseArguments(args, output, err);
+    if (parsed.exitStatus)
+        return *parsed.exitStatus;
+
+    int status = 0;
+    try {
+        for (const std::string& name : parsed.settings.files) {
+            if (!ConvertFile(name, parsed.settings, in, output, err, options))
+                status = 1;
+            if (output.Errno() != 0)
+                break;
+        }
+        output.Flush();
+    } catch (const std::bad_alloc&) {
+        WriteMessage(err, "memory exhausted");
+        return 1;
+    } catch (const std::system_error& e) {
+        WriteMessage(err, e.what());
+        return 1;
+    }
+    if (output.Errno() != 0) {
+        WriteMessage(err, std::string("write error: ") + std::strerror(output.Errno()));
+        return 1;
+    }
+    return status;
+}
+
+}  // namespace kotoami::cli

@@ -1,0 +1,22 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Convert.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    int status = kotoami::cli::run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
+    // A file system may report a failed write only when the file is closed.
+    if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR && status != 1) {
+        const std::string message =
+            std::string("kotoami-convert: write error: ") + std::strerror(errno) + "\n";
+        (void)!write(STDERR_FILENO, message.data(), message.size());
+        status = 1;
+    }
+    return status;
+}

@@ -1,0 +1,427 @@
+#include "StreamConverter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include "CodePage.h"
+
+namespace kotoami {
+
+namespace {
+
+bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+
+// A byte that ends a word in word-check mode (the 0 byte by the 0-byte rule).
+bool EndsWord(unsigned char c, ConvertRules rules)
+{
+    return IsWordDelimiter(c) == 1 || c == 0 || (rules.lfEndsWord && c == '\n');
+}
+
+// What the table sees in a character of whole-text mode, once upper-cased.
+enum class Kind { Other, Vowel, Consonant, N };
+
+Kind KindOf(unsigned char c, bool upperStopped)
+{
+    if (c >= 'a' && c <= 'z') {
+        if (upperStopped)
+            return Kind::Other;  // stays small, and no key holds a small letter
+        c = static_cast<unsigned char>(c - 'a' + 'A');
+    }
+    if (c < 'A' || c > 'Z')
+        return Kind::Other;
+    if (c == 'A' || c == 'I' || c == 'U' || c == 'E' || c == 'O')
+        return Kind::Vowel;
+    return c == 'N' ? Kind::N : Kind::Consonant;
+}
+
+[[noreturn]] void ThrowTemporaryFileError()
+{
+    throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), "temporary file");
+}
+
+}  // namespace
+
+// ---- CHeldBytes ----
+
+CHeldBytes::~CHeldBytes()
+{
+    if (m_file != nullptr)
+        std::fclose(m_file);
+}
+
+void CHeldBytes::Append(std::string_view bytes)
+{
+    if (m_file == nullptr) {
+        m_memory.append(bytes);
+        if (m_memory.size() > m_limit)
+            Spill();
+        return;
+    }
+    errno = 0;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
+        ThrowTemporaryFileError();
+    m_fileBytes += bytes.size();
+}
+
+void CHeldBytes::Spill()
+{
+    errno = 0;
+    m_file = std::tmpfile();
+    if (m_file == nullptr)
+        ThrowTemporaryFileError();
+    const std::string memory = std::move(m_memory);
+    m_memory = std::string();
+    Append(memory);
+}
+
+void CHeldBytes::Drain(const std::function<void(std::string_view)>& sink)
+{
+    if (m_file != nullptr) {
+        errno = 0;
+        if (std::fflush(m_file) != 0 || std::fseek(m_file, 0, SEEK_SET) != 0)
+            ThrowTemporaryFileError();
+        std::string buffer(std::min<std::size_t>(m_fileBytes, 1 << 20), '\0');
+        std::size_t left = m_fileBytes;
+        while (left > 0) {
+            const std::size_t want = std::min(left, buffer.size());
+            errno = 0;
+            if (std::fread(buffer.data(), 1, want, m_file) != want)
+                ThrowTemporaryFileError();
+            left -= want;
+            sink(std::string_view(buffer.data(), want));
+        }
+        std::fclose(m_file);
+        m_file = nullptr;
+        m_fileBytes = 0;
+    }
+    if (!m_memory.empty()) {
+        sink(m_memory);
+        m_memory.clear();
+    }
+}
+
+// ---- CStreamConverter ----
+
+// A word that no delimiter has ended yet, too long to wait for in m_pending.
+struct CStreamConverter::LongWord {
+    explicit LongWord(std::size_t holdBytes) : untouched(holdBytes) {}
+
+    CHeldBytes untouched;                        // the word as typed
+    std::unique_ptr<CStreamConverter> converted; // its whole-text conversion, read for the verdict
+    bool asTyped = false;   // a Latin capital is left: the word comes out as typed
+    bool skipNext = false;  // the converted form's last byte was 0x82, whose next byte is skipped
+};
+
+CStreamConverter::CStreamConverter(int nWordChk, ConvertRules rules, Sink sink,
+                                   StreamOptions options)
+    : m_nWordChk(nWordChk), m_rules(rules), m_sink(std::move(sink)), m_options(options)
+{
+    if (!rules.nulIsBoundary)
+        throw std::invalid_argument("CStreamConverter needs the 0-byte rule");
+    m_options.batchBytes = std::max<std::size_t>(m_options.batchBytes, 1);
+    m_options.holdBytes = std::max<std::size_t>(m_options.holdBytes, 1);
+}
+
+CStreamConverter::~CStreamConverter() = default;
+
+void CStreamConverter::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        if (m_longWord) {
+            bytes = FeedLongWord(bytes);
+            continue;
+        }
+        m_pending.append(bytes);
+        bytes = {};
+        Drain();
+    }
+}
+
+void CStreamConverter::Finish()
+{
+    if (m_longWord)
+        EndLongWord();
+    if (!m_pending.empty())
+        ConvertAndEmit(m_pending.size());
+    m_carry = {};
+}
+
+void CStreamConverter::Drain()
+{
+    if (m_pending.size() < m_options.batchBytes)
+        return;
+    std::size_t cut = LastCutPoint(m_pending, m_nWordChk, m_rules);
+    if (cut == 0 && m_pending.size() >= m_options.holdBytes)
+        cut = FinerCutPoint();
+    if (cut > 0) {
+        ConvertAndEmit(cut);
+        return;
+    }
+    if (m_nWordChk == 1 && m_pending.size() >= m_options.holdBytes) {
+        // No cut at all: m_pending is the start of one word (a word end would be a cut).
+        m_longWord = std::make_unique<LongWord>(m_options.holdBytes);
+        LongWord* word = m_longWord.get();
+        word->converted = std::make_unique<CStreamConverter>(
+            0, m_rules,
+            [word](std::string_view piece) {
+                for (const char ch : piece) {
+                    const auto c = static_cast<unsigned char>(ch);
+                    if (word->asTyped)
+                        return;
+                    if (word->skipNext)
+                        word->skipNext = false;
+                    else if (IsHiraganaLead(c) == 1)
+                        word->skipNext = true;
+                    else if (c >= 'A' && c <= 'Z')
+                        word->asTyped = true;
+                }
+            },
+            m_options);
+        const std::string start = std::move(m_pending);
+        m_pending = std::string();
+        FeedLongWord(start);
+    }
+}
+
+void CStreamConverter::ConvertAndEmit(std::size_t length)
+{
+    m_out.clear();
+    ConvertBytes(std::string_view(m_pending).substr(0, length), m_nWordChk, m_rules, m_out,
+                 &m_carry);
+    m_pending.erase(0, length);
+    if (!m_out.empty())
+        m_sink(m_out);
+}
+
+std::size_t CStreamConverter::FinerCutPoint() const
+{
+    return m_nWordChk == 1 ? WordCheckCutPoint() : WholeTextCutPoint();
+}
+
+// Walks m_pending by characters from its start, where upper-casing is stopped or not as the
+// carry says, and returns the last cut described in the header (0 when there is none).
+std::size_t CStreamConverter::WholeTextCutPoint() const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(m_pending.data());
+    const std::size_t n = m_pending.size();
+    bool stopped = m_carry.upperStopped;
+    std::size_t best = 0;
+    // The kinds of the last three characters (k1 the latest) and where the last two start.
+    Kind k3 = Kind::Other, k2 = Kind::Other, k1 = Kind::Other;
+    std::size_t at2 = 0, at1 = 0;
+    std::size_t nRun = 0;  // N so far in the current run, counted from a cut or the run's start
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        std::size_t length = 1;
+        Kind kind = Kind::Other;
+        if (b == 0) {
+            stopped = false;  // the text after a 0 byte is converted on its own
+        } else if (IsLeadByte(b)) {
+            if (i + 1 >= n)
+                break;  // its character is not complete yet
+            if (p[i + 1] == 0 || !IsCp932Char(b, p[i + 1]))
+                stopped = true;
+            if (p[i + 1] != 0)
+                length = 2;
+        } else {
+            kind = KindOf(b, stopped);
+        }
+
+        if (kind == Kind::N) {
+            ++nRun;
+            if (nRun >= 3 && nRun % 2 == 1)
+                best = i;
+        } else {
+            nRun = 0;
+        }
+        if (k2 != Kind::Vowel && k1 != Kind::Vowel && kind != Kind::Vowel &&
+            !(k3 == Kind::N && k2 == Kind::N) && at2 > 0)
+            best = std::max(best, at2);
+        if (kind == Kind::Other || kind == Kind::Vowel)
+            best = i + length;
+
+        k3 = k2;
+        k2 = k1;
+        k1 = kind;
+        at2 = at1;
+        at1 = i;
+        i += length;
+    }
+    return best;
+}
+
+// Walks m_pending from its start, a word start, as the word-check loop does.
+std::size_t CStreamConverter::WordCheckCutPoint() const
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(m_pending.data());
+    const std::size_t n = m_pending.size();
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (!EndsWord(b, m_rules)) {
+            ++i;
+            continue;
+        }
+        best = i;  // the word before ends here either way
+        if (b != '\r') {
+            best = ++i;
+            continue;
+        }
+        // The character after a CR is copied as typed; a 0 byte ends the text before it.
+        if (i + 1 >= n)
+            break;
+        const unsigned char next = p[i + 1];
+        if (next == 0) {
+            ++i;
+        } else if (!IsLeadByte(next)) {
+            best = i += 2;
+        } else if (i + 2 >= n) {
+            break;
+        } else {
+            best = i += IsTrailByte(p[i + 2]) ? 3 : 2;
+        }
+    }
+    return best;
+}
+
+std::string_view CStreamConverter::FeedLongWord(std::string_view bytes)
+{
+    LongWord& word = *m_longWord;
+    std::size_t end = 0;
+    while (end < bytes.size() && !EndsWord(static_cast<unsigned char>(bytes[end]), m_rules))
+        ++end;
+    const std::string_view part = bytes.substr(0, end);
+    if (word.asTyped) {
+        if (!part.empty())
+            m_sink(part);
+    } else if (!part.empty()) {
+        word.untouched.Append(part);
+        word.converted->Write(part);
+        if (word.asTyped) {
+            word.converted.reset();
+            word.untouched.Drain(m_sink);
+        }
+    }
+    if (end == bytes.size())
+        return {};
+    EndLongWord();
+    return bytes.substr(end);
+}
+
+void CStreamConverter::EndLongWord()
+{
+    LongWord& word = *m_longWord;
+    if (!word.asTyped)
+        word.converted->Finish();
+    if (word.asTyped) {
+        word.untouched.Drain(m_sink);
+    } else {
+        // Fully converted: convert it again from the kept bytes, this time for the output.
+        CStreamConverter again(0, m_rules, m_sink, m_options);
+        word.untouched.Drain([&again](std::string_view piece) { again.Write(piece); });
+        again.Finish();
+    }
+    m_longWord.reset();
+    m_carry = {};
+}
+
+// ---- CUtf8StreamConverter ----
+
+namespace {
+
+// The length of an incomplete UTF-8 sequence at the end of s (0 when s ends complete, or with
+// bytes that no further byte can make valid).
+std::size_t IncompleteTail(std::string_view s)
+{
+    const std::size_t n = s.size();
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+        const auto b = static_cast<unsigned char>(s[n - k]);
+        if ((b & 0xC0) == 0x80)
+            continue;
+        if (b < 0xC0)
+            return 0;
+        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        return need > k ? k : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
+CUtf8StreamConverter::CUtf8StreamConverter(int nWordChk, ConvertRules rules, Sink sink,
+                                           StreamOptions options)
+    : m_sink(std::move(sink)),
+      m_engine(nWordChk, rules, [this](std::string_view bytes) { EmitEngineBytes(bytes); },
+               options)
+{
+}
+
+bool CUtf8StreamConverter::Write(std::string_view utf8)
+{
+    if (m_failed)
+        return false;
+    std::string_view text = utf8;
+    if (!m_carry.empty()) {
+        m_joined.assign(m_carry);
+        m_joined.append(utf8);
+        m_carry.clear();
+        text = m_joined;
+    }
+    const std::size_t tail = IncompleteTail(text);
+    m_carry.assign(text.substr(text.size() - tail));
+    return Decode(text.substr(0, text.size() - tail), false);
+}
+
+bool CUtf8StreamConverter::Finish()
+{
+    bool ok = !m_failed;
+    if (ok && !m_carry.empty())
+        ok = Decode(m_carry, true);  // a sequence cut short by the end of the text
+    if (!m_failed)
+        m_engine.Finish();
+    m_carry.clear();
+    m_consumed = 0;
+    m_failed = false;
+    m_standIns.clear();
+    m_nextStandIn = 0;
+    return ok;
+}
+
+bool CUtf8StreamConverter::Decode(std::string_view utf8, bool last)
+{
+    std::size_t bad = 0;
+    const bool ok = Utf8ToEngine(utf8, m_decoded, bad);
+    if (m_nextStandIn > 4096 && m_nextStandIn * 2 > m_standIns.size()) {
+        m_standIns.erase(0, m_nextStandIn);  // keep only those still waiting
+        m_nextStandIn = 0;
+    }
+    m_standIns.append(m_decoded.standIns);
+    m_engine.Write(m_decoded.bytes);
+    if (ok && !last) {
+        m_consumed += utf8.size();
+        return true;
+    }
+    // The text ends here: before the invalid byte, or at its real end.
+    m_engine.Finish();
+    m_failed = !ok;
+    if (!ok)
+        m_badOffset = m_consumed + bad;
+    m_carry.clear();
+    return ok;
+}
+
+void CUtf8StreamConverter::EmitEngineBytes(std::string_view bytes)
+{
+    const auto standIns = static_cast<std::size_t>(
+        std::count(bytes.begin(), bytes.end(), static_cast<char>(kStandInByte)));
+    const std::u32string_view mine =
+        std::u32string_view(m_standIns).substr(m_nextStandIn, standIns);
+    m_nextStandIn += standIns;
+    const std::string utf8 = EngineToUtf8(bytes, mine);
+    if (!utf8.empty())
+        m_sink(utf8);
+}
+
+}  // namespace kotoami
