@@ -132,6 +132,54 @@ Decoded DecodeCp932At(const unsigned char* p, std::size_t i, std::size_t n, bool
     return {static_cast<char32_t>(cp932data::kSingleByte[b]), 1};
 }
 
+// Every character of code page 932 in UTF-8, built once: the bytes in the low three bytes of an
+// entry (first byte lowest) and their count in the top byte; 0 for no character. Single bytes
+// come first, then the pairs by lead index and trail byte.
+struct Utf8Forms {
+    std::uint32_t single[256];
+    std::uint32_t pairs[cp932data::kLeadCount][cp932data::kTrailCount];
+};
+
+std::uint32_t PackUtf8(char32_t cp)
+{
+    char buf[4];
+    const auto length = static_cast<std::uint32_t>(PutUtf8(buf, cp) - buf);
+    std::uint32_t packed = length << 24;
+    for (std::uint32_t k = 0; k < length; ++k)
+        packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(buf[k])) << (8 * k);
+    return packed;
+}
+
+const Utf8Forms& Cp932Utf8Forms()
+{
+    static const Utf8Forms* forms = [] {
+        auto* f = new Utf8Forms();
+        for (int b = 0; b < 0x100; ++b) {
+            const std::int32_t cp = cp932data::kSingleByte[b];
+            // A lead byte alone is a raw byte.
+            f->single[b] = PackUtf8(cp >= 0 ? static_cast<char32_t>(cp)
+                                            : static_cast<char32_t>(kRawByteBase + b));
+        }
+        for (int lead = 0; lead < cp932data::kLeadCount; ++lead)
+            for (int trail = 0; trail < cp932data::kTrailCount; ++trail) {
+                const std::uint16_t cp = cp932data::kPairs[lead][trail];
+                f->pairs[lead][trail] = cp == 0 ? 0 : PackUtf8(cp);
+            }
+        return f;
+    }();
+    return *forms;
+}
+
+// Writes a packed UTF-8 form; the buffer has room for four bytes at w.
+char* PutPacked(char* w, std::uint32_t packed)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(packed),
+                                    static_cast<unsigned char>(packed >> 8),
+                                    static_cast<unsigned char>(packed >> 16), 0};
+    std::memcpy(w, bytes, 4);
+    return w + (packed >> 24);
+}
+
 // The character behind the next stand-in, or the code page's own character for 0xFF once the
 // stand-ins are used up (bytes that never came from the encoder side).
 char32_t NextStandIn(std::u32string_view standIns, std::size_t& next)
@@ -173,12 +221,29 @@ bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset
     char* const begin = out.bytes.data();
     char* w = begin;
     for (std::size_t i = 0; i < n;) {
-        const std::size_t run = AsciiRun(p + i, n - i);
-        std::memcpy(w, p + i, run);
-        w += run;
-        i += run;
-        if (i == n)
-            break;
+        if (p[i] < 0x80) {
+            const std::size_t run = AsciiRun(p + i, n - i);
+            std::memcpy(w, p + i, run);
+            w += run;
+            i += run;
+            continue;
+        }
+        // Kana and kanji: a three-byte form whose character the code page holds as a pair.
+        if ((p[i] & 0xF0) == 0xE0 && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 &&
+            (p[i + 2] & 0xC0) == 0x80) {
+            const auto bmp = static_cast<std::uint32_t>((p[i] & 0x0F) << 12 |
+                                                        (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F));
+            if (bmp >= 0x800 && (bmp < 0xD800 || bmp > 0xDFFF)) {
+                const std::uint16_t code = encode[bmp];
+                if (code != kNoCode && code > 0xFF) {
+                    w[0] = static_cast<char>(code >> 8);
+                    w[1] = static_cast<char>(code & 0xFF);
+                    w += 2;
+                    i += 3;
+                    continue;
+                }
+            }
+        }
         char32_t cp = 0;
         const int length = DecodeUtf8(p + i, n - i, cp);
         if (length == 0) {
@@ -195,29 +260,50 @@ bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset
 
 std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns)
 {
+    const Utf8Forms& forms = Cp932Utf8Forms();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::string out;
-    // At most three UTF-8 bytes per engine byte, four for a stand-in.
-    out.resize(3 * n + standIns.size());
+    // At most three UTF-8 bytes per engine byte, four for a stand-in, and room for the
+    // four-byte stores of PutPacked.
+    out.resize(3 * n + standIns.size() + 4);
     char* const begin = out.data();
     char* w = begin;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < n;) {
-        const std::size_t run = AsciiRun(p + i, n - i);
-        std::memcpy(w, p + i, run);
-        w += run;
-        i += run;
-        if (i == n)
-            break;
-        if (p[i] == kStandInByte) {
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            if (i + 8 <= n) {
+                const std::size_t run = AsciiRun(p + i, n - i);
+                std::memcpy(w, p + i, run);
+                w += run;
+                i += run;
+            } else {
+                *w++ = static_cast<char>(b);
+                ++i;
+            }
+            continue;
+        }
+        if (b == kStandInByte) {
             w = PutUtf8(w, NextStandIn(standIns, next));
             ++i;
             continue;
         }
-        const Decoded d = DecodeCp932At(p, i, n, false);
-        w = PutUtf8(w, d.cp);
-        i += static_cast<std::size_t>(d.length);
+        const int lead = cp932data::kLeadIndex[b];
+        if (lead >= 0 && i + 1 < n) {
+            const unsigned trail = p[i + 1] - static_cast<unsigned>(cp932data::kTrailFirst);
+            if (trail < static_cast<unsigned>(cp932data::kTrailCount)) {
+                const std::uint32_t packed = forms.pairs[lead][trail];
+                if (packed != 0) {
+                    w = PutPacked(w, packed);
+                    i += 2;
+                    continue;
+                }
+            }
+        }
+        w = PutPacked(w, forms.single[b]);
+        ++i;
     }
     out.resize(static_cast<std::size_t>(w - begin));
     return out;
