@@ -1,0 +1,47 @@
+#include "CKotoamiApp.h"
+
+#include "CKotoamiDoc.h"
+#include "CMainFrame.h"
+#include "Strings.h"
+#include "UserPrompt.h"
+
+CKotoamiApp::CKotoamiApp() {
+    // Message map
+    MapCommand(ID_APP_ABOUT, &CKotoamiApp::OnAppAbout);
+    MapCommand(ID_PROGRAM_INFO, &CKotoamiApp::OnProgramInfo);
+    MapCommand(ID_DONATION, &CKotoamiApp::OnDonation);
+    MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
+}
+
+CKotoamiApp::~CKotoamiApp() = default;
+
+bool CKotoamiApp::InitInstance() {
+    SetRegistryKey(QStringLiteral("ORVEK Kotoami"));
+
+    // A plain start: a new document in a new main frame. The command line, the recent-file
+    // list and the document template come with the full start-up.
+    m_pDocument = std::make_unique<CKotoamiDoc>();
+    auto* frame = new CMainFrame;
+    CCreateContext context;
+    context.m_pCurrentDoc = m_pDocument.get();
+    if (!frame->LoadFrame(IDR_MAINFRAME, &context)) {
+        delete frame;
+        AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_CREATE_DOC));
+        m_pDocument.reset();
+        return false;
+    }
+    m_pMainWnd = frame;
+    m_pDocument->SetTitle(LoadString(AFX_IDS_UNTITLED));
+    if (!m_pDocument->OnNewDocument()) return false;
+    frame->InitialUpdateFrame(m_pDocument.get(), true);
+    return true;
+}
+
+// TODO(dialogs): show CAboutDlg once dialogs/ provides it.
+void CKotoamiApp::OnAppAbout() {}
+
+// TODO(dialogs): show CProgramInfoDlg once dialogs/ provides it.
+void CKotoamiApp::OnProgramInfo() {}
+
+// TODO(dialogs): show CDonationDlg once dialogs/ provides it.
+void CKotoamiApp::OnDonation() {}

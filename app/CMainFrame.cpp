@@ -1,0 +1,44 @@
+#include "CMainFrame.h"
+
+#include "CFirstView.h"
+#include "CKotoamiView.h"
+#include "CWinApp.h"
+#include "Converter.h"
+
+IMPLEMENT_DYNCREATE(CMainFrame)
+
+CMainFrame::CMainFrame() {
+    kotoami::g_nWordChk = AfxGetApp()->GetProfileInt(QString::fromLatin1(kSettingsSection),
+                                                     QString::fromLatin1(kWordChkEntry), 1);
+
+    // Message map
+    MapCommand(ID_FILE_SAVE_HIRAGANA, &CMainFrame::OnFileSaveHiragana);
+    MapCommand(ID_WORDCHK, &CMainFrame::OnWordChk);
+    MapUpdate(ID_WORDCHK, &CMainFrame::OnUpdateWordChk);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
+    if (!m_wndSplitter.CreateStatic(this, 2, 1)) return false;
+    if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CFirstView), QSize(100, 100), pContext) ||
+        !m_wndSplitter.CreateView(1, 0, RUNTIME_CLASS(CKotoamiView), QSize(100, 100), pContext)) {
+        // Any pane already made goes with the splitter's children.
+        const auto panes = m_wndSplitter.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* pane : panes) delete pane;
+        return false;
+    }
+    return true;
+}
+
+void CMainFrame::OnFileSaveHiragana() { g_pFirstView->SaveHiragana(); }
+
+void CMainFrame::OnWordChk() {
+    kotoami::g_nWordChk = kotoami::g_nWordChk == 1 ? 0 : 1;
+    // A failed write leaves the stored value as it was; the option changes all the same.
+    AfxGetApp()->WriteProfileInt(QString::fromLatin1(kSettingsSection),
+                                 QString::fromLatin1(kWordChkEntry), kotoami::g_nWordChk);
+    g_pFirstView->RefreshHiragana();
+}
+
+void CMainFrame::OnUpdateWordChk(CCmdUI* pCmdUI) { pCmdUI->SetCheck(kotoami::g_nWordChk == 1 ? 1 : 0); }

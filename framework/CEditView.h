@@ -1,0 +1,80 @@
+#pragma once
+// A view whose window is a multi-line plain-text edit control, as the Windows framework's edit
+// view: no wrapping, tab stops every 8 average character widths, no drops, Undo/Cut/Copy/Paste
+// commands with their enabling rules, an input limit, and change notifications that only the
+// user's edits raise (the program's own SetText raises none).
+//
+// The control's text is "control text" (TextBridge.h): line breaks are U+2029 and stand for the
+// view's line-end style. Keys of the frame's accelerator table never reach the control's own key
+// bindings: they go to the frame, which routes them with the update check.
+
+#include "CView.h"
+#include "TextBridge.h"
+
+#include <QPlainTextEdit>
+#include <functional>
+
+class CEditView : public QPlainTextEdit, public CView {
+public:
+    // The framework's limit on the user's input: 0xFFFFF bytes.
+    static constexpr qint64 kDefaultLimit = 1048575;
+    // The number of bytes a save would write for a control text.
+    using EncodedLengthFn = std::function<qint64(QStringView text, LineEnd style)>;
+
+    CEditView();
+    ~CEditView() override;
+
+    // The whole control text (toRawText), and its replacement by the program: no change
+    // notification, no modified flag, the undo history starts afresh.
+    QString GetText() const;
+    void SetText(const QString& controlText);
+    // The text in the view's line-end style, as Shift-JIS bytes or as Unicode.
+    std::string GetCp932Text(std::size_t* unrepresentable = nullptr) const;
+    void SetCp932Text(std::string_view bytes);
+    std::u16string GetUnicodeText() const;
+    void SetUnicodeText(std::u16string_view text);
+
+    LineEnd GetLineEnd() const { return m_lineEnd; }
+    void SetLineEnd(LineEnd style) { m_lineEnd = style; }
+
+    // The user's input never makes EncodedLength(text) exceed the limit: typed characters,
+    // input-method commits and pastes beyond it are dropped or cut to fit.
+    void SetLimitText(qint64 limit) { m_nLimit = limit; }
+    qint64 GetLimitText() const { return m_nLimit; }
+    // How bytes are counted; CP932 unless the document's encoding says otherwise.
+    void SetEncodedLengthFn(EncodedLengthFn fn) { m_fnEncodedLength = std::move(fn); }
+    qint64 EncodedLength(QStringView text) const;
+
+protected:
+    // Every change the user makes: first the update notification, then the change notification
+    // (which marks the document modified). Failures are reported, not propagated.
+    virtual void OnEditUpdate() {}
+    virtual void OnEditChange();
+
+    void OnEditUndo();
+    void OnEditCut();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateNeedSel(CCmdUI* pCmdUI);
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void OnTextChanged();
+    void UpdateTabStops();
+    // How much of text fits in place of the selection; text cut at a character boundary.
+    QString FitToLimit(const QString& text) const;
+
+    LineEnd m_lineEnd = LineEnd::CrLf;
+    qint64 m_nLimit = kDefaultLimit;
+    EncodedLengthFn m_fnEncodedLength;
+    bool m_bSettingText = false;
+};

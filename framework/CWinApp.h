@@ -1,0 +1,67 @@
+#pragma once
+// The application object: one per process, reached through AfxGetApp(). It holds the profile
+// (QSettings under organisation = registry key, application = profile name, sections as groups),
+// the main window, and the last stop of the command route.
+//
+// AfxWinMain runs the program: QApplication, the Qt environment (Japanese Qt texts, the dialog
+// font's substitution), InitInstance, the event loop, ExitInstance.
+
+#include "CCmdTarget.h"
+
+#include <QString>
+#include <memory>
+
+class QApplication;
+class QSettings;
+class CDocument;
+class CFrameWnd;
+
+class CWinApp : public CCmdTarget {
+public:
+    // Registers the object as the current application; the name is the string "Kotoami".
+    CWinApp();
+    ~CWinApp() override;
+
+    virtual bool InitInstance() { return true; }
+    // Destroys the main window and the document, while the QApplication still exists.
+    virtual int ExitInstance();
+
+    // From here on the profile is stored under organisation key, application m_pszProfileName.
+    void SetRegistryKey(const QString& key);
+
+    // The profile's integer entry, or nDefault when it is missing or not an integer (a value
+    // written as an unsigned 32-bit number reads as the signed int of the same bits). Reading
+    // creates nothing.
+    int GetProfileInt(const QString& section, const QString& entry, int nDefault) const;
+    // Writes the value at once; false when it could not be stored.
+    bool WriteProfileInt(const QString& section, const QString& entry, int nValue);
+    QString GetProfileString(const QString& section, const QString& entry,
+                             const QString& strDefault = {}) const;
+    bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
+    // The profile store itself, for lists and removal. Each call opens it afresh.
+    std::unique_ptr<QSettings> OpenProfile() const;
+
+    // ID_FILE_NEW for a single document: the document's SaveModified, then OnNewDocument and the
+    // initial update of the main frame.
+    void OnFileNew();
+    // ID_APP_EXIT: asks the main window to close, as its close box does.
+    void OnAppExit();
+
+    QString m_pszAppName;
+    QString m_pszRegistryKey;
+    QString m_pszProfileName;
+    CFrameWnd* m_pMainWnd = nullptr;  // owned; destroyed by ExitInstance
+
+protected:
+    // The one document, owned by the application until a document template owns it.
+    std::unique_ptr<CDocument> m_pDocument;
+};
+
+CWinApp* AfxGetApp();
+
+// Japanese Qt texts (qtbase_ja) and the substitution of the dialog font "ＭＳ Ｐゴシック" by an
+// installed Japanese font. Called once the QApplication exists; the test main calls it too.
+void AfxInitQtEnvironment(QApplication& app);
+
+// The program: returns the process exit status.
+int AfxWinMain(int argc, char** argv);

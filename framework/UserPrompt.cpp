@@ -1,0 +1,94 @@
+#include "UserPrompt.h"
+
+#include "Strings.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MsgIcon icon) {
+    switch (icon) {
+        case MsgIcon::None: return QMessageBox::NoIcon;
+        case MsgIcon::Exclamation: return QMessageBox::Warning;
+        case MsgIcon::Stop: return QMessageBox::Critical;
+        case MsgIcon::Information: return QMessageBox::Information;
+        case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::Warning;
+}
+
+QMessageBox::StandardButtons ToQtButtons(MsgButtons buttons) {
+    switch (buttons) {
+        case MsgButtons::Ok: return QMessageBox::Ok;
+        case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+        case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case MsgButtons::YesCancel: return QMessageBox::Yes | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+// Qt reads the patterns of a filter from its last parentheses; a label that already ends in its
+// pattern ("テキスト文書(*.txt)") is used as it stands.
+QString ToQtFilter(const QPair<QString, QString>& filter) {
+    if (filter.first.endsWith(u'(' + filter.second + u')')) return filter.first;
+    return filter.first + QStringLiteral(" (") + filter.second + u')';
+}
+
+class QtUserPrompt final : public IUserPrompt {
+public:
+    MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) override {
+        QMessageBox box(ToQtIcon(request.icon), request.caption, request.text,
+                        ToQtButtons(request.buttons), owner);
+        if (request.systemModal) box.setWindowModality(Qt::ApplicationModal);
+        // Esc and the close box answer Cancel where there is one, else No, else OK, as on the
+        // platform the messages come from.
+        switch (box.exec()) {
+            case QMessageBox::Yes: return MsgResult::Yes;
+            case QMessageBox::No: return MsgResult::No;
+            case QMessageBox::Cancel: return MsgResult::Cancel;
+            default: return MsgResult::Ok;
+        }
+    }
+
+    std::optional<QString> ChooseFile(QWidget* owner, const FileDialogRequest& request) override {
+        QFileDialog dialog(owner);
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The overwrite question and the default extension are the caller's own code.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
+        QStringList filters;
+        for (const auto& filter : request.filters) filters << ToQtFilter(filter);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            dialog.selectNameFilter(filters.value(request.selectedFilter));
+        }
+        if (!request.initialName.isEmpty()) dialog.selectFile(request.initialName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
+};
+
+QtUserPrompt g_qtPrompt;
+IUserPrompt* g_pPrompt = nullptr;
+
+}  // namespace
+
+IUserPrompt& UserPrompt() { return g_pPrompt ? *g_pPrompt : g_qtPrompt; }
+
+void SetUserPrompt(IUserPrompt* prompt) { g_pPrompt = prompt; }
+
+MsgResult AfxMessageBox(const QString& text, MsgButtons buttons, MsgIcon icon, bool systemModal) {
+    MessageRequest request;
+    request.text = text;
+    request.caption = LoadString(AFX_IDS_APP_TITLE);
+    request.buttons = buttons;
+    request.icon = icon == MsgIcon::None ? MsgIcon::Exclamation : icon;
+    request.systemModal = systemModal;
+    return UserPrompt().ShowMessage(QApplication::activeWindow(), request);
+}

@@ -1,0 +1,62 @@
+#include "Menu.h"
+
+#include <Qt>
+
+namespace {
+
+// IDR_MAINFRAME MENU
+// clang-format off
+constexpr MenuRow kMainMenu[] = {
+    // flags                 command                 label                                 shortcut
+    {MF_POPUP,               0,                      "ファイル(&F)",                        nullptr},
+    {0,                      ID_FILE_NEW,            "新規作成(&N)",                        "Ctrl+N"},
+    {0,                      ID_FILE_OPEN,           "開く(&O)...",                         "Ctrl+O"},
+    {0,                      ID_FILE_SAVE,           "上書き保存(&S)",                      "Ctrl+S"},
+    {0,                      ID_FILE_SAVE_AS,        "名前を付けて保存(&A)...",             nullptr},
+    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
+    {0,                      ID_FILE_SAVE_HIRAGANA,  "ひらがな変換して保存(&H)...",         nullptr},
+    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
+    {MF_GRAYED,              ID_FILE_MRU_FILE1,      "最近使ったファイル",                  nullptr},
+    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
+    {MF_END,                 ID_APP_EXIT,            "終了(&X)",                            nullptr},
+
+    {MF_POPUP,               0,                      "編集(&E)",                            nullptr},
+    {0,                      ID_EDIT_UNDO,           "元に戻す(&U)",                        "Ctrl+Z"},
+    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
+    {0,                      ID_EDIT_CUT,            "切り取り(&T)",                        "Ctrl+X"},
+    {0,                      ID_EDIT_COPY,           "コピー(&C)",                          "Ctrl+C"},
+    {MF_END,                 ID_EDIT_PASTE,          "貼り付け(&P)",                        "Ctrl+V"},
+
+    {MF_POPUP,               0,                      "設定(&S)",                            nullptr},
+    {MF_CHECKED | MF_END,    ID_WORDCHK,             "完全に変換できない単語は変換しない",  nullptr},
+
+    {MF_POPUP | MF_END,      0,                      "ヘルプ(&H)",                          nullptr},
+    {0,                      ID_PROGRAM_INFO,        "Kotoami について(&A)...",             nullptr},
+    {0,                      ID_APP_ABOUT,           "バージョン情報(&V)...",               nullptr},
+    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
+    {MF_END,                 ID_DONATION,            "募金のお願い(&P)...",                 nullptr},
+};
+
+// IDR_MAINFRAME ACCELERATORS
+constexpr AccelRow kMainAccel[] = {
+    // key              flags                         command
+    {Qt::Key_N,         FVIRTKEY | FCONTROL,          ID_FILE_NEW},
+    {Qt::Key_O,         FVIRTKEY | FCONTROL,          ID_FILE_OPEN},
+    {Qt::Key_S,         FVIRTKEY | FCONTROL,          ID_FILE_SAVE},
+    {Qt::Key_Z,         FVIRTKEY | FCONTROL,          ID_EDIT_UNDO},
+    {Qt::Key_X,         FVIRTKEY | FCONTROL,          ID_EDIT_CUT},
+    {Qt::Key_C,         FVIRTKEY | FCONTROL,          ID_EDIT_COPY},
+    {Qt::Key_V,         FVIRTKEY | FCONTROL,          ID_EDIT_PASTE},
+    {Qt::Key_Backspace, FVIRTKEY | FALT,              ID_EDIT_UNDO},
+    {Qt::Key_Delete,    FVIRTKEY | FSHIFT,            ID_EDIT_CUT},
+    {Qt::Key_Insert,    FVIRTKEY | FCONTROL,          ID_EDIT_COPY},
+    {Qt::Key_Insert,    FVIRTKEY | FSHIFT,            ID_EDIT_PASTE},
+    {Qt::Key_F6,        FVIRTKEY,                     ID_NEXT_PANE},
+    {Qt::Key_F6,        FVIRTKEY | FSHIFT,            ID_PREV_PANE},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const MenuRow> MainMenuRows() { return kMainMenu; }
+std::span<const AccelRow> MainAccelRows() { return kMainAccel; }

@@ -1,0 +1,41 @@
+#pragma once
+// The main menu and the accelerator table of IDR_MAINFRAME as data: one row per menu item and
+// one row per key, in the order of the resource. The framework builds the menu bar and the keys
+// from these rows (framework/MenuBuilder.h).
+
+#include "Resource.h"
+
+#include <span>
+
+// Item flags, as in a menu resource.
+enum : unsigned {
+    MF_POPUP = 0x0010,    // the row opens a popup; the rows after it are its items
+    MF_GRAYED = 0x0001,   // shown disabled until an update handler says otherwise
+    MF_CHECKED = 0x0008,  // shown checked until an update handler says otherwise
+    MF_END = 0x0080,      // the last item of its popup (or the last popup of the bar)
+    MF_SEPARATOR = 0x0800,
+};
+
+struct MenuRow {
+    unsigned flags;        // MF_* above
+    UINT id;               // command of an item; 0 for popups and separators
+    const char* label;     // UTF-8, "&" before the mnemonic; nullptr for a separator
+    const char* shortcut;  // shortcut text drawn right-aligned after a TAB; nullptr for none
+};
+
+// Accelerator flags, as in an accelerator resource.
+enum : unsigned {
+    FVIRTKEY = 0x01,
+    FSHIFT = 0x04,
+    FCONTROL = 0x08,
+    FALT = 0x10,
+};
+
+struct AccelRow {
+    int key;         // Qt::Key value of the virtual key
+    unsigned flags;  // FVIRTKEY plus FSHIFT / FCONTROL / FALT
+    UINT command;
+};
+
+std::span<const MenuRow> MainMenuRows();    // IDR_MAINFRAME menu
+std::span<const AccelRow> MainAccelRows();  // IDR_MAINFRAME accelerators

@@ -1,0 +1,47 @@
+#include "FakePrompt.h"
+
+FakePrompt::FakePrompt() : m_previous(&UserPrompt()) { SetUserPrompt(this); }
+
+FakePrompt::~FakePrompt() {
+    // Back to whatever was in force (the real prompt when none was installed before).
+    SetUserPrompt(nullptr);
+    if (m_previous != this) {
+        IUserPrompt& real = UserPrompt();
+        if (m_previous != &real) SetUserPrompt(m_previous);
+    }
+}
+
+MsgResult FakePrompt::ShowMessage(QWidget*, const MessageRequest& request) {
+    messages.push_back(request);
+    if (!m_answers.empty()) {
+        const MsgResult answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
+    }
+    ++unanswered;
+    switch (request.buttons) {
+        case MsgButtons::Ok: return MsgResult::Ok;
+        case MsgButtons::YesNo: return MsgResult::No;
+        default: return MsgResult::Cancel;
+    }
+}
+
+std::optional<QString> FakePrompt::ChooseFile(QWidget*, const FileDialogRequest& request) {
+    fileDialogs.push_back(request);
+    if (!m_files.empty()) {
+        const FileAnswer answer = m_files.front();
+        m_files.pop_front();
+        if (!answer.ok) return std::nullopt;
+        return answer.path;
+    }
+    ++unanswered;
+    return std::nullopt;
+}
+
+void FakePrompt::Clear() {
+    messages.clear();
+    fileDialogs.clear();
+    unanswered = 0;
+    m_answers.clear();
+    m_files.clear();
+}

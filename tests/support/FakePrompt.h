@@ -1,0 +1,44 @@
+#pragma once
+// The test double of the message boxes and file dialogs: it installs itself for its lifetime,
+// answers from queues, and records every request. An unqueued message box gets the answer that
+// changes least (Cancel, else No, else OK) and an unqueued file dialog is cancelled; both count
+// as unanswered so that a test can insist on having foreseen every question.
+
+#include "UserPrompt.h"
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+class FakePrompt : public IUserPrompt {
+public:
+    FakePrompt();
+    ~FakePrompt() override;
+    FakePrompt(const FakePrompt&) = delete;
+    FakePrompt& operator=(const FakePrompt&) = delete;
+
+    void QueueAnswer(MsgResult answer) { m_answers.push_back(answer); }
+    // The path the next file dialog returns, or its Cancel.
+    void QueueFile(const QString& path) { m_files.push_back({true, path}); }
+    void QueueFileCancel() { m_files.push_back({false, QString()}); }
+
+    MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) override;
+    std::optional<QString> ChooseFile(QWidget* owner, const FileDialogRequest& request) override;
+
+    // Everything shown, in order.
+    std::vector<MessageRequest> messages;
+    std::vector<FileDialogRequest> fileDialogs;
+    int unanswered = 0;
+
+    // Forgets the requests and the queued answers.
+    void Clear();
+
+private:
+    std::deque<MsgResult> m_answers;
+    struct FileAnswer {
+        bool ok;
+        QString path;
+    };
+    std::deque<FileAnswer> m_files;
+    IUserPrompt* m_previous;
+};

@@ -1,0 +1,39 @@
+// The main of the GUI tests: the offscreen platform and a private, temporary settings folder
+// are chosen before the QApplication exists, so that parallel test processes never share
+// settings and no display is needed. Qt's texts are Japanese, as in the program.
+
+#include "CWinApp.h"
+#include "GuiTest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+// Qt and fontconfig are not built with the sanitizers: their caches would read as leaks.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+namespace {
+QString g_configHome;
+}
+
+QString TestConfigHome() { return g_configHome; }
+
+QString TestSettingsFile() { return g_configHome + QStringLiteral("/ORVEK Kotoami/Kotoami.conf"); }
+
+void ResetTestSettings() { QDir(g_configHome + QStringLiteral("/ORVEK Kotoami")).removeRecursively(); }
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir configHome(QDir::tempPath() + QStringLiteral("/kotoami-test-XXXXXX"));
+    if (!configHome.isValid()) return 2;
+    g_configHome = configHome.path();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_configHome));
+
+    QApplication app(argc, argv);
+    AfxInitQtEnvironment(app);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
