@@ -159,8 +159,10 @@ void CStreamConverter::Drain()
         ConvertAndEmit(cut);
         return;
     }
-    if (m_nWordChk == 1 && m_pending.size() >= m_options.holdBytes) {
-        // No cut at all: m_pending is the start of one word (a word end would be a cut).
+    const auto endsWord = [this](char c) { return EndsWord(static_cast<unsigned char>(c), m_rules); };
+    if (m_nWordChk == 1 && m_pending.size() >= m_options.holdBytes &&
+        std::none_of(m_pending.begin(), m_pending.end(), endsWord)) {
+        // No cut and no word end: m_pending is the start of one word.
         m_longWord = std::make_unique<LongWord>(m_options.holdBytes);
         LongWord* word = m_longWord.get();
         word->converted = std::make_unique<CStreamConverter>(
