@@ -1,0 +1,368 @@
+// The three Help dialogs shown modally over a main window: templates converted with the dialog
+// font, focus, keys, the texts, and the home-page button through the browser interface.
+
+#include "Browser.h"
+#include "CAboutDlg.h"
+#include "CDonationDlg.h"
+#include "CProgramInfoDlg.h"
+#include "FixedTexts.h"
+#include "KotoamiBuildInfo.h"
+#include "UserPrompt.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class RecordingBrowser : public IBrowser {
+public:
+    bool Open(QWidget* owner, const QUrl& url) override {
+        owners.push_back(owner);
+        urls.push_back(url);
+        return succeed;
+    }
+    bool succeed = false;
+    std::vector<QWidget*> owners;
+    std::vector<QUrl> urls;
+};
+
+class RecordingPrompt : public IUserPrompt {
+public:
+    MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) override {
+        owners.push_back(owner);
+        messages.push_back(request);
+        return MsgResult::Ok;
+    }
+    std::optional<QString> ChooseFile(QWidget*, const FileDialogRequest&) override {
+        ADD_FAILURE() << "no file dialog expected";
+        return std::nullopt;
+    }
+    std::vector<QWidget*> owners;
+    std::vector<MessageRequest> messages;
+};
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_main = std::make_unique<QMainWindow>();
+        m_main->setGeometry(100, 80, 900, 700);
+        m_main->show();
+        m_main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
+        SetBrowser(&m_browser);
+        SetUserPrompt(&m_prompt);
+    }
+    void TearDown() override {
+        SetBrowser(nullptr);
+        SetUserPrompt(nullptr);
+        m_main.reset();
+    }
+
+    // Shows the dialog modally and runs inspect once it is up and active. A dialog that inspect
+    // leaves open is closed with -99, so a failed expectation cannot hang the test.
+    int RunModal(CDialog& dlg, const std::function<void(QDialog*)>& inspect) {
+        bool ran = false;
+        QTimer::singleShot(0, m_main.get(), [&] {
+            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ran = window != nullptr;
+            if (!window) return;
+            EXPECT_TRUE(QTest::qWaitFor([window] { return window->isActiveWindow(); }));
+            EXPECT_EQ(CDialog::FromHandle(window), &dlg);
+            inspect(window);
+            if (dlg.GetSafeHwnd() && window->isVisible()) window->done(-99);
+        });
+        const int result = dlg.DoModal();
+        EXPECT_TRUE(ran) << "the dialog never showed";
+        return result;
+    }
+
+    std::unique_ptr<QMainWindow> m_main;
+    RecordingBrowser m_browser;
+    RecordingPrompt m_prompt;
+};
+
+template <class T>
+T* Item(CDialog& dlg, int id) {
+    auto* item = qobject_cast<T*>(dlg.GetDlgItem(id));
+    EXPECT_NE(item, nullptr) << "control " << id;
+    return item;
+}
+
+QString Lf(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
+
+// The control's rectangle in pixels, converted from dialog units as Windows converts them.
+QRect ExpectedRect(const QFont& font, int x, int y, int cx, int cy) {
+    const DialogBaseUnits bu = DialogBaseUnitsOf(font);
+    return {MulDiv(x, bu.x, 4), MulDiv(y, bu.y, 8), MulDiv(cx, bu.x, 4), MulDiv(cy, bu.y, 8)};
+}
+
+TEST(DialogUnitsTest, MulDivRoundsHalfAwayFromZero) {
+    struct Case {
+        int a, b, c, expected;
+    } cases[] = {
+        {235, 6, 4, 353}, {235, 7, 4, 411}, {63, 12, 8, 95}, {63, 13, 8, 102},
+        {1, 1, 2, 1},     {-1, 1, 2, -1},   {3, 1, 4, 1},    {0, 5, 4, 0},
+        {7, 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " * " << c.b << " / " << c.c);
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected);
+    }
+}
+
+TEST(DialogUnitsTest, BaseUnitsComeFromTheAverageLetterWidthAndTheFontHeight) {
+    const QFont font = DialogFont(QStringLiteral("ＭＳ Ｐゴシック"), 9);
+    EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("IPAPGothic"));
+    const DialogBaseUnits bu = DialogBaseUnitsOf(font);
+    const QFontMetrics metrics(font);
+    int letters = 0;
+    for (char c = 'A'; c <= 'Z'; ++c) letters += metrics.horizontalAdvance(QChar(c));
+    for (char c = 'a'; c <= 'z'; ++c) letters += metrics.horizontalAdvance(QChar(c));
+    // Windows rounds the average of the 52 letters to whole pixels.
+    EXPECT_NEAR(bu.x, letters / 52.0, 0.5 + 1e-9);
+    EXPECT_EQ(bu.y, metrics.height());
+    EXPECT_GT(bu.x, 3);
+    EXPECT_GT(bu.y, 9);
+}
+
+TEST_F(DialogsTest, VersionDialogShowsItsTemplate) {
+    CAboutDlg dlg;
+    const int result = RunModal(dlg, [&](QDialog* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("■Kotoamiのバージョン情報"));
+        EXPECT_EQ(w->parentWidget(), m_main.get());
+        EXPECT_TRUE(w->isModal());
+        EXPECT_EQ(w->font().family(), QStringLiteral("ＭＳ Ｐゴシック"));
+        EXPECT_EQ(w->font().pointSize(), 9);
+        EXPECT_EQ(QFontInfo(w->font()).family(), QStringLiteral("IPAPGothic"));
+
+        const QFont font = w->font();
+        EXPECT_EQ(w->size(), ExpectedRect(font, 0, 0, 235, 63).size());
+        EXPECT_NEAR(w->frameGeometry().center().x(), m_main->geometry().center().x(), 2);
+        EXPECT_NEAR(w->frameGeometry().center().y(), m_main->geometry().center().y(), 2);
+
+        const QList<QLabel*> labels = w->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 4);
+        // Template order: icon, version, copyright, (OK), contact.
+        const QLabel* icon = labels[0];
+        ASSERT_FALSE(icon->pixmap().isNull());
+        EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+        EXPECT_EQ(icon->geometry(), QRect(ExpectedRect(font, 11, 17, 20, 20).topLeft(), QSize(32, 32)));
+        struct Text {
+            QString text;
+            QRect rect;
+        } texts[] = {
+            {QStringLiteral("Kotoami Version 1.00"), ExpectedRect(font, 41, 10, 119, 8)},
+            {QString::fromUtf8(kotoami::build::kLegalCopyright), ExpectedRect(font, 41, 26, 119, 8)},
+            {QStringLiteral("E-mail:") + QString::fromUtf8(kotoami::build::kContactEmail),
+             ExpectedRect(font, 41, 42, 124, 13)},
+        };
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(texts[i].text.toStdString());
+            EXPECT_EQ(labels[i + 1]->text(), texts[i].text);
+            EXPECT_EQ(labels[i + 1]->geometry(), texts[i].rect);
+        }
+
+        QPushButton* ok = Item<QPushButton>(dlg, IDOK);
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_EQ(ok->geometry(), ExpectedRect(font, 178, 7, 50, 14));
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(DialogsTest, DescriptionDialogShowsTheTextReadOnly) {
+    CProgramInfoDlg dlg;
+    const int result = RunModal(dlg, [&](QDialog* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("■Kotoamiについて"));
+        const QFont font = w->font();
+        EXPECT_EQ(w->size(), ExpectedRect(font, 0, 0, 245, 213).size());
+        QPushButton* ok = Item<QPushButton>(dlg, IDOK);
+        auto* text = Item<QPlainTextEdit>(dlg, IDC_PROGRAM_INFO_TEXT);
+        ASSERT_TRUE(ok && text);
+        EXPECT_EQ(ok->geometry(), ExpectedRect(font, 97, 192, 50, 14));
+        EXPECT_EQ(text->geometry(), ExpectedRect(font, 7, 7, 231, 183));
+        EXPECT_EQ(w->findChildren<QPushButton*>().size(), 1) << "no Cancel button";
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+
+        // One line of the control per CR LF line of the text; long lines wrap, none scroll sideways.
+        EXPECT_EQ(text->document()->blockCount(), g_strProgramInfoText.count(QStringLiteral("\r\n")) + 1);
+        EXPECT_TRUE(text->isReadOnly());
+        EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        EXPECT_GT(text->verticalScrollBar()->maximum(), 0) << "the text scrolls";
+
+        // Typing changes nothing; the text can be selected and copied.
+        QTest::keyClick(ok, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), text);
+        QTest::keyClicks(text, "abc");
+        QTest::keyClick(text, Qt::Key_Delete);
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QStringLiteral("■Kotoami\n")));
+        EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("■使用条件")));
+
+        // Enter in the description text presses OK.
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, IDOK);
+    // OK read the unchanged text back, line ends and all.
+    EXPECT_EQ(dlg.m_strText, g_strProgramInfoText);
+}
+
+TEST_F(DialogsTest, EscCancelsEveryDialogAlsoFromTheText) {
+    {
+        CAboutDlg dlg;
+        EXPECT_EQ(RunModal(dlg, [](QDialog* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }),
+                  IDCANCEL);
+    }
+    {
+        CProgramInfoDlg dlg;
+        EXPECT_EQ(RunModal(dlg, [&](QDialog*) {
+                      QWidget* text = dlg.GetDlgItem(IDC_PROGRAM_INFO_TEXT);
+                      text->setFocus();
+                      QTest::keyClick(text, Qt::Key_Escape);
+                  }),
+                  IDCANCEL);
+    }
+    {
+        CDonationDlg dlg;
+        EXPECT_EQ(RunModal(dlg, [&](QDialog*) {
+                      QWidget* text = dlg.GetDlgItem(IDC_DONATION_TEXT);
+                      text->setFocus();
+                      QTest::keyClick(text, Qt::Key_Escape);
+                  }),
+                  IDCANCEL);
+    }
+    {
+        // The close box.
+        CDonationDlg dlg;
+        EXPECT_EQ(RunModal(dlg, [](QDialog* w) { w->close(); }), IDCANCEL);
+    }
+}
+
+TEST_F(DialogsTest, DonationDialogKeepsEnterInItsTextAndWalksItsTabStops) {
+    CDonationDlg dlg;
+    const int result = RunModal(dlg, [&](QDialog* w) {
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("■募金のお願い - ORVEK"));
+        const QFont font = w->font();
+        EXPECT_EQ(w->size(), ExpectedRect(font, 0, 0, 247, 201).size());
+        QPushButton* ok = Item<QPushButton>(dlg, IDOK);
+        auto* text = Item<QPlainTextEdit>(dlg, IDC_DONATION_TEXT);
+        QPushButton* home = Item<QPushButton>(dlg, IDC_HOMEPAGE);
+        ASSERT_TRUE(ok && text && home);
+        EXPECT_EQ(ok->geometry(), ExpectedRect(font, 190, 180, 50, 14));
+        EXPECT_EQ(text->geometry(), ExpectedRect(font, 7, 7, 233, 169));
+        EXPECT_EQ(home->geometry(), ExpectedRect(font, 7, 180, 169, 14));
+        EXPECT_EQ(home->text(), QString::fromUtf8(kotoami::build::kHomePageUrl));
+        EXPECT_TRUE(ok->isDefault());
+        EXPECT_FALSE(home->isDefault());
+        EXPECT_EQ(text->toPlainText(), Lf(g_strDonationText));
+
+        // Tab order is template order: OK, text, home page, and round again.
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        QTest::keyClick(ok, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), text);
+        QTest::keyClick(text, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), home);
+        QTest::keyClick(home, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+
+        // Enter in the text stays there and changes nothing.
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClick(text, Qt::Key_Enter);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(text->toPlainText(), Lf(g_strDonationText));
+        EXPECT_TRUE(m_browser.urls.empty());
+
+        ok->click();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dlg.m_strText, g_strDonationText);
+}
+
+TEST_F(DialogsTest, HomePageFailureSaysSoOncePerPressAndTheDialogStaysOpen) {
+    m_browser.succeed = false;
+    CDonationDlg dlg;
+    const int result = RunModal(dlg, [&](QDialog* w) {
+        QPushButton* home = Item<QPushButton>(dlg, IDC_HOMEPAGE);
+        ASSERT_NE(home, nullptr);
+        home->click();
+        ASSERT_EQ(m_prompt.messages.size(), 1u);
+        EXPECT_TRUE(w->isVisible());
+        // Enter while the home-page button has the focus presses it, not OK.
+        home->setFocus();
+        QTest::keyClick(home, Qt::Key_Return);
+        EXPECT_TRUE(w->isVisible());
+
+        ASSERT_EQ(m_browser.urls.size(), 2u);
+        ASSERT_EQ(m_prompt.messages.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(m_browser.urls[i], QUrl(QString::fromUtf8(kotoami::build::kHomePageUrl)));
+            EXPECT_EQ(m_browser.owners[i], w);
+            const MessageRequest& box = m_prompt.messages[i];
+            EXPECT_EQ(box.text, QStringLiteral("ブラウザを起動できません。"));
+            EXPECT_EQ(box.caption, QStringLiteral("Kotoami"));
+            EXPECT_EQ(box.icon, MsgIcon::Exclamation);
+            EXPECT_EQ(box.buttons, MsgButtons::Ok);
+        }
+        QTest::keyClick(home, Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(DialogsTest, HomePageSuccessShowsNoMessage) {
+    m_browser.succeed = true;
+    CDonationDlg dlg;
+    RunModal(dlg, [&](QDialog* w) {
+        Item<QPushButton>(dlg, IDC_HOMEPAGE)->click();
+        EXPECT_TRUE(w->isVisible());
+        QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(m_browser.urls.size(), 1u);
+    EXPECT_TRUE(m_prompt.messages.empty());
+}
+
+TEST_F(DialogsTest, ReopenedDialogRemembersNothing) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CDonationDlg dlg;
+        RunModal(dlg, [&](QDialog*) {
+            auto* text = Item<QPlainTextEdit>(dlg, IDC_DONATION_TEXT);
+            ASSERT_NE(text, nullptr);
+            EXPECT_EQ(text->textCursor().position(), 0);
+            EXPECT_FALSE(text->textCursor().hasSelection());
+            EXPECT_EQ(text->toPlainText(), Lf(g_strDonationText));
+            text->selectAll();
+            text->moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
+        });
+    }
+}
+
+TEST_F(DialogsTest, MissingTemplateShowsNothing) {
+    struct NoTemplateDlg : CDialog {
+        NoTemplateDlg() : CDialog(nullptr) {}
+    } dlg;
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+}  // namespace
