@@ -1,6 +1,8 @@
 #include "CFirstView.h"
 
+#include "CKotoamiDoc.h"
 #include "CKotoamiView.h"
+#include "HiraganaExport.h"
 #include "Converter.h"
 
 CFirstView* g_pFirstView = nullptr;
@@ -21,8 +23,10 @@ void CFirstView::RefreshHiragana() {
     if (g_pKotoamiView) g_pKotoamiView->SetHiragana(m_strText, m_strStandIns);
 }
 
-// TODO(files): call the hiragana export once app/HiraganaExport provides it.
-void CFirstView::SaveHiragana() {}
+void CFirstView::SaveHiragana() {
+    if (auto* doc = dynamic_cast<CKotoamiDoc*>(GetDocument()))
+        SaveHiraganaFile(window(), m_strText, m_strStandIns, *doc);
+}
 
 void CFirstView::OnUpdate(CView*, long, CObject*) { RefreshHiragana(); }
 

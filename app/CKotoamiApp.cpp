@@ -2,6 +2,7 @@
 
 #include "CKotoamiDoc.h"
 #include "CMainFrame.h"
+#include "DocTemplate.h"
 #include "Strings.h"
 #include "UserPrompt.h"
 
@@ -11,6 +12,7 @@ CKotoamiApp::CKotoamiApp() {
     MapCommand(ID_PROGRAM_INFO, &CKotoamiApp::OnProgramInfo);
     MapCommand(ID_DONATION, &CKotoamiApp::OnDonation);
     MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
+    MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
 }
 
 CKotoamiApp::~CKotoamiApp() = default;
@@ -31,6 +33,7 @@ bool CKotoamiApp::InitInstance() {
         return false;
     }
     m_pMainWnd = frame;
+    m_pDocTemplate = std::make_unique<CSingleDocTemplate>(m_pDocument.get(), frame);
     m_pDocument->SetTitle(LoadString(AFX_IDS_UNTITLED));
     if (!m_pDocument->OnNewDocument()) return false;
     frame->InitialUpdateFrame(m_pDocument.get(), true);

@@ -1,6 +1,10 @@
 #include "CKotoamiDoc.h"
 
 #include "CEditView.h"
+#include "CException.h"
+#include "UserPrompt.h"
+
+#include <QFileInfo>
 
 IMPLEMENT_DYNCREATE(CKotoamiDoc)
 
@@ -9,6 +13,7 @@ CKotoamiDoc::~CKotoamiDoc() = default;
 
 bool CKotoamiDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
+    SetEncoding(TextEncoding::ShiftJis, false);
     if (CEditView* view = GetEditView()) {
         view->SetLineEnd(LineEnd::CrLf);
         view->SetText(QString());
@@ -16,4 +21,65 @@ bool CKotoamiDoc::OnNewDocument() {
     return true;
 }
 
+void CKotoamiDoc::Serialize(CArchive& ar) {
+    CEditView* view = GetEditView();
+    if (!view) return;
+    if (ar.IsLoading()) {
+        const DecodedText decoded = DecodeText(ar.m_bytes);
+        view->SetLineEnd(DetectLineEnd(ar.m_bytes));
+        SetEncoding(decoded.encoding, decoded.utf8Bom);
+        // 0 bytes and bytes that are no character stay in the text (raw-byte code points).
+        if (decoded.encoding == TextEncoding::ShiftJis)
+            view->SetCp932Text(ar.m_bytes);
+        else
+            view->SetUnicodeText(decoded.text);
+        return;
+    }
+    std::size_t unrepresentable = 0;
+    const QString text = view->GetText();
+    ar.m_bytes = EncodeControlText(text, m_encoding, m_bUtf8Bom, &unrepresentable);
+    if (unrepresentable > 0) {
+        if (!ConfirmUtf8Save(ar.m_strFileName)) throw CUserException();
+        ar.m_bytes = EncodeControlText(text, TextEncoding::Utf8, false, nullptr);
+        ar.m_fnCommit = [this] { SetEncoding(TextEncoding::Utf8, false); };
+    }
+}
+
 CEditView* CKotoamiDoc::GetEditView() const { return dynamic_cast<CEditView*>(GetFirstView()); }
+
+void CKotoamiDoc::SetEncoding(TextEncoding encoding, bool utf8Bom) {
+    m_encoding = encoding;
+    m_bUtf8Bom = encoding == TextEncoding::Utf8 && utf8Bom;
+    UpdateInputLimit();
+}
+
+std::string CKotoamiDoc::EncodeControlText(QStringView text, TextEncoding encoding, bool utf8Bom,
+                                           std::size_t* unrepresentable) const {
+    const CEditView* view = GetEditView();
+    const LineEnd style = view ? view->GetLineEnd() : LineEnd::CrLf;
+    if (unrepresentable) *unrepresentable = 0;
+    if (encoding == TextEncoding::ShiftJis) return Cp932FromControlText(text, style, unrepresentable);
+    return EncodeText(UnicodeFromControlText(text, style), TextEncoding::Utf8, utf8Bom);
+}
+
+// The editor's input limit counts the bytes a save would write in the document's encoding.
+void CKotoamiDoc::UpdateInputLimit() {
+    CEditView* view = GetEditView();
+    if (!view) return;
+    if (m_encoding == TextEncoding::ShiftJis) {
+        view->SetEncodedLengthFn({});
+        return;
+    }
+    const bool bom = m_bUtf8Bom;
+    view->SetEncodedLengthFn([bom](QStringView text, LineEnd style) {
+        return static_cast<qint64>(
+            EncodeText(UnicodeFromControlText(text, style), TextEncoding::Utf8, bom).size());
+    });
+}
+
+bool ConfirmUtf8Save(const QString& pathName) {
+    QString question =
+        QStringLiteral("%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?");
+    question.replace(QLatin1String("%1"), QFileInfo(pathName).fileName());
+    return AfxMessageBox(question, MsgButtons::YesCancel, MsgIcon::Exclamation) == MsgResult::Yes;
+}

@@ -1,8 +1,14 @@
 #pragma once
-// The document: its text lives in the romaji editor, its first view.
+// The document: its text lives in the romaji editor, its first view. The file is the editor's
+// text, in the encoding the file was read in (Shift-JIS, or UTF-8 for a file that is valid
+// UTF-8 with a non-ASCII byte) and with the line breaks of its first line break, so that a file
+// saved without edits comes back byte for byte. A new document is Shift-JIS with CR LF.
 
 #include "CDocument.h"
 #include "CObject.h"
+#include "FileIo.h"
+
+#include <QStringView>
 
 class CEditView;
 
@@ -13,9 +19,30 @@ public:
     CKotoamiDoc();
     ~CKotoamiDoc() override;
 
-    // The base's new state, then an empty editor with CR LF line breaks.
+    // The base's new state, then an empty editor with CR LF line breaks, Shift-JIS.
     bool OnNewDocument() override;
+    // Loading: the file's bytes into the editor. Storing: the editor's text as file bytes; when
+    // Shift-JIS cannot hold some character, the user is asked for UTF-8 (Cancel: CUserException).
+    void Serialize(CArchive& ar) override;
 
     // The head of the view list, the romaji editor.
     CEditView* GetEditView() const;
+
+    TextEncoding GetEncoding() const { return m_encoding; }
+    bool HasUtf8Bom() const { return m_bUtf8Bom; }
+    void SetEncoding(TextEncoding encoding, bool utf8Bom);
+
+    // The file bytes of a control text in encoding, in the editor's line-end style.
+    std::string EncodeControlText(QStringView text, TextEncoding encoding, bool utf8Bom,
+                                  std::size_t* unrepresentable) const;
+
+private:
+    void UpdateInputLimit();
+
+    TextEncoding m_encoding = TextEncoding::ShiftJis;
+    bool m_bUtf8Bom = false;
 };
+
+// "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?" (Yes/Cancel,
+// exclamation; %1 the file name): true for Yes.
+bool ConfirmUtf8Save(const QString& pathName);

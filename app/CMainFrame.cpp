@@ -3,13 +3,29 @@
 #include "CFirstView.h"
 #include "CKotoamiView.h"
 #include "CWinApp.h"
+#include "CDocument.h"
+#include "CException.h"
 #include "Converter.h"
+
+#include <QApplication>
+#include <QSessionManager>
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
 CMainFrame::CMainFrame() {
     kotoami::g_nWordChk = AfxGetApp()->GetProfileInt(QString::fromLatin1(kSettingsSection),
                                                      QString::fromLatin1(kWordChkEntry), 1);
+
+    // The session manager asks before logging out or shutting down.
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        CDocument* doc = GetActiveDocument();
+        if (!doc || !doc->IsModified()) return;
+        // Unsaved changes are never dropped silently: without a chance to ask, stay.
+        if (!manager.allowsInteraction() || !OnQueryEndSession())
+            manager.cancel();
+        else
+            manager.release();
+    });
 
     // Message map
     MapCommand(ID_FILE_SAVE_HIRAGANA, &CMainFrame::OnFileSaveHiragana);
@@ -18,6 +34,12 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::OnQueryEndSession() {
+    bool ok = false;
+    AfxCallGuarded([&] { ok = CanCloseFrame(); });
+    return ok;
+}
 
 bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
     if (!m_wndSplitter.CreateStatic(this, 2, 1)) return false;

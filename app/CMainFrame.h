@@ -16,6 +16,10 @@ public:
 
     CSplitterWnd& GetSplitter() { return m_wndSplitter; }
 
+    // The session manager's quit request: the save-changes question; false keeps the session
+    // from ending.
+    bool OnQueryEndSession();
+
 protected:
     bool OnCreateClient(CCreateContext* pContext) override;
 

@@ -1,12 +1,25 @@
 #include "CDocument.h"
 
+#include "CException.h"
 #include "CFrameWnd.h"
 #include "CView.h"
+#include "CWaitCursor.h"
+#include "CWinApp.h"
+#include "DocTemplate.h"
+#include "FileIo.h"
+#include "Strings.h"
+#include "UserPrompt.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
+#include <new>
 
-CDocument::CDocument() = default;
+CDocument::CDocument() {
+    // Message map
+    MapCommand(ID_FILE_SAVE, &CDocument::OnFileSave);
+    MapCommand(ID_FILE_SAVE_AS, &CDocument::OnFileSaveAs);
+}
 
 CDocument::~CDocument() {
     for (CView* view : m_viewList) view->m_pDocument = nullptr;
@@ -53,3 +66,106 @@ void CDocument::UpdateFrameTitles() {
         frame->OnUpdateFrameTitle();
     }
 }
+
+void CDocument::Serialize(CArchive&) {}
+
+bool CDocument::SaveModified() {
+    if (!IsModified()) return true;
+    QString name = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
+    if (name.isEmpty()) name = LoadString(AFX_IDS_UNTITLED);
+    QString prompt = LoadString(AFX_IDP_ASK_TO_SAVE);
+    prompt.replace(prompt.indexOf(QLatin1String("%1")), 2, name);
+    switch (AfxMessageBox(prompt, MsgButtons::YesNoCancel, MsgIcon::Exclamation)) {
+        case MsgResult::Yes:
+            return DoFileSave();
+        case MsgResult::No:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CDocument::OnOpenDocument(const QString& pathName) {
+    CArchive ar;
+    ar.m_nMode = CArchive::load;
+    ar.m_strFileName = pathName;
+    FileResult result;
+    {
+        CWaitCursor wait;
+        result = ReadWholeFile(pathName, kMaxTextBytes, ar.m_bytes);
+    }
+    if (result.status == FileResult::Status::FileError) {
+        AfxMessageBox(result.Message(true));  // nothing was read: the document stays
+        return false;
+    }
+    SetModifiedFlag(true);  // from here on a failure leaves the document to be made anew
+    if (!result.Ok()) {
+        AfxMessageBox(result.Message(true));
+        return false;
+    }
+    try {
+        CWaitCursor wait;
+        DeleteContents();
+        Serialize(ar);
+    } catch (const CUserException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_OPEN_DOC));
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const QString& pathName) {
+    CArchive ar;
+    ar.m_nMode = CArchive::store;
+    ar.m_strFileName = pathName;
+    FileResult result;
+    try {
+        Serialize(ar);
+        CWaitCursor wait;
+        result = WriteWholeFile(pathName, ar.m_bytes);
+    } catch (const CUserException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_SAVE_DOC));
+        return false;
+    }
+    if (!result.Ok()) {
+        AfxMessageBox(result.Message(false));
+        return false;
+    }
+    if (ar.m_fnCommit) ar.m_fnCommit();
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CDocument::DoFileSave() {
+    if (m_strPathName.isEmpty() || !IsWritableFile(m_strPathName)) return DoSave(QString());
+    return DoSave(m_strPathName);
+}
+
+bool CDocument::DoSave(const QString& pathName, bool bReplace) {
+    QString newName = pathName;
+    if (newName.isEmpty()) {
+        newName = m_strPathName;
+        if (newName.isEmpty()) {
+            // The title up to the first character that cannot stand in a proposed name.
+            newName = m_strTitle;
+            const qsizetype cut = newName.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
+            if (cut >= 0) newName.truncate(cut);
+        }
+        if (!AfxDoPromptFileName(newName, AFX_IDS_SAVEFILE, false)) return false;
+    }
+    if (!OnSaveDocument(newName)) return false;
+    if (bReplace) {
+        SetPathName(AfxFullPath(newName));
+        if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(m_strPathName);
+    }
+    return true;
+}
+
+void CDocument::OnFileSave() { DoFileSave(); }
+
+void CDocument::OnFileSaveAs() { DoSave(QString()); }

@@ -2,6 +2,7 @@
 
 #include "CDocument.h"
 #include "CFrameWnd.h"
+#include "DocTemplate.h"
 #include "Strings.h"
 
 #include <QApplication>
@@ -31,6 +32,7 @@ CWinApp::~CWinApp() {
 }
 
 int CWinApp::ExitInstance() {
+    m_pDocTemplate.reset();
     delete m_pMainWnd;  // the views leave the document first
     m_pMainWnd = nullptr;
     m_pDocument.reset();
@@ -77,7 +79,19 @@ bool CWinApp::WriteProfileString(const QString& section, const QString& entry, c
     return profile->status() == QSettings::NoError;
 }
 
+void CWinApp::OnFileOpen() {
+    if (m_pDocTemplate) m_pDocTemplate->OnFileOpen();
+}
+
+bool CWinApp::OpenDocumentFile(const QString& pathName) {
+    return m_pDocTemplate && m_pDocTemplate->OpenDocumentFile(pathName);
+}
+
 void CWinApp::OnFileNew() {
+    if (m_pDocTemplate) {
+        m_pDocTemplate->OpenDocumentFile(QString());
+        return;
+    }
     if (!m_pDocument || !m_pDocument->SaveModified()) return;
     m_pDocument->SetTitle(LoadString(AFX_IDS_UNTITLED));
     if (!m_pDocument->OnNewDocument()) return;

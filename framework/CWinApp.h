@@ -15,6 +15,7 @@ class QApplication;
 class QSettings;
 class CDocument;
 class CFrameWnd;
+class CSingleDocTemplate;
 
 class CWinApp : public CCmdTarget {
 public:
@@ -46,6 +47,12 @@ public:
     void OnFileNew();
     // ID_APP_EXIT: asks the main window to close, as its close box does.
     void OnAppExit();
+    // ID_FILE_OPEN: the Open dialog, then OpenDocumentFile.
+    void OnFileOpen();
+    // Opens the file as the document (the recent-file list and the command line end here).
+    bool OpenDocumentFile(const QString& pathName);
+    // A file that was opened or saved under a new name; the base keeps no list.
+    virtual void AddToRecentFileList(const QString& pathName) { (void)pathName; }
 
     QString m_pszAppName;
     QString m_pszRegistryKey;
@@ -55,6 +62,8 @@ public:
 protected:
     // The one document, owned by the application until a document template owns it.
     std::unique_ptr<CDocument> m_pDocument;
+    // The New and Open flows of that document (DocTemplate.h), once the frame exists.
+    std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
 };
 
 CWinApp* AfxGetApp();

@@ -1,0 +1,87 @@
+#include "HiraganaExport.h"
+
+#include "CKotoamiDoc.h"
+#include "CWaitCursor.h"
+#include "FileIo.h"
+#include "Strings.h"
+#include "TextBridge.h"
+#include "UserPrompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <new>
+
+namespace {
+
+// A name typed without an extension gets ".txt"; "memo." becomes "memo.txt".
+QString WithDefaultExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty()) return path;
+    if (name.endsWith(u'.')) return path + QStringLiteral("txt");
+    if (!name.contains(u'.')) return path + QStringLiteral(".txt");
+    return path;
+}
+
+}  // namespace
+
+std::optional<QString> PromptHiraganaFileName(QWidget* owner) {
+    FileDialogRequest request;
+    request.save = true;
+    request.initialName = QStringLiteral("*.txt");
+    request.filters = {{QStringLiteral("テキスト文書(*.txt)"), QStringLiteral("*.txt")},
+                       {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")}};
+    request.selectedFilter = 0;
+    for (;;) {
+        const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
+        if (!chosen || chosen->isEmpty()) return std::nullopt;
+        const QString path = QDir::cleanPath(QFileInfo(WithDefaultExtension(*chosen)).absoluteFilePath());
+        const QFileInfo info(path);
+        if (!info.exists() || info.isDir()) return path;
+        const QString question = QStringLiteral("%1 は既に存在します。\n上書きしますか?");
+        if (AfxMessageBox(QString(question).replace(QLatin1String("%1"), info.fileName()),
+                          MsgButtons::YesNo, MsgIcon::Exclamation) == MsgResult::Yes)
+            return path;
+        request.initialName = path;  // No: the dialog again, on the same name
+    }
+}
+
+void SaveHiraganaFile(QWidget* owner, const kotoami::CString& converted,
+                      std::u32string_view standIns, CKotoamiDoc& document) {
+    const std::optional<QString> path = PromptHiraganaFileName(owner);
+    if (!path) return;
+
+    TextEncoding encoding = document.GetEncoding();
+    bool bom = document.HasUtf8Bom();
+    std::string bytes;
+    try {
+        const QString text = ControlTextFromEngine(converted.View(), standIns);
+        std::size_t unrepresentable = 0;
+        bytes = document.EncodeControlText(text, encoding, bom, &unrepresentable);
+        if (unrepresentable > 0) {
+            if (!ConfirmUtf8Save(*path)) return;
+            encoding = TextEncoding::Utf8;
+            bom = false;
+            bytes = document.EncodeControlText(text, encoding, bom, nullptr);
+        }
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(LoadString(AFX_IDS_MEMORY_EXCEPTION), MsgButtons::Ok, MsgIcon::Exclamation,
+                      true);
+        return;
+    }
+
+    FileResult result;
+    {
+        CWaitCursor wait;
+        result = WriteWholeFile(*path, bytes);
+    }
+    if (!result.Ok()) {
+        if (result.status == FileResult::Status::FileError)
+            AfxMessageBox(result.Message(false), MsgButtons::Ok, MsgIcon::Stop);
+        else
+            AfxMessageBox(LoadString(AFX_IDS_MEMORY_EXCEPTION), MsgButtons::Ok,
+                          MsgIcon::Exclamation, true);
+        return;
+    }
+    // The user chose UTF-8 for characters Shift-JIS cannot hold: the document keeps to it.
+    if (encoding != document.GetEncoding()) document.SetEncoding(encoding, bom);
+}

@@ -1,0 +1,98 @@
+#include "DocTemplate.h"
+
+#include "CDocument.h"
+#include "CFrameWnd.h"
+#include "CWinApp.h"
+#include "FileIo.h"
+#include "Strings.h"
+#include "UserPrompt.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog) {
+    FileDialogRequest request;
+    request.save = !bOpenFileDialog;
+    request.title = LoadString(nIDSTitle);
+    request.initialName = fileName;
+    request.filters = {{LoadString(AFX_IDS_ALLFILTER), QStringLiteral("*.*")}};
+    CWinApp* app = AfxGetApp();
+    QWidget* owner = app ? app->m_pMainWnd : nullptr;
+    for (;;) {
+        const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
+        if (!chosen || chosen->isEmpty()) return false;
+        const QString path = AfxFullPath(*chosen);
+        const QFileInfo info(path);
+        request.initialName = path;
+        if (bOpenFileDialog) {
+            if (!info.exists()) {
+                AfxMessageBox(FileErrorMessage(FileErrorCause::FileNotFound, path));
+                continue;
+            }
+        } else {
+            if (!info.dir().exists()) {
+                AfxMessageBox(FileErrorMessage(FileErrorCause::BadPath, path));
+                continue;
+            }
+            if (info.exists()) {
+                QString question = QStringLiteral("%1 は既に存在します。\n上書きしますか?");
+                question.replace(QLatin1String("%1"), info.fileName());
+                if (AfxMessageBox(question, MsgButtons::YesNo, MsgIcon::Exclamation) != MsgResult::Yes)
+                    continue;
+            }
+        }
+        fileName = path;
+        return true;
+    }
+}
+
+QString AfxFullPath(const QString& fileName) {
+    QString name = fileName;
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
+    if (name.isEmpty()) return name;
+    const QFileInfo info(name);
+    const QString canonical = info.canonicalFilePath();  // empty for a file that does not exist
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+CSingleDocTemplate::CSingleDocTemplate(CDocument* pDocument, CFrameWnd* pFrame)
+    : m_pDocument(pDocument), m_pFrame(pFrame) {}
+
+void CSingleDocTemplate::StartAnew() {
+    m_pDocument->SetTitle(LoadString(AFX_IDS_UNTITLED));
+    m_pDocument->OnNewDocument();
+    // The initial update empties the viewer as well, so that it shows the editor's text.
+    if (m_pFrame) m_pFrame->InitialUpdateFrame(m_pDocument, true);
+}
+
+bool CSingleDocTemplate::OpenDocumentFile(const QString& pathName) {
+    if (!m_pDocument) return false;
+    if (pathName.isEmpty()) {
+        if (!m_pDocument->SaveModified()) return false;
+        StartAnew();
+        return true;
+    }
+    const QString path = AfxFullPath(pathName);
+    if (!m_pDocument->GetPathName().isEmpty() && path == m_pDocument->GetPathName()) return true;
+    if (!m_pDocument->SaveModified()) return false;
+
+    const bool wasModified = m_pDocument->IsModified();
+    m_pDocument->SetModifiedFlag(false);
+    if (!m_pDocument->OnOpenDocument(path)) {
+        if (!m_pDocument->IsModified())
+            m_pDocument->SetModifiedFlag(wasModified);  // the file was never read
+        else
+            StartAnew();  // the load got under way: what was there is gone
+        return false;
+    }
+    m_pDocument->SetPathName(path);
+    if (CWinApp* app = AfxGetApp()) app->AddToRecentFileList(path);
+    if (m_pFrame) m_pFrame->InitialUpdateFrame(m_pDocument, true);
+    return true;
+}
+
+void CSingleDocTemplate::OnFileOpen() {
+    QString name;
+    if (!AfxDoPromptFileName(name, AFX_IDS_OPENFILE, true)) return;
+    OpenDocumentFile(name);
+}

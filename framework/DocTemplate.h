@@ -1,0 +1,46 @@
+#pragma once
+// The File New and File Open flows of the single document, and the document's file dialogs.
+// The application's File New and File Open, the command line and the recent-file list all end
+// in OpenDocumentFile.
+
+#include "Resource.h"
+
+#include <QString>
+
+class CDocument;
+class CFrameWnd;
+
+// The document's file dialogs: Open (nIDSTitle AFX_IDS_OPENFILE, the file must exist) and
+// Save As (AFX_IDS_SAVEFILE, the folder must exist, "%1 は既に存在します。\n上書きしますか?"
+// before an existing file is replaced), both with the one filter "すべてのﾌｧｲﾙ (*.*)". A name
+// that breaks a rule is told and the dialog comes again. fileName: the proposed name in, the
+// chosen full path out. False when the user cancelled.
+bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog);
+
+// The full path a file name stands for: surrounding double quotes dropped, a relative name
+// completed from the current folder, a symbolic link replaced by the file it points to.
+QString AfxFullPath(const QString& fileName);
+
+class CSingleDocTemplate {
+public:
+    // The document and the main frame that shows it (not owned).
+    CSingleDocTemplate(CDocument* pDocument, CFrameWnd* pFrame);
+
+    // pathName empty: New (the save-changes question, title "無題", OnNewDocument, initial
+    // update). Otherwise Open of that file: nothing at all when it is the document's own file;
+    // else the save-changes question, then the load. A load that fails once the file was read
+    // leaves a new untitled document (viewer emptied too). True when the document now shows
+    // the new document or the file.
+    bool OpenDocumentFile(const QString& pathName);
+
+    // File Open: the Open dialog, then OpenDocumentFile.
+    void OnFileOpen();
+
+    CDocument* GetDocument() const { return m_pDocument; }
+
+private:
+    void StartAnew();
+
+    CDocument* m_pDocument;
+    CFrameWnd* m_pFrame;
+};
