@@ -1,0 +1,239 @@
+// The filter in-process through run(): options, encodings, line ends, 0 bytes, errors.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Convert.h"
+
+namespace kotoami::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(std::FILE* file)
+{
+    std::string bytes;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.append(buffer, n);
+    return bytes;
+}
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// A fresh folder per test; the files of a case are written into it and the filter runs there.
+class RunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "kotoami-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        m_oldDir = fs::current_path();
+        fs::current_path(m_dir);
+    }
+    void TearDown() override
+    {
+        fs::current_path(m_oldDir);
+        fs::remove_all(m_dir);
+    }
+
+    static void WriteFile(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+
+    static Result Run(const std::vector<std::string>& args, const std::string& input = "",
+                      const RunOptions& options = {})
+    {
+        std::FILE* in = std::tmpfile();
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        std::fwrite(input.data(), 1, input.size(), in);
+        std::fflush(in);
+        std::rewind(in);
+        Result r;
+        r.status = run(args, fileno(in), fileno(out), fileno(err), options);
+        r.out = ReadAll(out);
+        r.err = ReadAll(err);
+        std::fclose(in);
+        std::fclose(out);
+        std::fclose(err);
+        return r;
+    }
+
+    fs::path m_dir;
+    fs::path m_oldDir;
+};
+
+constexpr const char* kTry = "Try 'kotoami-convert --help' for more information.\n";
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+};
+
+TEST_F(RunTest, ConvertsStandardInput)
+{
+    const std::string ka = "\xe3\x81\x8b", ki = "\xe3\x81\x8d";  // か き in UTF-8
+    const std::vector<Case> cases = {
+        // Modes.
+        {"word check by default", {}, "ka Los and\n", ka + " Los and\n", "", 0},
+        {"whole text, short", {"-W"}, "Los and", "L\xe3\x81\x8aS \xe3\x81\x82\xe3\x82\x93" "D", "", 0},
+        {"whole text, long", {"--whole-text"}, "la", "L\xe3\x81\x82", "", 0},
+        {"long option shortened", {"--whole"}, "la", "L\xe3\x81\x82", "", 0},
+        {"- is standard input", {"-W", "-"}, "la", "L\xe3\x81\x82", "", 0},
+        // Line ends are kept; a lone LF ends a word as CR LF does, a lone CR copies what follows.
+        {"lone LF", {}, "ka\nLos\nki", ka + "\nLos\n" + ki, "", 0},
+        {"CR LF", {}, "ka\r\nki\r\n", ka + "\r\n" + ki + "\r\n", "", 0},
+        {"lone CR", {}, "ka\rki", ka + "\rk\xe3\x81\x84", "", 0},
+        {"TAB joins words", {}, "ka\tLos", "ka\tLos", "", 0},
+        // A 0 byte is copied and splits the text.
+        {"0 byte", {}, std::string("ka\0Lki", 6), ka + std::string(1, '\0') + "Lki", "", 0},
+        // UTF-8 edges: the byte-order mark and characters outside code page 932 stay as they are
+        // and are inert inside their word.
+        {"byte-order mark", {}, "\xef\xbb\xbfka", "\xef\xbb\xbf" + ka, "", 0},
+        {"U+301C and an emoji", {}, "ka\xe3\x80\x9cki \xf0\x9f\x98\x80",
+         ka + "\xe3\x80\x9c" + ki + " \xf0\x9f\x98\x80", "", 0},
+        {"é in whole-text mode", {"-W"}, "\xc3\xa9ka", "\xc3\xa9" + ka, "", 0},
+        // Shift-JIS: bytes in and out as they are, valid or not.
+        {"shift_jis", {"-e", "shift_jis"}, "ka \x83\x41ka", "\x82\xa9 \x83\x41ka", "", 0},
+        {"sjis, whole text", {"-W", "--encoding=SJIS"}, "\x83\x41ka", "\x83\x41\x82\xa9", "", 0},
+        {"cp932 as next argument", {"--encoding", "Cp932"}, "ka\xff\x85\x40", "\x82\xa9\xff\x85\x40", "", 0},
+        {"windows-31j glued to -e", {"-eWINDOWS-31J"}, "ka\r\x83\x41ka",
+         "\x82\xa9\r\x83\x41\x82\xa9", "", 0},
+        {"grouped short options", {"-We", "sjis"}, std::string("\x85\x40ka\0ka", 7),
+         std::string("\x85\x40ka\0\x82\xa9", 7), "", 0},
+        {"utf-8 named", {"-e", "UTF-8"}, "ka", ka, "", 0},
+        // Invalid UTF-8: the text before it is converted, the offset counts from 0.
+        {"invalid UTF-8", {}, "ka ki\xff ku", ka + " " + ki,
+         "kotoami-convert: standard input: invalid UTF-8 at byte 5\n", 1},
+        {"truncated UTF-8", {}, "ka\xe3\x81", ka,
+         "kotoami-convert: standard input: invalid UTF-8 at byte 2\n", 1},
+        // Usage errors.
+        {"unknown short option", {"-x"}, "", "", std::string("kotoami-convert: invalid option -- 'x'\n") + kTry, 2},
+        {"unknown long option", {"--wide"}, "", "",
+         std::string("kotoami-convert: unrecognized option '--wide'\n") + kTry, 2},
+        {"-e without value", {"-e"}, "", "",
+         std::string("kotoami-convert: option requires an argument -- 'e'\n") + kTry, 2},
+        {"--encoding without value", {"--encoding"}, "", "",
+         std::string("kotoami-convert: option '--encoding' requires an argument\n") + kTry, 2},
+        {"unknown encoding", {"--encoding=latin1"}, "", "",
+         std::string("kotoami-convert: invalid encoding 'latin1' (use utf-8 or shift_jis)\n") + kTry, 2},
+        {"value for a flag", {"--whole-text=yes"}, "", "",
+         std::string("kotoami-convert: option '--whole-text' doesn't allow an argument\n") + kTry, 2},
+        // Information.
+        {"version", {"--version"}, "ka", "kotoami-convert 1.0.0.1\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Run(c.args, c.input);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, c.out);
+    }
+}
+
+TEST_F(RunTest, HelpTellsWhatInvalidUtf8Leaves)
+{
+    const Result r = Run({"--help", "--wide"}, "ka");  // help comes first and ends the run
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage: kotoami-convert [OPTION]... [FILE]...\n", 0), 0u);
+    for (const char* part : {"-W, --whole-text", "-e, --encoding=ENC", "shift_jis", "sjis", "cp932",
+                             "windows-31j", "what was written stays", "Exit status"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part;
+}
+
+TEST_F(RunTest, EachFileIsATextOfItsOwn)
+{
+    // Joined, the CR at the end of the first file would copy the k of the second as typed, and
+    // the stopped upper-casing of the third would keep the fourth small.
+    WriteFile("a.txt", "ka\r");
+    WriteFile("b.txt", "ki");
+    WriteFile("c.txt", "\x85\x40");
+    WriteFile("d.txt", "ka");
+    const Result r = Run({"-e", "sjis", "-W", "a.txt", "b.txt", "c.txt", "d.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "\x82\xa9\r\x82\xab\x85\x40\x82\xa9");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(RunTest, AFileThatCannotBeReadDoesNotStopTheOthers)
+{
+    WriteFile("good.txt", "ka");
+    fs::create_directory("folder");
+    WriteFile("bad.txt", "\xff");
+    const Result r = Run({"memo.txt", "good.txt", "folder", "bad.txt", "-"}, "ki");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "\xe3\x81\x8b\xe3\x81\x8d");
+    EXPECT_EQ(r.err,
+              "kotoami-convert: memo.txt: No such file or directory\n"
+              "kotoami-convert: folder: Is a directory\n"
+              "kotoami-convert: bad.txt: invalid UTF-8 at byte 0\n");
+}
+
+TEST_F(RunTest, OptionsAfterFilesAndDoubleDash)
+{
+    WriteFile("-W", "la");
+    EXPECT_EQ(Run({"--", "-W"}).out, "la");
+    WriteFile("f.txt", "la");
+    EXPECT_EQ(Run({"f.txt", "-W"}).out, "L\xe3\x81\x82");
+}
+
+TEST_F(RunTest, AFailedWriteIsAnError)
+{
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    std::FILE* in = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    std::fputs("ka ki", in);
+    std::rewind(in);
+    EXPECT_EQ(run({}, fileno(in), full, fileno(err)), 1);
+    EXPECT_EQ(ReadAll(err), "kotoami-convert: write error: No space left on device\n");
+    std::rewind(err);
+    EXPECT_EQ(run({"--version"}, fileno(in), full, fileno(err)), 1);
+    ::close(full);
+    std::fclose(in);
+    std::fclose(err);
+}
+
+TEST_F(RunTest, SmallReadsGiveTheSameOutput)
+{
+    // Large enough that the default reads cut it too; tiny reads cut it everywhere.
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "konnichiha, Los Angels (matcha)\r\nkan'i \xe3\x80\x9c\xf0\x9f\x98\x80 ka\rki\n";
+    for (const char* mode : {"-W", "--encoding=utf-8"}) {
+        SCOPED_TRACE(mode);
+        const Result whole = Run({mode}, text, {.readBytes = 1 << 24, .stream = {}});
+        const Result tiny =
+            Run({mode}, text, {.readBytes = 3, .stream = {.batchBytes = 1, .holdBytes = 16}});
+        EXPECT_EQ(whole.status, 0);
+        EXPECT_EQ(tiny.out, whole.out);
+        EXPECT_EQ(Run({mode}, text).out, whole.out);
+    }
+}
+
+}  // namespace
+}  // namespace kotoami::cli
