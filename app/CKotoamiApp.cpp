@@ -1,10 +1,18 @@
 #include "CKotoamiApp.h"
 
+#include "AppIcon.h"
+#include "CAboutDlg.h"
+#include "CDonationDlg.h"
+#include "CProgramInfoDlg.h"
+#include "KotoamiBuildInfo.h"
+
 #include "CKotoamiDoc.h"
 #include "CMainFrame.h"
 #include "DocTemplate.h"
 #include "Strings.h"
 #include "UserPrompt.h"
+
+#include <QApplication>
 
 CKotoamiApp::CKotoamiApp() {
     // Message map
@@ -19,6 +27,9 @@ CKotoamiApp::~CKotoamiApp() = default;
 
 bool CKotoamiApp::InitInstance() {
     SetRegistryKey(QStringLiteral("ORVEK Kotoami"));
+    // The icon of every window, and the desktop entry the windows belong to.
+    QApplication::setWindowIcon(KotoamiIcon());
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(kotoami::build::kAppId));
 
     // A plain start: a new document in a new main frame. The command line, the recent-file
     // list and the document template come with the full start-up.
@@ -40,11 +51,18 @@ bool CKotoamiApp::InitInstance() {
     return true;
 }
 
-// TODO(dialogs): show CAboutDlg once dialogs/ provides it.
-void CKotoamiApp::OnAppAbout() {}
+// The Help dialogs: shown modally over the main window; their result changes nothing.
+void CKotoamiApp::OnAppAbout() {
+    CAboutDlg dlg;
+    dlg.DoModal();
+}
 
-// TODO(dialogs): show CProgramInfoDlg once dialogs/ provides it.
-void CKotoamiApp::OnProgramInfo() {}
+void CKotoamiApp::OnProgramInfo() {
+    CProgramInfoDlg dlg(nullptr);
+    dlg.DoModal();
+}
 
-// TODO(dialogs): show CDonationDlg once dialogs/ provides it.
-void CKotoamiApp::OnDonation() {}
+void CKotoamiApp::OnDonation() {
+    CDonationDlg dlg(nullptr);
+    dlg.DoModal();
+}

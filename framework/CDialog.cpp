@@ -1,5 +1,8 @@
 #include "CDialog.h"
 
+#include "CFrameWnd.h"
+#include "CWinApp.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontInfo>
@@ -73,7 +76,10 @@ QString FromControlText(QString text) {
     return text;
 }
 
+// The owner of a dialog that names no parent: the application's main window, else the active
+// window.
 QWidget* ApplicationMainWindow() {
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd) return app->m_pMainWnd;
     QWidget* active = QApplication::activeWindow();
     if (active && !active->isHidden()) return active->window();
     for (QWidget* w : QApplication::topLevelWidgets()) {
