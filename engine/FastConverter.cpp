@@ -37,7 +37,7 @@ constexpr std::size_t kSyllableSlots =
 // Bytes a caller's buffer needs beyond the result: a syllable is stored with one 8-byte write.
 constexpr std::size_t kSlack = 16;
 
-struct Syllable {
+struct alignas(16) Syllable {
     char bytes[8];
     std::uint8_t length;
     bool leftover;  // a letter stays in the result
@@ -179,7 +179,7 @@ public:
     {
         return upperStopped ? m_classCapital.data() : m_classAny.data();
     }
-    const Syllable& SyllableAt(std::uint32_t index) const { return m_syllables[index]; }
+    const Syllable* Syllables() const { return m_syllables.data(); }
     char LetterOfClass(std::uint8_t cls) const { return m_letterOfClass[cls]; }
     std::uint16_t Upper(std::uint16_t code) const { return m_upper[code]; }
 
@@ -243,65 +243,168 @@ public:
     char* Out() const { return m_out; }
     void Put(char byte) { *m_out++ = byte; }
 
-    // One run of letters starting at in[i] (cls[in[i]] != 0). Returns the index after it.
-    std::size_t Run(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
-                    bool& leftover)
+    // Whole-text mode over a text without the 0-byte split.
+    void WholeText(const Byte* in, std::size_t n, bool& upperStopped)
     {
-        while (i < n && cls[in[i]] != 0) {
-            const std::size_t start = i;
-            std::uint32_t index = 0;
-            std::uint8_t c = 0;
-            while (i < n && (c = cls[in[i]]) != 0 && c < kVowel) {
+        static const WordEnds none(false);
+        char* o = m_out;
+        bool leftover = false;
+        std::size_t i = 0;
+        while (i < n) {
+            const std::uint8_t* cls = m_tables.ClassTable(upperStopped);
+            const Byte b = in[i];
+            if (cls[b] != 0) {
+                i = Run(in, i, n, cls, o, leftover);
+            } else if (b < 0x80 && b != 0) {
+                *o++ = static_cast<char>(b);
+                ++i;
+            } else {
+                i = Other(in, i, n, none.ends.data(), o, upperStopped);
+            }
+        }
+        m_out = o;
+    }
+
+    // Word-check mode over a text without the 0-byte split.
+    void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds)
+    {
+        const bool* ends = wordEnds.ends.data();
+        char* o = m_out;
+        std::size_t i = 0;
+        for (;;) {
+            const std::size_t wordStart = i;
+            char* const wordOut = o;
+            bool upperStopped = false;
+            FullyConvertedWalk walk;
+            // The literal converter upper-cases and searches each word as a string of its own,
+            // which ends at the first byte that ends words.
+            while (i < n) {
+                const std::uint8_t* cls = m_tables.ClassTable(upperStopped);
+                const Byte b = in[i];
+                if (cls[b] != 0) {
+                    if (!walk.skipNext) {
+                        // The result is hiragana pairs and letters, so the walk stays in step.
+                        i = Run(in, i, n, cls, o, walk.failed);
+                    } else {
+                        char* const runOut = o;
+                        bool leftover = false;
+                        i = Run(in, i, n, cls, o, leftover);
+                        for (const char* p = runOut; p < o; ++p)
+                            walk.Feed(static_cast<Byte>(*p));
+                    }
+                } else if (ends[b]) {
+                    break;
+                } else if (b < 0x80 && b != 0) {
+                    *o++ = static_cast<char>(b);
+                    walk.skipNext = false;  // no 0x82 and no capital
+                    ++i;
+                } else {
+                    char* const charOut = o;
+                    i = Other(in, i, n, ends, o, upperStopped);
+                    for (const char* p = charOut; p < o; ++p)
+                        walk.Feed(static_cast<Byte>(*p));
+                }
+            }
+            if (walk.failed) {
+                std::memcpy(wordOut, in + wordStart, i - wordStart);
+                o = wordOut + (i - wordStart);
+            }
+            if (i >= n)
+                break;
+            const Byte delimiter = in[i++];
+            *o++ = static_cast<char>(delimiter);
+            // The character after a CR is copied as typed and belongs to no word; a
+            // double-byte character is copied whole.
+            if (delimiter == '\r' && i < n) {
+                const Byte next = in[i++];
+                *o++ = static_cast<char>(next);
+                if (IsCp932LeadByte(next) && i < n && IsTrailByte(in[i]))
+                    *o++ = static_cast<char>(in[i++]);
+            }
+        }
+        m_out = o;
+    }
+
+private:
+    // One run of letters starting at in[i] (cls[in[i]] != 0), its result written at o. Returns
+    // the index after it.
+    std::size_t Run(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
+                    char*& out, bool& leftover) const
+    {
+        const Syllable* syllables = m_tables.Syllables();
+        char* o = out;
+        bool left = false;
+        std::uint32_t index = 0;
+        std::size_t start = i;  // the syllable's first letter
+        for (;;) {
+            const std::uint8_t c = i < n ? cls[in[i]] : 0;
+            if (c == 0 || c >= kVowel) {
+                // The syllable ends: at its vowel, or without one at the end of the run.
+                const bool vowel = c != 0;
+                if (vowel)
+                    ++i;
+                if (i - start - (vowel ? 1 : 0) <= kMaxTableConsonants) {
+                    if (i == start)
+                        break;
+                    const Syllable& s =
+                        syllables[index * (kNoVowel + 1) + (vowel ? c - kVowel : kNoVowel)];
+                    std::memcpy(o, s.bytes, sizeof s.bytes);
+                    o += s.length;
+                    left |= s.leftover;
+                } else {
+                    o = Slow(in + start, in + i, cls, o, left);
+                }
+                if (!vowel)
+                    break;
+                index = 0;
+                start = i;
+            } else {
                 index = index * (kConsonantCount + 1) + c;
                 ++i;
             }
-            std::uint32_t vowel = kNoVowel;
-            if (i < n && c >= kVowel) {
-                vowel = c - kVowel;
-                ++i;
-            }
-            const std::size_t consonants = i - start - (vowel == kNoVowel ? 0 : 1);
-            if (consonants <= kMaxTableConsonants) {
-                const Syllable& s = m_tables.SyllableAt(index * (kNoVowel + 1) + vowel);
-                std::memcpy(m_out, s.bytes, sizeof s.bytes);
-                m_out += s.length;
-                leftover |= s.leftover;
-            } else {
-                thread_local std::string letters;
-                thread_local std::string result;
-                letters.clear();
-                result.clear();
-                for (std::size_t j = start; j < i; ++j)
-                    letters += m_tables.LetterOfClass(cls[in[j]]);
-                leftover |= m_tables.ResolveLetters(letters, result);
-                std::memcpy(m_out, result.data(), result.size());
-                m_out += result.size();
-            }
         }
+        out = o;
+        leftover |= left;
         return i;
     }
 
-    // One character that is no letter of the run, at in[i]; end is where the string that the
-    // literal converter upper-cases and searches ends (the word, or the piece of text). Returns
-    // the index after it.
-    std::size_t Other(const Byte* in, std::size_t i, std::size_t end, bool& upperStopped)
+    // A syllable with more consonants than the table holds.
+    char* Slow(const Byte* first, const Byte* last, const std::uint8_t* cls, char* o,
+               bool& leftover) const
+    {
+        thread_local std::string letters;
+        thread_local std::string result;
+        letters.clear();
+        result.clear();
+        for (const Byte* p = first; p < last; ++p)
+            letters += m_tables.LetterOfClass(cls[*p]);
+        leftover |= m_tables.ResolveLetters(letters, result);
+        std::memcpy(o, result.data(), result.size());
+        return o + result.size();
+    }
+
+    // One character that is no letter of the run, at in[i]. The string that the literal
+    // converter upper-cases and searches ends at n or at the first byte in ends. Returns the
+    // index after it.
+    std::size_t Other(const Byte* in, std::size_t i, std::size_t n, const bool* ends, char*& o,
+                      bool& upperStopped) const
     {
         const Byte b = in[i];
         if (!IsCp932LeadByte(b)) {
-            *m_out++ = static_cast<char>(b);
+            *o++ = static_cast<char>(b);
             if (b == 0)
                 upperStopped = true;  // upper-casing walks only up to the first 0
             return i + 1;
         }
-        if (i + 1 >= end || in[i + 1] == 0) {
+        if (i + 1 >= n || in[i + 1] == 0 || ends[in[i + 1]]) {
             // A lead byte before the end or a 0: a character of one byte, and no character that
             // upper-casing could map.
             upperStopped = true;
-            *m_out++ = static_cast<char>(b);
+            *o++ = static_cast<char>(b);
             return i + 1;
         }
         const Byte trail = in[i + 1];
-        std::uint16_t code = static_cast<std::uint16_t>(b << 8 | trail);
+        auto code = static_cast<std::uint16_t>(b << 8 | trail);
         if (!upperStopped) {
             const std::uint16_t capital = m_tables.Upper(code);
             if (capital == 0)
@@ -309,93 +412,12 @@ public:
             else
                 code = capital;
         }
-        m_out[0] = static_cast<char>(code >> 8);
-        m_out[1] = static_cast<char>(code & 0xFF);
-        m_out += 2;
+        o[0] = static_cast<char>(code >> 8);
+        o[1] = static_cast<char>(code & 0xFF);
+        o += 2;
         return i + 2;
     }
 
-    // Whole-text mode over a text without the 0-byte split.
-    void WholeText(const Byte* in, std::size_t n, bool& upperStopped)
-    {
-        bool leftover = false;
-        std::size_t i = 0;
-        while (i < n) {
-            const std::uint8_t* cls = m_tables.ClassTable(upperStopped);
-            const Byte b = in[i];
-            if (cls[b] != 0) {
-                i = Run(in, i, n, cls, leftover);
-            } else if (b < 0x80 && b != 0) {
-                *m_out++ = static_cast<char>(b);
-                ++i;
-            } else {
-                i = Other(in, i, n, upperStopped);
-            }
-        }
-    }
-
-    // Word-check mode over a text without the 0-byte split.
-    void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds)
-    {
-        const auto& ends = wordEnds.ends;
-        std::size_t i = 0;
-        for (;;) {
-            const std::size_t wordStart = i;
-            char* const wordOut = m_out;
-            bool upperStopped = false;
-            FullyConvertedWalk walk;
-            // The word ends at the first byte that ends words; the literal converter upper-cases
-            // and searches it as a string of its own.
-            std::size_t end = i;
-            while (end < n && !ends[in[end]])
-                ++end;
-            while (i < end) {
-                const std::uint8_t* cls = m_tables.ClassTable(upperStopped);
-                const Byte b = in[i];
-                if (cls[b] != 0) {
-                    if (!walk.skipNext) {
-                        // The result is hiragana pairs and letters, so the walk stays in step.
-                        i = Run(in, i, end, cls, walk.failed);
-                    } else {
-                        char* const runOut = m_out;
-                        bool leftover = false;
-                        i = Run(in, i, end, cls, leftover);
-                        for (const char* p = runOut; p < m_out; ++p)
-                            walk.Feed(static_cast<Byte>(*p));
-                    }
-                } else if (b < 0x80 && b != 0) {
-                    *m_out++ = static_cast<char>(b);
-                    walk.skipNext = false;  // no 0x82 and no capital
-                    ++i;
-                } else {
-                    char* const charOut = m_out;
-                    i = Other(in, i, end, upperStopped);
-                    for (const char* p = charOut; p < m_out; ++p)
-                        walk.Feed(static_cast<Byte>(*p));
-                }
-            }
-            if (walk.failed) {
-                std::memcpy(wordOut, in + wordStart, end - wordStart);
-                m_out = wordOut + (end - wordStart);
-            }
-            if (end >= n)
-                return;
-            const Byte delimiter = in[end];
-            *m_out++ = static_cast<char>(delimiter);
-            i = end + 1;
-            // The character after a CR is copied as typed and belongs to no word; a
-            // double-byte character is copied whole.
-            if (delimiter == '\r' && i < n) {
-                const Byte next = in[i];
-                *m_out++ = static_cast<char>(next);
-                ++i;
-                if (IsCp932LeadByte(next) && i < n && IsTrailByte(in[i]))
-                    *m_out++ = static_cast<char>(in[i++]);
-            }
-        }
-    }
-
-private:
     const Tables& m_tables;
     char* m_out;
 };

@@ -1,0 +1,162 @@
+// Throughput of conversion and transcoding on whole texts, all in one run so that the figures
+// can be compared as ratios:
+//
+//   kotoami_bench [benchmark options] [FILE]...
+//
+// Every FILE (code page 932 or ASCII romaji) is measured besides the generated corpus. The
+// literal converter takes seconds per megabyte, so it runs once per measurement and on at most
+// the first 1 MiB of a text.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Codec.h"
+#include "Converter.h"
+#include "FastConverter.h"
+
+namespace {
+
+using namespace kotoami;
+
+constexpr std::size_t kLiteralLimit = 1 << 20;
+
+struct Text {
+    std::string name;
+    std::string bytes;      // as read: code page 932 (ASCII romaji is both)
+    std::string converted;  // the fast converter's word-check result, hiragana in CP932
+    std::string utf8;       // converted, as UTF-8
+};
+
+bool ReadFile(const std::string& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    bytes = s.str();
+    return true;
+}
+
+void TableCopy(benchmark::State& state, const Text& text)
+{
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; ++i)
+        table[static_cast<std::size_t>(i)] = static_cast<unsigned char>(255 - i);
+    std::string out(text.bytes.size(), '\0');
+    for (auto _ : state) {
+        const auto* in = reinterpret_cast<const unsigned char*>(text.bytes.data());
+        auto* o = reinterpret_cast<unsigned char*>(out.data());
+        for (std::size_t i = 0, n = text.bytes.size(); i < n; ++i)
+            o[i] = table[in[i]];
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
+}
+
+void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules rules)
+{
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        ConvertBytes(text.bytes, nWordChk, rules, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
+}
+
+void Literal(benchmark::State& state, const Text& text, int nWordChk)
+{
+    const std::string_view input =
+        std::string_view(text.bytes).substr(0, std::min(text.bytes.size(), kLiteralLimit));
+    for (auto _ : state) {
+        CString s(input);
+        ConvertTextLiteral(s, nWordChk);
+        benchmark::DoNotOptimize(s.GetString());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void Utf8ToCp932(benchmark::State& state, const Text& text)
+{
+    EngineText engine;
+    std::size_t bad = 0;
+    for (auto _ : state) {
+        engine.bytes.clear();
+        engine.standIns.clear();
+        if (!Utf8ToEngine(text.utf8, engine, bad))
+            state.SkipWithError("invalid UTF-8");
+        benchmark::DoNotOptimize(engine.bytes.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.utf8.size()));
+}
+
+void Cp932ToUtf8(benchmark::State& state, const Text& text)
+{
+    for (auto _ : state) {
+        std::string utf8 = EngineToUtf8(text.converted, {});
+        benchmark::DoNotOptimize(utf8.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.converted.size()));
+}
+
+void Register(const Text& text)
+{
+    const std::string& n = text.name;
+    const ConvertRules filterRules{true, true};
+    benchmark::RegisterBenchmark(("TableCopy/" + n).c_str(), TableCopy, std::cref(text));
+    benchmark::RegisterBenchmark(("Fast/whole-text/" + n).c_str(), Fast, std::cref(text), 0,
+                                 ConvertRules{});
+    benchmark::RegisterBenchmark(("Fast/word-check/" + n).c_str(), Fast, std::cref(text), 1,
+                                 ConvertRules{});
+    benchmark::RegisterBenchmark(("Fast/word-check+filter-rules/" + n).c_str(), Fast,
+                                 std::cref(text), 1, filterRules);
+    benchmark::RegisterBenchmark(("Literal/whole-text/" + n).c_str(), Literal, std::cref(text), 0)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Literal/word-check/" + n).c_str(), Literal, std::cref(text), 1)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Utf8ToCp932/" + n).c_str(), Utf8ToCp932, std::cref(text));
+    benchmark::RegisterBenchmark(("Cp932ToUtf8/" + n).c_str(), Cp932ToUtf8, std::cref(text));
+}
+
+std::string BaseName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    std::vector<std::string> paths = {KOTOAMI_BENCH_CORPUS};
+    for (int i = 1; i < argc; ++i)
+        paths.emplace_back(argv[i]);
+
+    // Texts must outlive the registered benchmarks, which keep references to them.
+    std::vector<Text> texts(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        Text& t = texts[i];
+        t.name = i == 0 ? "generated-corpus" : BaseName(paths[i]);
+        if (!ReadFile(paths[i], t.bytes)) {
+            std::cerr << "kotoami_bench: " << paths[i] << ": cannot read\n";
+            return 1;
+        }
+        ConvertBytes(t.bytes, 1, {}, t.converted);
+        t.utf8 = EngineToUtf8(t.converted, {});
+        Register(t);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
