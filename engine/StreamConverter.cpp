@@ -121,6 +121,7 @@ CStreamConverter::CStreamConverter(int nWordChk, ConvertRules rules, Sink sink,
     if (!rules.nulIsBoundary)
         throw std::invalid_argument("CStreamConverter needs the 0-byte rule");
     m_options.batchBytes = std::max<std::size_t>(m_options.batchBytes, 1);
+    m_options.cutBytes = std::max<std::size_t>(m_options.cutBytes, 1);
     m_options.holdBytes = std::max<std::size_t>(m_options.holdBytes, 1);
 }
 
@@ -153,14 +154,14 @@ void CStreamConverter::Drain()
     if (m_pending.size() < m_options.batchBytes)
         return;
     std::size_t cut = LastCutPoint(m_pending, m_nWordChk, m_rules);
-    if (cut == 0 && m_pending.size() >= m_options.holdBytes)
+    if (cut == 0 && m_pending.size() >= m_options.cutBytes)
         cut = FinerCutPoint();
     if (cut > 0) {
         ConvertAndEmit(cut);
         return;
     }
     const auto endsWord = [this](char c) { return EndsWord(static_cast<unsigned char>(c), m_rules); };
-    if (m_nWordChk == 1 && m_pending.size() >= m_options.holdBytes &&
+    if (m_nWordChk == 1 && m_pending.size() >= m_options.cutBytes &&
         std::none_of(m_pending.begin(), m_pending.end(), endsWord)) {
         // No cut and no word end: m_pending is the start of one word.
         m_longWord = std::make_unique<LongWord>(m_options.holdBytes);

@@ -35,8 +35,10 @@ namespace kotoami {
 struct StreamOptions {
     // The converter converts once this much is waiting (and a cut point exists).
     std::size_t batchBytes = 256 * 1024;
-    // Bytes waiting without a production cut point before the finer cuts are looked for, and the
-    // size of an open word kept in memory before it moves to a temporary file.
+    // Bytes waiting without a production cut point before the finer cuts are looked for (and
+    // before a word counts as long).
+    std::size_t cutBytes = 64 * 1024;
+    // The size of a long word kept in memory before it moves to a temporary file.
     std::size_t holdBytes = 4 * 1024 * 1024;
 };
 

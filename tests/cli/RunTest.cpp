@@ -228,7 +228,7 @@ TEST_F(RunTest, SmallReadsGiveTheSameOutput)
         SCOPED_TRACE(mode);
         const Result whole = Run({mode}, text, {.readBytes = 1 << 24, .stream = {}});
         const Result tiny =
-            Run({mode}, text, {.readBytes = 3, .stream = {.batchBytes = 1, .holdBytes = 16}});
+            Run({mode}, text, {.readBytes = 3, .stream = {.batchBytes = 1, .cutBytes = 16, .holdBytes = 16}});
         EXPECT_EQ(whole.status, 0);
         EXPECT_EQ(tiny.out, whole.out);
         EXPECT_EQ(Run({mode}, text).out, whole.out);

@@ -90,11 +90,12 @@ const std::vector<Setting>& Settings()
         std::vector<Setting> s;
         for (const std::size_t piece : {1, 2, 3, 5, 8, 13, 64})
             for (const std::size_t hold : {1, 2, 3, 5, 16, 1 << 20})
-                s.push_back({piece, {.batchBytes = 1, .holdBytes = hold}});
+                s.push_back({piece, {.batchBytes = 1, .cutBytes = hold, .holdBytes = hold}});
         for (const std::size_t piece : {1, 3, 7})
             for (const std::size_t batch : {4, 9, 33})
                 for (const std::size_t hold : {2, 4})
-                    s.push_back({piece, {.batchBytes = batch, .holdBytes = hold}});
+                    s.push_back({piece, {.batchBytes = batch, .cutBytes = hold, .holdBytes = hold}});
+        s.push_back({1, {.batchBytes = 1, .cutBytes = 2, .holdBytes = 64}});
         s.push_back({1 << 20, {}});
         return s;
     }();
@@ -109,8 +110,8 @@ void ExpectStreamsLikeWholeSjis(const std::string& text)
         for (const Setting& s : Settings()) {
             const std::string streamed = StreamedSjis(text, mode, s.piece, s.options);
             if (streamed != whole) {
-                ADD_FAILURE() << "mode " << mode << ", pieces of " << s.piece << ", hold "
-                              << s.options.holdBytes << "\n  whole:    " << Escaped(whole)
+                ADD_FAILURE() << "mode " << mode << ", pieces of " << s.piece << ", cut "
+                              << s.options.cutBytes << ", hold " << s.options.holdBytes << "\n  whole:    " << Escaped(whole)
                               << "\n  streamed: " << Escaped(streamed);
                 return;
             }
@@ -128,8 +129,8 @@ void ExpectStreamsLikeWholeUtf8(const std::string& text)
             std::size_t bad = 0;
             const std::string streamed = StreamedUtf8(text, mode, s.piece, s.options, &bad);
             if (streamed != whole || bad != wholeBad) {
-                ADD_FAILURE() << "mode " << mode << ", pieces of " << s.piece << ", hold "
-                              << s.options.holdBytes << "\n  whole:    " << Escaped(whole)
+                ADD_FAILURE() << "mode " << mode << ", pieces of " << s.piece << ", cut "
+                              << s.options.cutBytes << ", hold " << s.options.holdBytes << "\n  whole:    " << Escaped(whole)
                               << " (bad at " << wholeBad << ")\n  streamed: " << Escaped(streamed)
                               << " (bad at " << bad << ")";
                 return;
@@ -257,7 +258,7 @@ TEST(StreamConverter, InvalidUtf8EndsTheTextAtTheSameByteForAnyPieces)
         ExpectStreamsLikeWholeUtf8(text);
 
     std::size_t bad = 0;
-    EXPECT_EQ(StreamedUtf8("ka ki\xff ku", 1, 1, {.batchBytes = 1, .holdBytes = 1}, &bad),
+    EXPECT_EQ(StreamedUtf8("ka ki\xff ku", 1, 1, {.batchBytes = 1, .cutBytes = 1, .holdBytes = 1}, &bad),
               "\xe3\x81\x8b \xe3\x81\x8d");
     EXPECT_EQ(bad, 5u);
 }
@@ -265,7 +266,7 @@ TEST(StreamConverter, InvalidUtf8EndsTheTextAtTheSameByteForAnyPieces)
 TEST(StreamConverter, LongWordsThatOutgrowMemoryComeOutWhole)
 {
     // Words far longer than what is held in memory, which moves them to a temporary file.
-    const StreamOptions small{.batchBytes = 4096, .holdBytes = 4096};
+    const StreamOptions small{.batchBytes = 4096, .cutBytes = 4096, .holdBytes = 4096};
     std::string convertible;
     for (int i = 0; i < 50000; ++i)
         convertible += "kakikukeko";

@@ -1,0 +1,263 @@
+// The built kotoami-convert as a process: exit statuses, whole output, and flat memory on a long
+// input fed through a pipe.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Codec.h"
+#include "FastConverter.h"
+
+namespace {
+
+struct Child {
+    pid_t pid = -1;
+    int in = -1;   // the child's standard input
+    int out = -1;  // its standard output
+    int err = -1;  // its standard error
+};
+
+// Starts the program with its standard streams on pipes; outFd, when given, takes the place of
+// the standard output pipe.
+Child Start(const std::vector<std::string>& args, int outFd = -1)
+{
+    int in[2], out[2], err[2];
+    EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    std::vector<std::string> argv0 = {KOTOAMI_CONVERT_PATH};
+    argv0.insert(argv0.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv0)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(outFd >= 0 ? outFd : out[1], 1);
+        ::dup2(err[1], 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    return {pid, in[1], out[0], err[0]};
+}
+
+std::string ReadAll(int fd)
+{
+    std::string bytes;
+    char buffer[65536];
+    ssize_t n = 0;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+bool WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& input, int outFd = -1)
+{
+    Child c = Start(args, outFd);
+    std::string out, err;
+    std::thread reader([&] { out = ReadAll(c.out); });
+    std::thread errReader([&] { err = ReadAll(c.err); });
+    WriteAll(c.in, input);
+    ::close(c.in);
+    reader.join();
+    errReader.join();
+    int status = 0;
+    ::waitpid(c.pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
+}
+
+TEST(Executable, ExitStatusAndOutput)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    const Outcome ok = RunProgram({}, "konnichiha Los Angels\r\n");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf Los Angels\r\n");
+    EXPECT_EQ(ok.err, "");
+
+    const Outcome whole = RunProgram({"-W", "-e", "shift_jis"}, "matcha\n");
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.out, "\x82\xdcT\x82\xbf\x82\xe1\n");  // まTちゃ
+
+    const Outcome missing = RunProgram({"/nonexistent/memo.txt", "-"}, "ka");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "\xe3\x81\x8b");
+    EXPECT_EQ(missing.err, "kotoami-convert: /nonexistent/memo.txt: No such file or directory\n");
+
+    const Outcome usage = RunProgram({"--encoding=ebcdic"}, "");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_NE(usage.err.find("Try 'kotoami-convert --help' for more information."),
+              std::string::npos);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    const Outcome failed = RunProgram({}, "ka ki ku", full);
+    ::close(full);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "kotoami-convert: write error: No space left on device\n");
+
+    const Outcome version = RunProgram({"--version"}, "");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kotoami-convert 1.0.0.1\n");
+}
+
+// ---- Flat memory ----
+
+std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes)
+{
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+std::string ConvertUtf8(std::string_view text, int mode)
+{
+    kotoami::EngineText engine;
+    std::size_t bad = 0;
+    EXPECT_TRUE(kotoami::Utf8ToEngine(text, engine, bad));
+    std::string converted;
+    kotoami::ConvertBytes(engine.bytes, mode, {.nulIsBoundary = true, .lfEndsWord = true},
+                          converted);
+    return kotoami::EngineToUtf8(converted, engine.standIns);
+}
+
+// One piece of the generated input and how often it repeats; each ends a line, so the pieces
+// convert one by one.
+struct Part {
+    std::string text;
+    std::size_t repeat;
+};
+
+// Feeds the parts through a pipe to the program and checks its output against the parts
+// converted one by one, and its peak resident memory.
+void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
+                      const std::vector<Part>& parts)
+{
+    ::signal(SIGPIPE, SIG_IGN);
+    Child c = Start(args);
+    std::uint64_t expectedHash = 14695981039346656037ULL;
+    std::size_t expectedBytes = 0;
+    for (const Part& part : parts) {
+        const std::string converted = ConvertUtf8(part.text, mode);
+        for (std::size_t i = 0; i < part.repeat; ++i)
+            expectedHash = Fnv1a(expectedHash, converted);
+        expectedBytes += converted.size() * part.repeat;
+    }
+
+    std::uint64_t hash = 14695981039346656037ULL;
+    std::size_t bytes = 0;
+    std::thread reader([&] {
+        std::string buffer(1 << 20, '\0');
+        ssize_t n = 0;
+        while ((n = ::read(c.out, buffer.data(), buffer.size())) > 0) {
+            hash = Fnv1a(hash, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+            bytes += static_cast<std::size_t>(n);
+        }
+        ::close(c.out);
+    });
+    std::string err;
+    std::thread errReader([&] { err = ReadAll(c.err); });
+    bool written = true;
+    for (const Part& part : parts)
+        for (std::size_t i = 0; i < part.repeat && written; ++i)
+            written = WriteAll(c.in, part.text);
+    ::close(c.in);
+    reader.join();
+    errReader.join();
+
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(c.pid, &status, 0, &usage), c.pid);
+    EXPECT_TRUE(written);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    EXPECT_EQ(bytes, expectedBytes);
+    EXPECT_EQ(hash, expectedHash);
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB";
+}
+
+// The input size in MiB: 512 unless KOTOAMI_MEMORY_TEST_MIB says otherwise (the sanitizer
+// build runs a smaller one).
+std::size_t InputMiB()
+{
+    const char* value = std::getenv("KOTOAMI_MEMORY_TEST_MIB");
+    return value != nullptr ? std::strtoul(value, nullptr, 10) : 512;
+}
+
+std::string MailBlock()
+{
+    std::string block;
+    const char* const lines[] = {
+        "konnichiha, Tanaka-san. kyou ha ii tenki desu ne (hontou ni).\n",
+        "ashita no kaigi ha 10ji kara desu. shiryou wo okurimasu \xe3\x80\x9c\xf0\x9f\x98\x80\n",
+        "Los Angels kara no mail: zasshi, matcha, kan'i, shinbun.\r\n",
+        "\xe3\x81\x82\xe3\x82\xa2\xef\xbd\xb1 yoroshiku onegaishimasu\tLQVX\n",
+    };
+    while (block.size() < 60000)
+        for (const char* line : lines)
+            block += line;
+    return block;
+}
+
+TEST(Executable, MemoryStaysFlatOnALongPipedInput)
+{
+    const std::size_t total = InputMiB() << 20;
+    const std::string block = MailBlock();
+    // Two words of 16 MiB without a delimiter: one fully converted, one left as typed at its
+    // end. Both outgrow what is held in memory.
+    std::string convertible;
+    for (int i = 0; i < (8 << 20); ++i)
+        convertible += "ka";
+    std::vector<Part> parts = {{convertible + "\n", 1}, {convertible + "L\n", 1}};
+    const std::size_t used = 2 * convertible.size() + 3;
+    parts.push_back({block, total > used ? (total - used) / block.size() : 1});
+    ExpectFlatMemory({}, 1, parts);
+}
+
+TEST(Executable, MemoryStaysFlatInWholeTextMode)
+{
+    // Long runs with no byte below 0x40, which the finer cuts take apart.
+    const std::size_t total = InputMiB() << 20;
+    const std::string block = MailBlock();
+    std::vector<Part> parts = {{std::string(4 << 20, 'k') + "a\n", 1},
+                               {std::string((4 << 20) + 1, 'n') + "a\n", 1},
+                               {std::string(4 << 20, 'x') + "kanji\n", 1},
+                               {std::string(1 << 20, 'a') + "\n", 16}};
+    parts.push_back({block, total / 4 / block.size()});
+    ExpectFlatMemory({"--whole-text"}, 0, parts);
+}
+
+}  // namespace
