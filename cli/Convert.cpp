@@ -51,8 +51,7 @@ struct Settings {
     std::vector<std::string> files;
 };
 
-void WriteMessage(int err, std::string_view text)
-{
+void WriteMessage(int err, std::string_view text) {
     std::string line;
     line.reserve(kProgram.size() + text.size() + 3);
     line.append(kProgram).append(": ").append(text).append("\n");
@@ -60,10 +59,8 @@ void WriteMessage(int err, std::string_view text)
     std::size_t left = line.size();
     while (left > 0) {
         const ssize_t n = ::write(err, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // nowhere left to complain
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nowhere left to complain
         p += n;
         left -= static_cast<std::size_t>(n);
     }
@@ -74,10 +71,8 @@ class COutput {
 public:
     explicit COutput(int fd) : m_fd(fd) { m_buffer.reserve(kFlushBytes); }
 
-    void Append(std::string_view bytes)
-    {
-        if (m_errno != 0)
-            return;
+    void Append(std::string_view bytes) {
+        if (m_errno != 0) return;
         if (m_buffer.size() + bytes.size() > kFlushBytes) {
             Flush();
             if (bytes.size() >= kFlushBytes) {
@@ -88,8 +83,7 @@ public:
         m_buffer.append(bytes);
     }
 
-    void Flush()
-    {
+    void Flush() {
         WriteAll(m_buffer);
         m_buffer.clear();
     }
@@ -99,13 +93,11 @@ public:
 private:
     static constexpr std::size_t kFlushBytes = 256 * 1024;
 
-    void WriteAll(std::string_view bytes)
-    {
+    void WriteAll(std::string_view bytes) {
         while (!bytes.empty() && m_errno == 0) {
             const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
             if (n < 0) {
-                if (errno != EINTR)
-                    m_errno = errno;
+                if (errno != EINTR) m_errno = errno;
                 continue;
             }
             if (n == 0) {
@@ -121,14 +113,11 @@ private:
     int m_errno = 0;
 };
 
-std::optional<Encoding> ParseEncoding(std::string_view name)
-{
+std::optional<Encoding> ParseEncoding(std::string_view name) {
     std::string lower(name);
     for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    if (lower == "utf-8" || lower == "utf8")
-        return Encoding::Utf8;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (lower == "utf-8" || lower == "utf8") return Encoding::Utf8;
     if (lower == "shift_jis" || lower == "sjis" || lower == "cp932" || lower == "windows-31j")
         return Encoding::ShiftJis;
     return std::nullopt;
@@ -140,16 +129,14 @@ struct Parsed {
     Settings settings;
 };
 
-Parsed UsageError(int err, std::string_view message)
-{
+Parsed UsageError(int err, std::string_view message) {
     WriteMessage(err, message);
     const std::string hint = "Try '" + std::string(kProgram) + " --help' for more information.\n";
     (void)!::write(err, hint.data(), hint.size());
     return {2, {}};
 }
 
-Parsed WriteText(COutput& output, int err, std::string_view text)
-{
+Parsed WriteText(COutput& output, int err, std::string_view text) {
     output.Append(text);
     output.Flush();
     if (output.Errno() != 0) {
@@ -159,21 +146,19 @@ Parsed WriteText(COutput& output, int err, std::string_view text)
     return {0, {}};
 }
 
-Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int err)
-{
+Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int err) {
     static constexpr std::string_view kLongOptions[] = {"whole-text", "encoding", "help",
                                                         "version"};
     Parsed parsed;
     Settings& s = parsed.settings;
     auto setEncoding = [&](std::string_view value) -> bool {
         const std::optional<Encoding> encoding = ParseEncoding(value);
-        if (encoding)
-            s.encoding = *encoding;
+        if (encoding) s.encoding = *encoding;
         return encoding.has_value();
     };
     const auto invalidEncoding = [&](std::string_view value) {
-        return UsageError(err, "invalid encoding '" + std::string(value) +
-                                   "' (use utf-8 or shift_jis)");
+        return UsageError(err,
+                          "invalid encoding '" + std::string(value) + "' (use utf-8 or shift_jis)");
     };
 
     bool optionsEnded = false;
@@ -210,8 +195,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
                 } else {
                     return UsageError(err, "option '" + spelled + "' requires an argument");
                 }
-                if (!setEncoding(value))
-                    return invalidEncoding(value);
+                if (!setEncoding(value)) return invalidEncoding(value);
                 continue;
             }
             if (eq != std::string_view::npos)
@@ -221,8 +205,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
             else if (option == "help")
                 return WriteText(output, err, kHelp);
             else
-                return WriteText(output, err,
-                                 std::string(kProgram) + " " + KOTOAMI_VERSION + "\n");
+                return WriteText(output, err, std::string(kProgram) + " " + KOTOAMI_VERSION + "\n");
             continue;
         }
         // Short options, which may be grouped: -W, -e ENC, -eENC, -We ENC.
@@ -238,24 +221,21 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
                     value = args[++i];
                 else
                     return UsageError(err, "option requires an argument -- 'e'");
-                if (!setEncoding(value))
-                    return invalidEncoding(value);
+                if (!setEncoding(value)) return invalidEncoding(value);
                 break;
             } else {
                 return UsageError(err, std::string("invalid option -- '") + c + "'");
             }
         }
     }
-    if (s.files.empty())
-        s.files.emplace_back("-");
+    if (s.files.empty()) s.files.emplace_back("-");
     return parsed;
 }
 
 // Converts one file (or standard input) to the output. Returns false when it failed; the
 // failure has been reported, except a failed write, which the caller reports once.
 bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& output, int err,
-                 const RunOptions& options)
-{
+                 const RunOptions& options) {
     const bool isStdin = name == "-";
     const std::string shown = isStdin ? "standard input" : name;
     const int fd = isStdin ? in : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -277,56 +257,47 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     std::string buffer(std::max<std::size_t>(options.readBytes, 1), '\0');
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             // What was read is converted; the message tells that the file is incomplete.
             WriteMessage(err, shown + ": " + std::strerror(errno));
             ok = false;
             break;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
         if (utf8) {
-            if (!utf8->Write(bytes))
-                break;
+            if (!utf8->Write(bytes)) break;
         } else {
             sjis->Write(bytes);
         }
-        if (output.Errno() != 0)
-            break;
+        if (output.Errno() != 0) break;
     }
     if (utf8) {
         if (!utf8->Finish()) {
-            WriteMessage(err, shown + ": invalid UTF-8 at byte " +
-                                  std::to_string(utf8->BadOffset()));
+            WriteMessage(err,
+                         shown + ": invalid UTF-8 at byte " + std::to_string(utf8->BadOffset()));
             ok = false;
         }
     } else {
         sjis->Finish();
     }
-    if (!isStdin)
-        ::close(fd);
+    if (!isStdin) ::close(fd);
     return ok;
 }
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, int in, int out, int err, const RunOptions& options)
-{
+int run(const std::vector<std::string>& args, int in, int out, int err, const RunOptions& options) {
     COutput output(out);
     const Parsed parsed = ParseArguments(args, output, err);
-    if (parsed.exitStatus)
-        return *parsed.exitStatus;
+    if (parsed.exitStatus) return *parsed.exitStatus;
 
     int status = 0;
     try {
         for (const std::string& name : parsed.settings.files) {
-            if (!ConvertFile(name, parsed.settings, in, output, err, options))
-                status = 1;
-            if (output.Errno() != 0)
-                break;
+            if (!ConvertFile(name, parsed.settings, in, output, err, options)) status = 1;
+            if (output.Errno() != 0) break;
         }
         output.Flush();
     } catch (const std::bad_alloc&) {

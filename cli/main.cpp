@@ -7,8 +7,7 @@
 
 #include "Convert.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     int status = kotoami::cli::run(args, STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO);
     // A file system may report a failed write only when the file is closed.

@@ -14,30 +14,24 @@ namespace {
 bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // A byte that ends a word in word-check mode (the 0 byte by the 0-byte rule).
-bool EndsWord(unsigned char c, ConvertRules rules)
-{
+bool EndsWord(unsigned char c, ConvertRules rules) {
     return IsWordDelimiter(c) == 1 || c == 0 || (rules.lfEndsWord && c == '\n');
 }
 
 // What the table sees in a character of whole-text mode, once upper-cased.
 enum class Kind { Other, Vowel, Consonant, N };
 
-Kind KindOf(unsigned char c, bool upperStopped)
-{
+Kind KindOf(unsigned char c, bool upperStopped) {
     if (c >= 'a' && c <= 'z') {
-        if (upperStopped)
-            return Kind::Other;  // stays small, and no key holds a small letter
+        if (upperStopped) return Kind::Other;  // stays small, and no key holds a small letter
         c = static_cast<unsigned char>(c - 'a' + 'A');
     }
-    if (c < 'A' || c > 'Z')
-        return Kind::Other;
-    if (c == 'A' || c == 'I' || c == 'U' || c == 'E' || c == 'O')
-        return Kind::Vowel;
+    if (c < 'A' || c > 'Z') return Kind::Other;
+    if (c == 'A' || c == 'I' || c == 'U' || c == 'E' || c == 'O') return Kind::Vowel;
     return c == 'N' ? Kind::N : Kind::Consonant;
 }
 
-[[noreturn]] void ThrowTemporaryFileError()
-{
+[[noreturn]] void ThrowTemporaryFileError() {
     throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), "temporary file");
 }
 
@@ -45,18 +39,14 @@ Kind KindOf(unsigned char c, bool upperStopped)
 
 // ---- CHeldBytes ----
 
-CHeldBytes::~CHeldBytes()
-{
-    if (m_file != nullptr)
-        std::fclose(m_file);
+CHeldBytes::~CHeldBytes() {
+    if (m_file != nullptr) std::fclose(m_file);
 }
 
-void CHeldBytes::Append(std::string_view bytes)
-{
+void CHeldBytes::Append(std::string_view bytes) {
     if (m_file == nullptr) {
         m_memory.append(bytes);
-        if (m_memory.size() > m_limit)
-            Spill();
+        if (m_memory.size() > m_limit) Spill();
         return;
     }
     errno = 0;
@@ -65,19 +55,16 @@ void CHeldBytes::Append(std::string_view bytes)
     m_fileBytes += bytes.size();
 }
 
-void CHeldBytes::Spill()
-{
+void CHeldBytes::Spill() {
     errno = 0;
     m_file = std::tmpfile();
-    if (m_file == nullptr)
-        ThrowTemporaryFileError();
+    if (m_file == nullptr) ThrowTemporaryFileError();
     const std::string memory = std::move(m_memory);
     m_memory = std::string();
     Append(memory);
 }
 
-void CHeldBytes::Drain(const std::function<void(std::string_view)>& sink)
-{
+void CHeldBytes::Drain(const std::function<void(std::string_view)>& sink) {
     if (m_file != nullptr) {
         errno = 0;
         if (std::fflush(m_file) != 0 || std::fseek(m_file, 0, SEEK_SET) != 0)
@@ -87,8 +74,7 @@ void CHeldBytes::Drain(const std::function<void(std::string_view)>& sink)
         while (left > 0) {
             const std::size_t want = std::min(left, buffer.size());
             errno = 0;
-            if (std::fread(buffer.data(), 1, want, m_file) != want)
-                ThrowTemporaryFileError();
+            if (std::fread(buffer.data(), 1, want, m_file) != want) ThrowTemporaryFileError();
             left -= want;
             sink(std::string_view(buffer.data(), want));
         }
@@ -108,18 +94,16 @@ void CHeldBytes::Drain(const std::function<void(std::string_view)>& sink)
 struct CStreamConverter::LongWord {
     explicit LongWord(std::size_t holdBytes) : untouched(holdBytes) {}
 
-    CHeldBytes untouched;                        // the word as typed
-    std::unique_ptr<CStreamConverter> converted; // its whole-text conversion, read for the verdict
+    CHeldBytes untouched;                         // the word as typed
+    std::unique_ptr<CStreamConverter> converted;  // its whole-text conversion, read for the verdict
     bool asTyped = false;   // a Latin capital is left: the word comes out as typed
     bool skipNext = false;  // the converted form's last byte was 0x82, whose next byte is skipped
 };
 
 CStreamConverter::CStreamConverter(int nWordChk, ConvertRules rules, Sink sink,
                                    StreamOptions options)
-    : m_nWordChk(nWordChk), m_rules(rules), m_sink(std::move(sink)), m_options(options)
-{
-    if (!rules.nulIsBoundary)
-        throw std::invalid_argument("CStreamConverter needs the 0-byte rule");
+    : m_nWordChk(nWordChk), m_rules(rules), m_sink(std::move(sink)), m_options(options) {
+    if (!rules.nulIsBoundary) throw std::invalid_argument("CStreamConverter needs the 0-byte rule");
     m_options.batchBytes = std::max<std::size_t>(m_options.batchBytes, 1);
     m_options.cutBytes = std::max<std::size_t>(m_options.cutBytes, 1);
     m_options.holdBytes = std::max<std::size_t>(m_options.holdBytes, 1);
@@ -127,8 +111,7 @@ CStreamConverter::CStreamConverter(int nWordChk, ConvertRules rules, Sink sink,
 
 CStreamConverter::~CStreamConverter() = default;
 
-void CStreamConverter::Write(std::string_view bytes)
-{
+void CStreamConverter::Write(std::string_view bytes) {
     while (!bytes.empty()) {
         if (m_longWord) {
             bytes = FeedLongWord(bytes);
@@ -140,27 +123,23 @@ void CStreamConverter::Write(std::string_view bytes)
     }
 }
 
-void CStreamConverter::Finish()
-{
-    if (m_longWord)
-        EndLongWord();
-    if (!m_pending.empty())
-        ConvertAndEmit(m_pending.size());
+void CStreamConverter::Finish() {
+    if (m_longWord) EndLongWord();
+    if (!m_pending.empty()) ConvertAndEmit(m_pending.size());
     m_carry = {};
 }
 
-void CStreamConverter::Drain()
-{
-    if (m_pending.size() < m_options.batchBytes)
-        return;
+void CStreamConverter::Drain() {
+    if (m_pending.size() < m_options.batchBytes) return;
     std::size_t cut = LastCutPoint(m_pending, m_nWordChk, m_rules);
-    if (cut == 0 && m_pending.size() >= m_options.cutBytes)
-        cut = FinerCutPoint();
+    if (cut == 0 && m_pending.size() >= m_options.cutBytes) cut = FinerCutPoint();
     if (cut > 0) {
         ConvertAndEmit(cut);
         return;
     }
-    const auto endsWord = [this](char c) { return EndsWord(static_cast<unsigned char>(c), m_rules); };
+    const auto endsWord = [this](char c) {
+        return EndsWord(static_cast<unsigned char>(c), m_rules);
+    };
     if (m_nWordChk == 1 && m_pending.size() >= m_options.cutBytes &&
         std::none_of(m_pending.begin(), m_pending.end(), endsWord)) {
         // No cut and no word end: m_pending is the start of one word.
@@ -171,8 +150,7 @@ void CStreamConverter::Drain()
             [word](std::string_view piece) {
                 for (const char ch : piece) {
                     const auto c = static_cast<unsigned char>(ch);
-                    if (word->asTyped)
-                        return;
+                    if (word->asTyped) return;
                     if (word->skipNext)
                         word->skipNext = false;
                     else if (IsHiraganaLead(c) == 1)
@@ -188,25 +166,21 @@ void CStreamConverter::Drain()
     }
 }
 
-void CStreamConverter::ConvertAndEmit(std::size_t length)
-{
+void CStreamConverter::ConvertAndEmit(std::size_t length) {
     m_out.clear();
     ConvertBytes(std::string_view(m_pending).substr(0, length), m_nWordChk, m_rules, m_out,
                  &m_carry);
     m_pending.erase(0, length);
-    if (!m_out.empty())
-        m_sink(m_out);
+    if (!m_out.empty()) m_sink(m_out);
 }
 
-std::size_t CStreamConverter::FinerCutPoint() const
-{
+std::size_t CStreamConverter::FinerCutPoint() const {
     return m_nWordChk == 1 ? WordCheckCutPoint() : WholeTextCutPoint();
 }
 
 // Walks m_pending by characters from its start, where upper-casing is stopped or not as the
 // carry says, and returns the last cut described in the header (0 when there is none).
-std::size_t CStreamConverter::WholeTextCutPoint() const
-{
+std::size_t CStreamConverter::WholeTextCutPoint() const {
     const auto* p = reinterpret_cast<const unsigned char*>(m_pending.data());
     const std::size_t n = m_pending.size();
     bool stopped = m_carry.upperStopped;
@@ -222,28 +196,23 @@ std::size_t CStreamConverter::WholeTextCutPoint() const
         if (b == 0) {
             stopped = false;  // the text after a 0 byte is converted on its own
         } else if (IsLeadByte(b)) {
-            if (i + 1 >= n)
-                break;  // its character is not complete yet
-            if (p[i + 1] == 0 || !IsCp932Char(b, p[i + 1]))
-                stopped = true;
-            if (p[i + 1] != 0)
-                length = 2;
+            if (i + 1 >= n) break;  // its character is not complete yet
+            if (p[i + 1] == 0 || !IsCp932Char(b, p[i + 1])) stopped = true;
+            if (p[i + 1] != 0) length = 2;
         } else {
             kind = KindOf(b, stopped);
         }
 
         if (kind == Kind::N) {
             ++nRun;
-            if (nRun >= 3 && nRun % 2 == 1)
-                best = i;
+            if (nRun >= 3 && nRun % 2 == 1) best = i;
         } else {
             nRun = 0;
         }
         if (k2 != Kind::Vowel && k1 != Kind::Vowel && kind != Kind::Vowel &&
             !(k3 == Kind::N && k2 == Kind::N) && at2 > 0)
             best = std::max(best, at2);
-        if (kind == Kind::Other || kind == Kind::Vowel)
-            best = i + length;
+        if (kind == Kind::Other || kind == Kind::Vowel) best = i + length;
 
         k3 = k2;
         k2 = k1;
@@ -256,8 +225,7 @@ std::size_t CStreamConverter::WholeTextCutPoint() const
 }
 
 // Walks m_pending from its start, a word start, as the word-check loop does.
-std::size_t CStreamConverter::WordCheckCutPoint() const
-{
+std::size_t CStreamConverter::WordCheckCutPoint() const {
     const auto* p = reinterpret_cast<const unsigned char*>(m_pending.data());
     const std::size_t n = m_pending.size();
     std::size_t best = 0;
@@ -273,8 +241,7 @@ std::size_t CStreamConverter::WordCheckCutPoint() const
             continue;
         }
         // The character after a CR is copied as typed; a 0 byte ends the text before it.
-        if (i + 1 >= n)
-            break;
+        if (i + 1 >= n) break;
         const unsigned char next = p[i + 1];
         if (next == 0) {
             ++i;
@@ -289,16 +256,13 @@ std::size_t CStreamConverter::WordCheckCutPoint() const
     return best;
 }
 
-std::string_view CStreamConverter::FeedLongWord(std::string_view bytes)
-{
+std::string_view CStreamConverter::FeedLongWord(std::string_view bytes) {
     LongWord& word = *m_longWord;
     std::size_t end = 0;
-    while (end < bytes.size() && !EndsWord(static_cast<unsigned char>(bytes[end]), m_rules))
-        ++end;
+    while (end < bytes.size() && !EndsWord(static_cast<unsigned char>(bytes[end]), m_rules)) ++end;
     const std::string_view part = bytes.substr(0, end);
     if (word.asTyped) {
-        if (!part.empty())
-            m_sink(part);
+        if (!part.empty()) m_sink(part);
     } else if (!part.empty()) {
         word.untouched.Append(part);
         word.converted->Write(part);
@@ -307,17 +271,14 @@ std::string_view CStreamConverter::FeedLongWord(std::string_view bytes)
             word.untouched.Drain(m_sink);
         }
     }
-    if (end == bytes.size())
-        return {};
+    if (end == bytes.size()) return {};
     EndLongWord();
     return bytes.substr(end);
 }
 
-void CStreamConverter::EndLongWord()
-{
+void CStreamConverter::EndLongWord() {
     LongWord& word = *m_longWord;
-    if (!word.asTyped)
-        word.converted->Finish();
+    if (!word.asTyped) word.converted->Finish();
     if (word.asTyped) {
         word.untouched.Drain(m_sink);
     } else {
@@ -336,15 +297,12 @@ namespace {
 
 // The length of an incomplete UTF-8 sequence at the end of s (0 when s ends complete, or with
 // bytes that no further byte can make valid).
-std::size_t IncompleteTail(std::string_view s)
-{
+std::size_t IncompleteTail(std::string_view s) {
     const std::size_t n = s.size();
     for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
         const auto b = static_cast<unsigned char>(s[n - k]);
-        if ((b & 0xC0) == 0x80)
-            continue;
-        if (b < 0xC0)
-            return 0;
+        if ((b & 0xC0) == 0x80) continue;
+        if (b < 0xC0) return 0;
         const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
         return need > k ? k : 0;
     }
@@ -356,15 +314,11 @@ std::size_t IncompleteTail(std::string_view s)
 CUtf8StreamConverter::CUtf8StreamConverter(int nWordChk, ConvertRules rules, Sink sink,
                                            StreamOptions options)
     : m_sink(std::move(sink)),
-      m_engine(nWordChk, rules, [this](std::string_view bytes) { EmitEngineBytes(bytes); },
-               options)
-{
-}
+      m_engine(
+          nWordChk, rules, [this](std::string_view bytes) { EmitEngineBytes(bytes); }, options) {}
 
-bool CUtf8StreamConverter::Write(std::string_view utf8)
-{
-    if (m_failed)
-        return false;
+bool CUtf8StreamConverter::Write(std::string_view utf8) {
+    if (m_failed) return false;
     std::string_view text = utf8;
     if (!m_carry.empty()) {
         m_joined.assign(m_carry);
@@ -377,13 +331,11 @@ bool CUtf8StreamConverter::Write(std::string_view utf8)
     return Decode(text.substr(0, text.size() - tail), false);
 }
 
-bool CUtf8StreamConverter::Finish()
-{
+bool CUtf8StreamConverter::Finish() {
     bool ok = !m_failed;
     if (ok && !m_carry.empty())
         ok = Decode(m_carry, true);  // a sequence cut short by the end of the text
-    if (!m_failed)
-        m_engine.Finish();
+    if (!m_failed) m_engine.Finish();
     m_carry.clear();
     m_consumed = 0;
     m_failed = false;
@@ -392,8 +344,7 @@ bool CUtf8StreamConverter::Finish()
     return ok;
 }
 
-bool CUtf8StreamConverter::Decode(std::string_view utf8, bool last)
-{
+bool CUtf8StreamConverter::Decode(std::string_view utf8, bool last) {
     std::size_t bad = 0;
     const bool ok = Utf8ToEngine(utf8, m_decoded, bad);
     if (m_nextStandIn > 4096 && m_nextStandIn * 2 > m_standIns.size()) {
@@ -409,22 +360,19 @@ bool CUtf8StreamConverter::Decode(std::string_view utf8, bool last)
     // The text ends here: before the invalid byte, or at its real end.
     m_engine.Finish();
     m_failed = !ok;
-    if (!ok)
-        m_badOffset = m_consumed + bad;
+    if (!ok) m_badOffset = m_consumed + bad;
     m_carry.clear();
     return ok;
 }
 
-void CUtf8StreamConverter::EmitEngineBytes(std::string_view bytes)
-{
+void CUtf8StreamConverter::EmitEngineBytes(std::string_view bytes) {
     const auto standIns = static_cast<std::size_t>(
         std::count(bytes.begin(), bytes.end(), static_cast<char>(kStandInByte)));
     const std::u32string_view mine =
         std::u32string_view(m_standIns).substr(m_nextStandIn, standIns);
     m_nextStandIn += standIns;
     const std::string utf8 = EngineToUtf8(bytes, mine);
-    if (!utf8.empty())
-        m_sink(utf8);
+    if (!utf8.empty()) m_sink(utf8);
 }
 
 }  // namespace kotoami

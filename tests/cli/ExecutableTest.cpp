@@ -1,12 +1,11 @@
 // The built kotoami-convert as a process: exit statuses, whole output, and flat memory on a long
 // input fed through a pipe.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,8 +27,7 @@ struct Child {
 
 // Starts the program with its standard streams on pipes; outFd, when given, takes the place of
 // the standard output pipe.
-Child Start(const std::vector<std::string>& args, int outFd = -1)
-{
+Child Start(const std::vector<std::string>& args, int outFd = -1) {
     int in[2], out[2], err[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -37,8 +35,7 @@ Child Start(const std::vector<std::string>& args, int outFd = -1)
     std::vector<std::string> argv0 = {KOTOAMI_CONVERT_PATH};
     argv0.insert(argv0.end(), args.begin(), args.end());
     std::vector<char*> argv;
-    for (std::string& a : argv0)
-        argv.push_back(a.data());
+    for (std::string& a : argv0) argv.push_back(a.data());
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -54,8 +51,7 @@ Child Start(const std::vector<std::string>& args, int outFd = -1)
     return {pid, in[1], out[0], err[0]};
 }
 
-std::string ReadAll(int fd)
-{
+std::string ReadAll(int fd) {
     std::string bytes;
     char buffer[65536];
     ssize_t n = 0;
@@ -65,12 +61,10 @@ std::string ReadAll(int fd)
     return bytes;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -82,8 +76,7 @@ struct Outcome {
     std::string err;
 };
 
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& input, int outFd = -1)
-{
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& input, int outFd = -1) {
     Child c = Start(args, outFd);
     std::string out, err;
     std::thread reader([&] { out = ReadAll(c.out); });
@@ -97,12 +90,12 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& inpu
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
 }
 
-TEST(Executable, ExitStatusAndOutput)
-{
+TEST(Executable, ExitStatusAndOutput) {
     ::signal(SIGPIPE, SIG_IGN);
     const Outcome ok = RunProgram({}, "konnichiha Los Angels\r\n");
     EXPECT_EQ(ok.status, 0);
-    EXPECT_EQ(ok.out, "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf Los Angels\r\n");
+    EXPECT_EQ(ok.out,
+              "\xe3\x81\x93\xe3\x82\x93\xe3\x81\xab\xe3\x81\xa1\xe3\x81\xaf Los Angels\r\n");
     EXPECT_EQ(ok.err, "");
 
     const Outcome whole = RunProgram({"-W", "-e", "shift_jis"}, "matcha\n");
@@ -134,8 +127,7 @@ TEST(Executable, ExitStatusAndOutput)
 
 // ---- Flat memory ----
 
-std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes)
-{
+std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes) {
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ULL;
@@ -143,8 +135,7 @@ std::uint64_t Fnv1a(std::uint64_t hash, std::string_view bytes)
     return hash;
 }
 
-std::string ConvertUtf8(std::string_view text, int mode)
-{
+std::string ConvertUtf8(std::string_view text, int mode) {
     kotoami::EngineText engine;
     std::size_t bad = 0;
     EXPECT_TRUE(kotoami::Utf8ToEngine(text, engine, bad));
@@ -164,16 +155,14 @@ struct Part {
 // Feeds the parts through a pipe to the program and checks its output against the parts
 // converted one by one, and its peak resident memory.
 void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
-                      const std::vector<Part>& parts)
-{
+                      const std::vector<Part>& parts) {
     ::signal(SIGPIPE, SIG_IGN);
     Child c = Start(args);
     std::uint64_t expectedHash = 14695981039346656037ULL;
     std::size_t expectedBytes = 0;
     for (const Part& part : parts) {
         const std::string converted = ConvertUtf8(part.text, mode);
-        for (std::size_t i = 0; i < part.repeat; ++i)
-            expectedHash = Fnv1a(expectedHash, converted);
+        for (std::size_t i = 0; i < part.repeat; ++i) expectedHash = Fnv1a(expectedHash, converted);
         expectedBytes += converted.size() * part.repeat;
     }
 
@@ -211,14 +200,12 @@ void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
 
 // The input size in MiB: 512 unless KOTOAMI_MEMORY_TEST_MIB says otherwise (the sanitizer
 // build runs a smaller one).
-std::size_t InputMiB()
-{
+std::size_t InputMiB() {
     const char* value = std::getenv("KOTOAMI_MEMORY_TEST_MIB");
     return value != nullptr ? std::strtoul(value, nullptr, 10) : 512;
 }
 
-std::string MailBlock()
-{
+std::string MailBlock() {
     std::string block;
     const char* const lines[] = {
         "konnichiha, Tanaka-san. kyou ha ii tenki desu ne (hontou ni).\n",
@@ -227,28 +214,24 @@ std::string MailBlock()
         "\xe3\x81\x82\xe3\x82\xa2\xef\xbd\xb1 yoroshiku onegaishimasu\tLQVX\n",
     };
     while (block.size() < 60000)
-        for (const char* line : lines)
-            block += line;
+        for (const char* line : lines) block += line;
     return block;
 }
 
-TEST(Executable, MemoryStaysFlatOnALongPipedInput)
-{
+TEST(Executable, MemoryStaysFlatOnALongPipedInput) {
     const std::size_t total = InputMiB() << 20;
     const std::string block = MailBlock();
     // Two words of 16 MiB without a delimiter: one fully converted, one left as typed at its
     // end. Both outgrow what is held in memory.
     std::string convertible;
-    for (int i = 0; i < (8 << 20); ++i)
-        convertible += "ka";
+    for (int i = 0; i < (8 << 20); ++i) convertible += "ka";
     std::vector<Part> parts = {{convertible + "\n", 1}, {convertible + "L\n", 1}};
     const std::size_t used = 2 * convertible.size() + 3;
     parts.push_back({block, total > used ? (total - used) / block.size() : 1});
     ExpectFlatMemory({}, 1, parts);
 }
 
-TEST(Executable, MemoryStaysFlatInWholeTextMode)
-{
+TEST(Executable, MemoryStaysFlatInWholeTextMode) {
     // Long runs with no byte below 0x40, which the finer cuts take apart.
     const std::size_t total = InputMiB() << 20;
     const std::string block = MailBlock();

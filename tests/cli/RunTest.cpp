@@ -1,9 +1,8 @@
 // The filter in-process through run(): options, encodings, line ends, 0 bytes, errors.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,14 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(std::FILE* file)
-{
+std::string ReadAll(std::FILE* file) {
     std::string bytes;
     std::rewind(file);
     char buffer[4096];
     std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        bytes.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
     return bytes;
 }
 
@@ -40,28 +37,24 @@ struct Result {
 // A fresh folder per test; the files of a case are written into it and the filter runs there.
 class RunTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "kotoami-cli-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         m_dir = pattern;
         m_oldDir = fs::current_path();
         fs::current_path(m_dir);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs::current_path(m_oldDir);
         fs::remove_all(m_dir);
     }
 
-    static void WriteFile(const std::string& name, const std::string& bytes)
-    {
+    static void WriteFile(const std::string& name, const std::string& bytes) {
         std::ofstream(name, std::ios::binary) << bytes;
     }
 
     static Result Run(const std::vector<std::string>& args, const std::string& input = "",
-                      const RunOptions& options = {})
-    {
+                      const RunOptions& options = {}) {
         std::FILE* in = std::tmpfile();
         std::FILE* out = std::tmpfile();
         std::FILE* err = std::tmpfile();
@@ -93,13 +86,18 @@ struct Case {
     int status;
 };
 
-TEST_F(RunTest, ConvertsStandardInput)
-{
+TEST_F(RunTest, ConvertsStandardInput) {
     const std::string ka = "\xe3\x81\x8b", ki = "\xe3\x81\x8d";  // か き in UTF-8
     const std::vector<Case> cases = {
         // Modes.
         {"word check by default", {}, "ka Los and\n", ka + " Los and\n", "", 0},
-        {"whole text, short", {"-W"}, "Los and", "L\xe3\x81\x8aS \xe3\x81\x82\xe3\x82\x93" "D", "", 0},
+        {"whole text, short",
+         {"-W"},
+         "Los and",
+         "L\xe3\x81\x8aS \xe3\x81\x82\xe3\x82\x93"
+         "D",
+         "",
+         0},
         {"whole text, long", {"--whole-text"}, "la", "L\xe3\x81\x82", "", 0},
         {"long option shortened", {"--whole"}, "la", "L\xe3\x81\x82", "", 0},
         {"- is standard input", {"-W", "-"}, "la", "L\xe3\x81\x82", "", 0},
@@ -113,35 +111,86 @@ TEST_F(RunTest, ConvertsStandardInput)
         // UTF-8 edges: the byte-order mark and characters outside code page 932 stay as they are
         // and are inert inside their word.
         {"byte-order mark", {}, "\xef\xbb\xbfka", "\xef\xbb\xbf" + ka, "", 0},
-        {"U+301C and an emoji", {}, "ka\xe3\x80\x9cki \xf0\x9f\x98\x80",
-         ka + "\xe3\x80\x9c" + ki + " \xf0\x9f\x98\x80", "", 0},
+        {"U+301C and an emoji",
+         {},
+         "ka\xe3\x80\x9cki \xf0\x9f\x98\x80",
+         ka + "\xe3\x80\x9c" + ki + " \xf0\x9f\x98\x80",
+         "",
+         0},
         {"é in whole-text mode", {"-W"}, "\xc3\xa9ka", "\xc3\xa9" + ka, "", 0},
         // Shift-JIS: bytes in and out as they are, valid or not.
         {"shift_jis", {"-e", "shift_jis"}, "ka \x83\x41ka", "\x82\xa9 \x83\x41ka", "", 0},
         {"sjis, whole text", {"-W", "--encoding=SJIS"}, "\x83\x41ka", "\x83\x41\x82\xa9", "", 0},
-        {"cp932 as next argument", {"--encoding", "Cp932"}, "ka\xff\x85\x40", "\x82\xa9\xff\x85\x40", "", 0},
-        {"windows-31j glued to -e", {"-eWINDOWS-31J"}, "ka\r\x83\x41ka",
-         "\x82\xa9\r\x83\x41\x82\xa9", "", 0},
-        {"grouped short options", {"-We", "sjis"}, std::string("\x85\x40ka\0ka", 7),
-         std::string("\x85\x40ka\0\x82\xa9", 7), "", 0},
+        {"cp932 as next argument",
+         {"--encoding", "Cp932"},
+         "ka\xff\x85\x40",
+         "\x82\xa9\xff\x85\x40",
+         "",
+         0},
+        {"windows-31j glued to -e",
+         {"-eWINDOWS-31J"},
+         "ka\r\x83\x41ka",
+         "\x82\xa9\r\x83\x41\x82\xa9",
+         "",
+         0},
+        {"grouped short options",
+         {"-We", "sjis"},
+         std::string("\x85\x40ka\0ka", 7),
+         std::string("\x85\x40ka\0\x82\xa9", 7),
+         "",
+         0},
         {"utf-8 named", {"-e", "UTF-8"}, "ka", ka, "", 0},
         // Invalid UTF-8: the text before it is converted, the offset counts from 0.
-        {"invalid UTF-8", {}, "ka ki\xff ku", ka + " " + ki,
-         "kotoami-convert: standard input: invalid UTF-8 at byte 5\n", 1},
-        {"truncated UTF-8", {}, "ka\xe3\x81", ka,
-         "kotoami-convert: standard input: invalid UTF-8 at byte 2\n", 1},
+        {"invalid UTF-8",
+         {},
+         "ka ki\xff ku",
+         ka + " " + ki,
+         "kotoami-convert: standard input: invalid UTF-8 at byte 5\n",
+         1},
+        {"truncated UTF-8",
+         {},
+         "ka\xe3\x81",
+         ka,
+         "kotoami-convert: standard input: invalid UTF-8 at byte 2\n",
+         1},
         // Usage errors.
-        {"unknown short option", {"-x"}, "", "", std::string("kotoami-convert: invalid option -- 'x'\n") + kTry, 2},
-        {"unknown long option", {"--wide"}, "", "",
-         std::string("kotoami-convert: unrecognized option '--wide'\n") + kTry, 2},
-        {"-e without value", {"-e"}, "", "",
-         std::string("kotoami-convert: option requires an argument -- 'e'\n") + kTry, 2},
-        {"--encoding without value", {"--encoding"}, "", "",
-         std::string("kotoami-convert: option '--encoding' requires an argument\n") + kTry, 2},
-        {"unknown encoding", {"--encoding=latin1"}, "", "",
-         std::string("kotoami-convert: invalid encoding 'latin1' (use utf-8 or shift_jis)\n") + kTry, 2},
-        {"value for a flag", {"--whole-text=yes"}, "", "",
-         std::string("kotoami-convert: option '--whole-text' doesn't allow an argument\n") + kTry, 2},
+        {"unknown short option",
+         {"-x"},
+         "",
+         "",
+         std::string("kotoami-convert: invalid option -- 'x'\n") + kTry,
+         2},
+        {"unknown long option",
+         {"--wide"},
+         "",
+         "",
+         std::string("kotoami-convert: unrecognized option '--wide'\n") + kTry,
+         2},
+        {"-e without value",
+         {"-e"},
+         "",
+         "",
+         std::string("kotoami-convert: option requires an argument -- 'e'\n") + kTry,
+         2},
+        {"--encoding without value",
+         {"--encoding"},
+         "",
+         "",
+         std::string("kotoami-convert: option '--encoding' requires an argument\n") + kTry,
+         2},
+        {"unknown encoding",
+         {"--encoding=latin1"},
+         "",
+         "",
+         std::string("kotoami-convert: invalid encoding 'latin1' (use utf-8 or shift_jis)\n") +
+             kTry,
+         2},
+        {"value for a flag",
+         {"--whole-text=yes"},
+         "",
+         "",
+         std::string("kotoami-convert: option '--whole-text' doesn't allow an argument\n") + kTry,
+         2},
         // Information.
         {"version", {"--version"}, "ka", "kotoami-convert 1.0.0.1\n", "", 0},
     };
@@ -154,8 +203,7 @@ TEST_F(RunTest, ConvertsStandardInput)
     }
 }
 
-TEST_F(RunTest, HelpTellsWhatInvalidUtf8Leaves)
-{
+TEST_F(RunTest, HelpTellsWhatInvalidUtf8Leaves) {
     const Result r = Run({"--help", "--wide"}, "ka");  // help comes first and ends the run
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
@@ -165,8 +213,7 @@ TEST_F(RunTest, HelpTellsWhatInvalidUtf8Leaves)
         EXPECT_NE(r.out.find(part), std::string::npos) << part;
 }
 
-TEST_F(RunTest, EachFileIsATextOfItsOwn)
-{
+TEST_F(RunTest, EachFileIsATextOfItsOwn) {
     // Joined, the CR at the end of the first file would copy the k of the second as typed, and
     // the stopped upper-casing of the third would keep the fourth small.
     WriteFile("a.txt", "ka\r");
@@ -179,8 +226,7 @@ TEST_F(RunTest, EachFileIsATextOfItsOwn)
     EXPECT_EQ(r.err, "");
 }
 
-TEST_F(RunTest, AFileThatCannotBeReadDoesNotStopTheOthers)
-{
+TEST_F(RunTest, AFileThatCannotBeReadDoesNotStopTheOthers) {
     WriteFile("good.txt", "ka");
     fs::create_directory("folder");
     WriteFile("bad.txt", "\xff");
@@ -193,16 +239,14 @@ TEST_F(RunTest, AFileThatCannotBeReadDoesNotStopTheOthers)
               "kotoami-convert: bad.txt: invalid UTF-8 at byte 0\n");
 }
 
-TEST_F(RunTest, OptionsAfterFilesAndDoubleDash)
-{
+TEST_F(RunTest, OptionsAfterFilesAndDoubleDash) {
     WriteFile("-W", "la");
     EXPECT_EQ(Run({"--", "-W"}).out, "la");
     WriteFile("f.txt", "la");
     EXPECT_EQ(Run({"f.txt", "-W"}).out, "L\xe3\x81\x82");
 }
 
-TEST_F(RunTest, AFailedWriteIsAnError)
-{
+TEST_F(RunTest, AFailedWriteIsAnError) {
     const int full = ::open("/dev/full", O_WRONLY);
     ASSERT_GE(full, 0);
     std::FILE* in = std::tmpfile();
@@ -218,8 +262,7 @@ TEST_F(RunTest, AFailedWriteIsAnError)
     std::fclose(err);
 }
 
-TEST_F(RunTest, SmallReadsGiveTheSameOutput)
-{
+TEST_F(RunTest, SmallReadsGiveTheSameOutput) {
     // Large enough that the default reads cut it too; tiny reads cut it everywhere.
     std::string text;
     for (int i = 0; i < 3000; ++i)
@@ -228,7 +271,8 @@ TEST_F(RunTest, SmallReadsGiveTheSameOutput)
         SCOPED_TRACE(mode);
         const Result whole = Run({mode}, text, {.readBytes = 1 << 24, .stream = {}});
         const Result tiny =
-            Run({mode}, text, {.readBytes = 3, .stream = {.batchBytes = 1, .cutBytes = 16, .holdBytes = 16}});
+            Run({mode}, text,
+                {.readBytes = 3, .stream = {.batchBytes = 1, .cutBytes = 16, .holdBytes = 16}});
         EXPECT_EQ(whole.status, 0);
         EXPECT_EQ(tiny.out, whole.out);
         EXPECT_EQ(Run({mode}, text).out, whole.out);

@@ -16,8 +16,7 @@ namespace {
 
 constexpr ConvertRules kRules{.nulIsBoundary = true, .lfEndsWord = true};
 
-std::string Escaped(std::string_view bytes)
-{
+std::string Escaped(std::string_view bytes) {
     static const char* const kHex = "0123456789abcdef";
     std::string out;
     for (const char ch : bytes) {
@@ -33,27 +32,24 @@ std::string Escaped(std::string_view bytes)
     return out;
 }
 
-std::string WholeSjis(std::string_view text, int mode)
-{
+std::string WholeSjis(std::string_view text, int mode) {
     std::string out;
     ConvertBytes(text, mode, kRules, out);
     return out;
 }
 
-std::string StreamedSjis(std::string_view text, int mode, std::size_t piece, StreamOptions options)
-{
+std::string StreamedSjis(std::string_view text, int mode, std::size_t piece,
+                         StreamOptions options) {
     std::string out;
-    CStreamConverter converter(mode, kRules, [&out](std::string_view b) { out.append(b); },
-                               options);
-    for (std::size_t i = 0; i < text.size(); i += piece)
-        converter.Write(text.substr(i, piece));
+    CStreamConverter converter(
+        mode, kRules, [&out](std::string_view b) { out.append(b); }, options);
+    for (std::size_t i = 0; i < text.size(); i += piece) converter.Write(text.substr(i, piece));
     converter.Finish();
     return out;
 }
 
 // The whole-text result in UTF-8: the text up to its first invalid byte, converted at once.
-std::string WholeUtf8(std::string_view text, int mode, std::size_t* badOffset)
-{
+std::string WholeUtf8(std::string_view text, int mode, std::size_t* badOffset) {
     EngineText engine;
     std::size_t bad = 0;
     const bool ok = Utf8ToEngine(text, engine, bad);
@@ -64,11 +60,10 @@ std::string WholeUtf8(std::string_view text, int mode, std::size_t* badOffset)
 }
 
 std::string StreamedUtf8(std::string_view text, int mode, std::size_t piece, StreamOptions options,
-                         std::size_t* badOffset)
-{
+                         std::size_t* badOffset) {
     std::string out;
-    CUtf8StreamConverter converter(mode, kRules, [&out](std::string_view b) { out.append(b); },
-                                   options);
+    CUtf8StreamConverter converter(
+        mode, kRules, [&out](std::string_view b) { out.append(b); }, options);
     bool ok = true;
     for (std::size_t i = 0; i < text.size() && ok; i += piece)
         ok = converter.Write(text.substr(i, piece));
@@ -84,8 +79,7 @@ struct Setting {
     StreamOptions options;
 };
 
-const std::vector<Setting>& Settings()
-{
+const std::vector<Setting>& Settings() {
     static const std::vector<Setting> settings = [] {
         std::vector<Setting> s;
         for (const std::size_t piece : {1, 2, 3, 5, 8, 13, 64})
@@ -94,7 +88,8 @@ const std::vector<Setting>& Settings()
         for (const std::size_t piece : {1, 3, 7})
             for (const std::size_t batch : {4, 9, 33})
                 for (const std::size_t hold : {2, 4})
-                    s.push_back({piece, {.batchBytes = batch, .cutBytes = hold, .holdBytes = hold}});
+                    s.push_back(
+                        {piece, {.batchBytes = batch, .cutBytes = hold, .holdBytes = hold}});
         s.push_back({1, {.batchBytes = 1, .cutBytes = 2, .holdBytes = 64}});
         s.push_back({1 << 20, {}});
         return s;
@@ -102,8 +97,7 @@ const std::vector<Setting>& Settings()
     return settings;
 }
 
-void ExpectStreamsLikeWholeSjis(const std::string& text)
-{
+void ExpectStreamsLikeWholeSjis(const std::string& text) {
     SCOPED_TRACE("text: " + Escaped(text));
     for (const int mode : {0, 1}) {
         const std::string whole = WholeSjis(text, mode);
@@ -111,7 +105,8 @@ void ExpectStreamsLikeWholeSjis(const std::string& text)
             const std::string streamed = StreamedSjis(text, mode, s.piece, s.options);
             if (streamed != whole) {
                 ADD_FAILURE() << "mode " << mode << ", pieces of " << s.piece << ", cut "
-                              << s.options.cutBytes << ", hold " << s.options.holdBytes << "\n  whole:    " << Escaped(whole)
+                              << s.options.cutBytes << ", hold " << s.options.holdBytes
+                              << "\n  whole:    " << Escaped(whole)
                               << "\n  streamed: " << Escaped(streamed);
                 return;
             }
@@ -119,8 +114,7 @@ void ExpectStreamsLikeWholeSjis(const std::string& text)
     }
 }
 
-void ExpectStreamsLikeWholeUtf8(const std::string& text)
-{
+void ExpectStreamsLikeWholeUtf8(const std::string& text) {
     SCOPED_TRACE("text: " + Escaped(text));
     for (const int mode : {0, 1}) {
         std::size_t wholeBad = 0;
@@ -130,9 +124,10 @@ void ExpectStreamsLikeWholeUtf8(const std::string& text)
             const std::string streamed = StreamedUtf8(text, mode, s.piece, s.options, &bad);
             if (streamed != whole || bad != wholeBad) {
                 ADD_FAILURE() << "mode " << mode << ", pieces of " << s.piece << ", cut "
-                              << s.options.cutBytes << ", hold " << s.options.holdBytes << "\n  whole:    " << Escaped(whole)
-                              << " (bad at " << wholeBad << ")\n  streamed: " << Escaped(streamed)
-                              << " (bad at " << bad << ")";
+                              << s.options.cutBytes << ", hold " << s.options.holdBytes
+                              << "\n  whole:    " << Escaped(whole) << " (bad at " << wholeBad
+                              << ")\n  streamed: " << Escaped(streamed) << " (bad at " << bad
+                              << ")";
                 return;
             }
         }
@@ -143,136 +138,180 @@ void ExpectStreamsLikeWholeUtf8(const std::string& text)
 // neighbours, letters no key takes, delimiters and line ends, and the double-byte characters
 // whose bytes look like letters or stop upper-casing.
 const std::vector<std::string> kSjisTokens = {
-    "ka", "KI", "n", "N", "nn", "NNN", "nya", "ny", "ssh", "tch", "tt", "kk", "sh", "a", "i",
-    "u", "E", "o", "y", "w", "j", "f", "l", "Q", "v", "x", "c", "'", "-", "1", "!", ".",
-    " ", ",", "(", ")", "\r", "\n", "\r\n", "\t", std::string(1, '\0'),
-    "\x82\xa0",   // あ
-    "\x83\x41",   // ア (second byte 'A')
-    "\x83\x61",   // ヂ (second byte 'a')
-    "\x82\x81",   // ａ
-    "\x82\x50",   // １ (second byte 'P')
-    "\x82\x60",   // Ａ
-    "\x81\x41",   // 、
-    "\x81\x42",   // 。
-    "\x83\xbf",   // α
-    "\x84\x70",   // а (Cyrillic)
-    "\xb1",       // ｱ (half-width)
-    "\x80", "\xa0", "\xfd",
-    "\x85\x40",   // a pair that is no character: upper-casing stops
-    "\x83",       // a lone lead byte
+    "ka",
+    "KI",
+    "n",
+    "N",
+    "nn",
+    "NNN",
+    "nya",
+    "ny",
+    "ssh",
+    "tch",
+    "tt",
+    "kk",
+    "sh",
+    "a",
+    "i",
+    "u",
+    "E",
+    "o",
+    "y",
+    "w",
+    "j",
+    "f",
+    "l",
+    "Q",
+    "v",
+    "x",
+    "c",
+    "'",
+    "-",
+    "1",
+    "!",
+    ".",
+    " ",
+    ",",
+    "(",
+    ")",
+    "\r",
+    "\n",
+    "\r\n",
+    "\t",
+    std::string(1, '\0'),
+    "\x82\xa0",  // あ
+    "\x83\x41",  // ア (second byte 'A')
+    "\x83\x61",  // ヂ (second byte 'a')
+    "\x82\x81",  // ａ
+    "\x82\x50",  // １ (second byte 'P')
+    "\x82\x60",  // Ａ
+    "\x81\x41",  // 、
+    "\x81\x42",  // 。
+    "\x83\xbf",  // α
+    "\x84\x70",  // а (Cyrillic)
+    "\xb1",      // ｱ (half-width)
+    "\x80",
+    "\xa0",
+    "\xfd",
+    "\x85\x40",  // a pair that is no character: upper-casing stops
+    "\x83",      // a lone lead byte
 };
 
 std::string RandomText(std::mt19937& random, const std::vector<std::string>& tokens,
-                       std::size_t maxTokens)
-{
+                       std::size_t maxTokens) {
     std::uniform_int_distribution<std::size_t> count(0, maxTokens);
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     std::string text;
-    for (std::size_t n = count(random); n > 0; --n)
-        text += tokens[pick(random)];
+    for (std::size_t n = count(random); n > 0; --n) text += tokens[pick(random)];
     return text;
 }
 
-TEST(StreamConverter, ChunkedEqualsWholeOnShiftJisCases)
-{
+TEST(StreamConverter, ChunkedEqualsWholeOnShiftJisCases) {
     const std::vector<std::string> texts = {
         "",
         "konnichiha Los Angels",
         "ka\r\nki\rku\r",
-        "ka\r\x83\x41ka\r\x83\r\nki",       // the whole character after a CR is copied
-        "\r\x83",                            // a lead byte after the last CR
+        "ka\r\x83\x41ka\r\x83\r\nki",  // the whole character after a CR is copied
+        "\r\x83",                      // a lead byte after the last CR
         "\r\r\nka\r\n\r\nki",
         "matcha kan'i honn nnn",
         "Los\tAngels\n\x83\x41ka \x83\x61ka",
-        "\x85\x40ka kaka\nka",               // upper-casing stops for the rest of the text
-        "\x85\x40ka\0ka\0\x85\x40\0ka",      // and starts afresh after a 0 byte
-        std::string("ka\x83\0ka", 6),        // a lead byte before a 0 byte
-        "kakikukekokakikukeko",              // one word, cut only by the finer rules
+        "\x85\x40ka kaka\nka",           // upper-casing stops for the rest of the text
+        "\x85\x40ka\0ka\0\x85\x40\0ka",  // and starts afresh after a 0 byte
+        std::string("ka\x83\0ka", 6),    // a lead byte before a 0 byte
+        "kakikukekokakikukeko",          // one word, cut only by the finer rules
         "NNNNNNNNNNNA nnnnnnnnnnnnya NNNNNNNN",
         "kkkkkkkkkkkkka sshsshsshi tttttttsu",
-        "kakikukekoL kakikukeko",            // a long word left as typed by its last letter
-        "Lkakikukeko kakikukekoQkakikukeko", // and by its first
+        "kakikukekoL kakikukeko",             // a long word left as typed by its last letter
+        "Lkakikukeko kakikukekoQkakikukeko",  // and by its first
         "\x82\xa0\x82\xa2\x82\xa4\x83\x41\x83\x41",
         "\x85\x40nNNNNkkkk kkkkk\x85\x40NNnNNNNkkkkk",  // small n is no letter once stopped
         "kakkkkkkkkakxxxxkaxykkkkkkkkkkka",
-        "kakikukeko\x82\x50kakikukeko",    // １: its second byte is the code of P
+        "kakikukeko\x82\x50kakikukeko",  // １: its second byte is the code of P
     };
-    for (const std::string& text : texts)
-        ExpectStreamsLikeWholeSjis(text);
+    for (const std::string& text : texts) ExpectStreamsLikeWholeSjis(text);
 }
 
-TEST(StreamConverter, ChunkedEqualsWholeOnRandomShiftJisTexts)
-{
+TEST(StreamConverter, ChunkedEqualsWholeOnRandomShiftJisTexts) {
     std::mt19937 random(20261218);
-    for (int i = 0; i < 300; ++i)
-        ExpectStreamsLikeWholeSjis(RandomText(random, kSjisTokens, 40));
+    for (int i = 0; i < 300; ++i) ExpectStreamsLikeWholeSjis(RandomText(random, kSjisTokens, 40));
     // Long stretches without a delimiter or a byte below 0x40.
-    const std::vector<std::string> letters = {"ka", "n", "N", "k", "sh", "ty", "a", "\x82\xa0",
-                                              "\x83\x41", "x", "\x85\x40", "nn"};
-    for (int i = 0; i < 100; ++i)
-        ExpectStreamsLikeWholeSjis(RandomText(random, letters, 30));
+    const std::vector<std::string> letters = {"ka", "n",        "N",        "k", "sh",       "ty",
+                                              "a",  "\x82\xa0", "\x83\x41", "x", "\x85\x40", "nn"};
+    for (int i = 0; i < 100; ++i) ExpectStreamsLikeWholeSjis(RandomText(random, letters, 30));
 }
 
 const std::vector<std::string> kUtf8Tokens = {
-    "ka", "SHI", "n", "nn", "tt", "ky", "a", "L", "x", "'", " ", ",", "(", "\r", "\n", "\r\n",
-    "\t", std::string(1, '\0'), "1",
-    "\xe3\x81\x82",          // あ
-    "\xe3\x82\xa2",          // ア
-    "\xef\xbd\x81",          // ａ
-    "\xe3\x80\x81",          // 、
-    "\xce\xb1",              // α
-    "\xef\xbd\xb1",          // ｱ (half-width)
-    "\xe3\x80\x9c",          // 〜 U+301C, which code page 932 cannot represent
-    "\xc3\xa9",              // é
-    "\xf0\x9f\x98\x80",      // an emoji
-    "\xef\xbb\xbf",          // U+FEFF
+    "ka",
+    "SHI",
+    "n",
+    "nn",
+    "tt",
+    "ky",
+    "a",
+    "L",
+    "x",
+    "'",
+    " ",
+    ",",
+    "(",
+    "\r",
+    "\n",
+    "\r\n",
+    "\t",
+    std::string(1, '\0'),
+    "1",
+    "\xe3\x81\x82",      // あ
+    "\xe3\x82\xa2",      // ア
+    "\xef\xbd\x81",      // ａ
+    "\xe3\x80\x81",      // 、
+    "\xce\xb1",          // α
+    "\xef\xbd\xb1",      // ｱ (half-width)
+    "\xe3\x80\x9c",      // 〜 U+301C, which code page 932 cannot represent
+    "\xc3\xa9",          // é
+    "\xf0\x9f\x98\x80",  // an emoji
+    "\xef\xbb\xbf",      // U+FEFF
 };
 
-TEST(StreamConverter, ChunkedEqualsWholeOnUtf8Texts)
-{
+TEST(StreamConverter, ChunkedEqualsWholeOnUtf8Texts) {
     const std::vector<std::string> texts = {
         "",
-        "\xef\xbb\xbfkonnichiha\n",          // a byte-order mark stays
+        "\xef\xbb\xbfkonnichiha\n",  // a byte-order mark stays
         "ka\xe3\x80\x9cki \xf0\x9f\x98\x80ka\xc3\xa9",
         "kakikukeko\xf0\x9f\x98\x80kakikukekoL",
     };
-    for (const std::string& text : texts)
-        ExpectStreamsLikeWholeUtf8(text);
+    for (const std::string& text : texts) ExpectStreamsLikeWholeUtf8(text);
     std::mt19937 random(1218);
-    for (int i = 0; i < 200; ++i)
-        ExpectStreamsLikeWholeUtf8(RandomText(random, kUtf8Tokens, 30));
+    for (int i = 0; i < 200; ++i) ExpectStreamsLikeWholeUtf8(RandomText(random, kUtf8Tokens, 30));
 }
 
-TEST(StreamConverter, InvalidUtf8EndsTheTextAtTheSameByteForAnyPieces)
-{
+TEST(StreamConverter, InvalidUtf8EndsTheTextAtTheSameByteForAnyPieces) {
     // The text before the invalid byte is converted as the whole text.
     const std::vector<std::string> texts = {
         "ka ki\xff ku",
-        "kaki\xe3\x81",        // cut short by the end
-        "ka \xe3\x81ki",       // a sequence broken by an ASCII byte
-        "ka\xed\xa0\x80",      // a surrogate
-        "\xc0\xaf ka",         // an overlong form
+        "kaki\xe3\x81",    // cut short by the end
+        "ka \xe3\x81ki",   // a sequence broken by an ASCII byte
+        "ka\xed\xa0\x80",  // a surrogate
+        "\xc0\xaf ka",     // an overlong form
         "kakikukeko\x80",
     };
-    for (const std::string& text : texts)
-        ExpectStreamsLikeWholeUtf8(text);
+    for (const std::string& text : texts) ExpectStreamsLikeWholeUtf8(text);
 
     std::size_t bad = 0;
-    EXPECT_EQ(StreamedUtf8("ka ki\xff ku", 1, 1, {.batchBytes = 1, .cutBytes = 1, .holdBytes = 1}, &bad),
-              "\xe3\x81\x8b \xe3\x81\x8d");
+    EXPECT_EQ(
+        StreamedUtf8("ka ki\xff ku", 1, 1, {.batchBytes = 1, .cutBytes = 1, .holdBytes = 1}, &bad),
+        "\xe3\x81\x8b \xe3\x81\x8d");
     EXPECT_EQ(bad, 5u);
 }
 
-TEST(StreamConverter, LongWordsThatOutgrowMemoryComeOutWhole)
-{
+TEST(StreamConverter, LongWordsThatOutgrowMemoryComeOutWhole) {
     // Words far longer than what is held in memory, which moves them to a temporary file.
     const StreamOptions small{.batchBytes = 4096, .cutBytes = 4096, .holdBytes = 4096};
     std::string convertible;
-    for (int i = 0; i < 50000; ++i)
-        convertible += "kakikukeko";
+    for (int i = 0; i < 50000; ++i) convertible += "kakikukeko";
     const std::vector<std::string> texts = {
         "ka " + convertible + " ka",
-        "ka " + convertible + "L ka",     // left as typed at its very end
+        "ka " + convertible + "L ka",  // left as typed at its very end
         convertible.substr(0, 7) + "X" + convertible + "\nka",
         "ka\r" + convertible + "\r\n",
     };
