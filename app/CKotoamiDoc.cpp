@@ -1,10 +1,10 @@
 #include "CKotoamiDoc.h"
 
+#include <QFileInfo>
+
 #include "CEditView.h"
 #include "CException.h"
 #include "UserPrompt.h"
-
-#include <QFileInfo>
 
 IMPLEMENT_DYNCREATE(CKotoamiDoc)
 
@@ -58,7 +58,8 @@ std::string CKotoamiDoc::EncodeControlText(QStringView text, TextEncoding encodi
     const CEditView* view = GetEditView();
     const LineEnd style = view ? view->GetLineEnd() : LineEnd::CrLf;
     if (unrepresentable) *unrepresentable = 0;
-    if (encoding == TextEncoding::ShiftJis) return Cp932FromControlText(text, style, unrepresentable);
+    if (encoding == TextEncoding::ShiftJis)
+        return Cp932FromControlText(text, style, unrepresentable);
     return EncodeText(UnicodeFromControlText(text, style), TextEncoding::Utf8, utf8Bom);
 }
 
@@ -78,8 +79,8 @@ void CKotoamiDoc::UpdateInputLimit() {
 }
 
 bool ConfirmUtf8Save(const QString& pathName) {
-    QString question =
-        QStringLiteral("%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?");
+    QString question = QStringLiteral(
+        "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?");
     question.replace(QLatin1String("%1"), QFileInfo(pathName).fileName());
     return AfxMessageBox(question, MsgButtons::YesCancel, MsgIcon::Exclamation) == MsgResult::Yes;
 }

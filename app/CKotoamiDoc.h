@@ -4,11 +4,11 @@
 // UTF-8 with a non-ASCII byte) and with the line breaks of its first line break, so that a file
 // saved without edits comes back byte for byte. A new document is Shift-JIS with CR LF.
 
+#include <QStringView>
+
 #include "CDocument.h"
 #include "CObject.h"
 #include "FileIo.h"
-
-#include <QStringView>
 
 class CEditView;
 

@@ -1,15 +1,15 @@
 #include "HiraganaExport.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <new>
+
 #include "CKotoamiDoc.h"
 #include "CWaitCursor.h"
 #include "FileIo.h"
 #include "Strings.h"
 #include "TextBridge.h"
 #include "UserPrompt.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <new>
 
 namespace {
 
@@ -34,7 +34,8 @@ std::optional<QString> PromptHiraganaFileName(QWidget* owner) {
     for (;;) {
         const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
         if (!chosen || chosen->isEmpty()) return std::nullopt;
-        const QString path = QDir::cleanPath(QFileInfo(WithDefaultExtension(*chosen)).absoluteFilePath());
+        const QString path =
+            QDir::cleanPath(QFileInfo(WithDefaultExtension(*chosen)).absoluteFilePath());
         const QFileInfo info(path);
         if (!info.exists() || info.isDir()) return path;
         const QString question = QStringLiteral("%1 は既に存在します。\n上書きしますか?");

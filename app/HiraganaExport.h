@@ -8,11 +8,11 @@
 // atomically: a failure leaves the old file, or none, never a truncated one. Failures show the
 // file-error text with the stop icon.
 
-#include "CString.h"
-
 #include <QString>
 #include <optional>
 #include <string>
+
+#include "CString.h"
 
 class CKotoamiDoc;
 class QWidget;

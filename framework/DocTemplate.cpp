@@ -1,14 +1,14 @@
 #include "DocTemplate.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include "CDocument.h"
 #include "CFrameWnd.h"
 #include "CWinApp.h"
 #include "FileIo.h"
 #include "Strings.h"
 #include "UserPrompt.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog) {
     FileDialogRequest request;
@@ -37,7 +37,8 @@ bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog
             if (info.exists()) {
                 QString question = QStringLiteral("%1 は既に存在します。\n上書きしますか?");
                 question.replace(QLatin1String("%1"), info.fileName());
-                if (AfxMessageBox(question, MsgButtons::YesNo, MsgIcon::Exclamation) != MsgResult::Yes)
+                if (AfxMessageBox(question, MsgButtons::YesNo, MsgIcon::Exclamation) !=
+                    MsgResult::Yes)
                     continue;
             }
         }
@@ -48,7 +49,8 @@ bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog
 
 QString AfxFullPath(const QString& fileName) {
     QString name = fileName;
-    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"')) name = name.mid(1, name.size() - 2);
+    if (name.size() >= 2 && name.startsWith(u'"') && name.endsWith(u'"'))
+        name = name.mid(1, name.size() - 2);
     if (name.isEmpty()) return name;
     const QFileInfo info(name);
     const QString canonical = info.canonicalFilePath();  // empty for a file that does not exist

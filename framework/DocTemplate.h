@@ -3,9 +3,9 @@
 // The application's File New and File Open, the command line and the recent-file list all end
 // in OpenDocumentFile.
 
-#include "Resource.h"
-
 #include <QString>
+
+#include "Resource.h"
 
 class CDocument;
 class CFrameWnd;
