@@ -105,9 +105,9 @@ TEST_F(Window, StartsEmptyUntitledWithTheEditorFocused) {
     EXPECT_EQ(editor->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_EQ(editor->tabStopDistance(), 8.0 * editor->fontMetrics().averageCharWidth());
     // The program's own replacement of the text (a load) raises no change: not modified.
-    editor->SetCp932Text(std::string("\x81ka\0\r", 5));
+    editor->SetCp932Text(std::string("ka\0\r\x81", 5));
     QApplication::processEvents();
-    EXPECT_EQ(editor->GetText(), Q(u"\uF781ka\uF700\uF70D"));
+    EXPECT_EQ(editor->GetText(), Q(u"ka\uF700\uF70D\uF781"));
     EXPECT_FALSE(Modified());
 }
 
