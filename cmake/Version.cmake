@@ -10,7 +10,7 @@ set(KOTOAMI_CONTACT_EMAIL "kotoami@example.org" CACHE STRING
     "Contact e-mail address shown in the version dialog")
 set(KOTOAMI_COPYRIGHT_HOLDER "The Kotoami authors" CACHE STRING
     "Copyright holder named in the copyright line")
-set(KOTOAMI_APP_ID "org.example.Kotoami" CACHE STRING
+set(KOTOAMI_APP_ID "org.example.kotoami" CACHE STRING
     "Reverse-DNS application id: name of the desktop entry and the AppStream metainfo")
 
 include(${CMAKE_CURRENT_LIST_DIR}/../res/VersionInfo.cmake)

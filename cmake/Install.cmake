@@ -1,0 +1,90 @@
+# Install rules and the Debian package.
+#
+#   cmake --install BUILD [--prefix DIR]    both programs, the desktop entry, the icons in the
+#                                           hicolor theme, the AppStream metainfo, the man page
+#   cpack --config BUILD/CPackConfig.cmake  the same tree as a .deb
+#
+# Names and texts come from res/VersionInfo.cmake and the settings of cmake/Version.cmake.
+
+include(GNUInstallDirs)
+
+set(KOTOAMI_RES_DIR ${CMAKE_CURRENT_LIST_DIR}/../res)
+set(KOTOAMI_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+set(KOTOAMI_RELEASE_DATE ${KOTOAMI_VI_ReleaseDate})
+
+# kotoami-convert brings its own install rule (cli/CMakeLists.txt).
+if(TARGET kotoami)
+    install(TARGETS kotoami RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# Manual page of the filter, compressed as Debian keeps manual pages.
+set(KOTOAMI_MAN_PAGE ${KOTOAMI_GENERATED_DIR}/kotoami-convert.1)
+configure_file(${KOTOAMI_RES_DIR}/kotoami-convert.1.in ${KOTOAMI_MAN_PAGE} @ONLY)
+add_custom_command(OUTPUT ${KOTOAMI_MAN_PAGE}.gz
+    COMMAND gzip -9 -n -c ${KOTOAMI_MAN_PAGE} > ${KOTOAMI_MAN_PAGE}.gz
+    DEPENDS ${KOTOAMI_MAN_PAGE}
+    COMMENT "Compressing the manual page of kotoami-convert")
+add_custom_target(kotoami_man_page ALL DEPENDS ${KOTOAMI_MAN_PAGE}.gz)
+install(FILES ${KOTOAMI_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Copyright notice of the package.
+configure_file(${KOTOAMI_RES_DIR}/copyright.in ${KOTOAMI_GENERATED_DIR}/copyright @ONLY)
+install(FILES ${KOTOAMI_GENERATED_DIR}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KOTOAMI_VI_InternalName})
+
+if(KOTOAMI_GUI)
+    configure_file(${KOTOAMI_RES_DIR}/kotoami.desktop.in
+                   ${KOTOAMI_GENERATED_DIR}/${KOTOAMI_APP_ID}.desktop @ONLY)
+    configure_file(${KOTOAMI_RES_DIR}/kotoami.metainfo.xml.in
+                   ${KOTOAMI_GENERATED_DIR}/${KOTOAMI_APP_ID}.metainfo.xml @ONLY)
+    install(FILES ${KOTOAMI_GENERATED_DIR}/${KOTOAMI_APP_ID}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+    install(FILES ${KOTOAMI_GENERATED_DIR}/${KOTOAMI_APP_ID}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
+
+    # The icon for the icon theme: PNG files made at build time from the drawn images.
+    add_executable(kotoami_make_icon_pngs ${CMAKE_CURRENT_LIST_DIR}/../tools/make_icon_pngs.cpp)
+    target_include_directories(kotoami_make_icon_pngs PRIVATE ${KOTOAMI_RES_DIR})
+    target_link_libraries(kotoami_make_icon_pngs PRIVATE Qt6::Gui)
+    kotoami_warnings(kotoami_make_icon_pngs)
+    set(KOTOAMI_ICON_SIZES 16 32 64 128 256)
+    set(KOTOAMI_ICON_DIR ${KOTOAMI_GENERATED_DIR}/icons)
+    set(KOTOAMI_ICON_FILES)
+    foreach(size IN LISTS KOTOAMI_ICON_SIZES)
+        list(APPEND KOTOAMI_ICON_FILES ${KOTOAMI_ICON_DIR}/${size}.png)
+    endforeach()
+    add_custom_command(OUTPUT ${KOTOAMI_ICON_FILES}
+        COMMAND kotoami_make_icon_pngs ${KOTOAMI_ICON_DIR}
+        DEPENDS kotoami_make_icon_pngs ${KOTOAMI_RES_DIR}/kotoami-16.xpm
+                ${KOTOAMI_RES_DIR}/kotoami-32.xpm
+        COMMENT "Writing the application icon for the icon theme")
+    add_custom_target(kotoami_icon_pngs ALL DEPENDS ${KOTOAMI_ICON_FILES})
+    foreach(size IN LISTS KOTOAMI_ICON_SIZES)
+        install(FILES ${KOTOAMI_ICON_DIR}/${size}.png
+                DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
+                RENAME ${KOTOAMI_APP_ID}.png)
+    endforeach()
+endif()
+
+# The Debian package.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${KOTOAMI_VI_InternalName})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR ${KOTOAMI_VI_Maker})
+set(CPACK_PACKAGE_CONTACT ${KOTOAMI_CONTACT_EMAIL})
+set(CPACK_PACKAGE_HOMEPAGE_URL ${KOTOAMI_HOMEPAGE_URL})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${KOTOAMI_VI_Comments_en}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "${KOTOAMI_VI_ProductName}: ${KOTOAMI_VI_FileDescription}.
+Kotoami turns Japanese written in romaji into hiragana while you type: romaji in the upper
+pane, hiragana in the lower one. kotoami-convert is the same conversion as a command-line
+filter.
+${KOTOAMI_VI_LegalCopyright}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KOTOAMI_VI_Maker} <${KOTOAMI_CONTACT_EMAIL}>")
+set(CPACK_DEBIAN_PACKAGE_SECTION text)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

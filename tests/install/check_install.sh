@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks the tree a desktop picks up.
+#   check_install.sh CMAKE BUILD_DIR APP_ID VERSION
+set -euo pipefail
+cmake=$1 build=$2 app_id=$3 version=$4
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+
+desktop=$prefix/share/applications/$app_id.desktop
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+man=$prefix/share/man/man1/kotoami-convert.1.gz
+
+for program in kotoami kotoami-convert; do
+    [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
+done
+for file in "$desktop" "$metainfo" "$man" "$prefix/share/doc/kotoami/copyright"; do
+    [ -s "$file" ] || fail "${file#$prefix/} is missing"
+done
+
+# Icons: a PNG of the right size in each hicolor size folder.
+for size in 16 32 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    if [ ! -s "$icon" ]; then
+        fail "no ${size}x${size} icon"
+        continue
+    fi
+    # PNG signature, then the IHDR width and height as 32-bit big-endian numbers.
+    header=$(od -An -tx1 -N24 "$icon" | tr -d ' \n')
+    [ "${header:0:16}" = 89504e470d0a1a0a ] || fail "${size}x${size} icon is no PNG"
+    [ $((16#${header:32:8})) -eq "$size" ] && [ $((16#${header:40:8})) -eq "$size" ] ||
+        fail "${size}x${size} icon has the wrong size"
+done
+
+# The validators of the desktop entry and of the AppStream metadata.
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metainfo"
+
+# The desktop entry starts the installed program on a text file and names the installed icon.
+entry() { sed -n "s/^$1=//p" "$desktop"; }
+exec_line=$(entry Exec)
+[ -x "$prefix/bin/${exec_line%% *}" ] || fail "Exec names no installed program: $exec_line"
+[[ " $exec_line " == *" %f "* || " $exec_line " == *" %F "* ]] || fail "Exec takes no file"
+[[ ";$(entry MimeType)" == *";text/plain;"* ]] || fail "the entry does not open text/plain"
+[ "$(entry Icon)" = "$app_id" ] || fail "Icon is not the installed icon name"
+[ -n "$(entry 'Name\[ja\]')" ] && [ -n "$(entry 'Comment\[ja\]')" ] || fail "no Japanese name or comment"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch the desktop entry"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo names another version"
+
+# The filter's version, and a manual page that knows every option its --help lists.
+"$prefix/bin/kotoami-convert" --version | grep -qF "$version" || fail "--version does not say $version"
+page=$(gzip -dc "$man" | sed 's/\\-/-/g')
+grep -q '^\.TH KOTOAMI-CONVERT 1 ' <<<"$page" || fail "the manual page has no title line"
+grep -qF "Kotoami $version" <<<"$page" || fail "the manual page names another version"
+options=$("$prefix/bin/kotoami-convert" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+[ -n "$options" ] || fail "--help lists no options"
+for option in $options; do
+    grep -qF -- "$option" <<<"$page" || fail "the manual page does not describe $option"
+done
+
+[ "$failures" -eq 0 ] && echo "installed tree is complete"
+exit $((failures > 0))
