@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 
 namespace {
 
@@ -47,6 +48,9 @@ bool CFrameWnd::LoadFrame(UINT nIDResource, CCreateContext* pContext) {
     const QString icon = QStringLiteral(":/res/IDR_MAINFRAME.png");
     if (QFile::exists(icon)) setWindowIcon(QIcon(icon));
     if (!OnCreateClient(pContext)) return false;
+    // The default size an overlapped window gets: three quarters of the screen's work area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        resize(screen->availableGeometry().size() * 3 / 4);
     OnUpdateFrameTitle();
     return true;
 }
@@ -188,7 +192,9 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, bool bMakeVisible) {
     }
     OnUpdateFrameTitle();
     if (bMakeVisible) {
-        show();
+        // A start that prints keeps its main window hidden.
+        const CWinApp* app = AfxGetApp();
+        if (!app || app->m_pMainWnd != this || !app->m_bHideMainWindow) show();
         if (m_pViewActive) SetActiveView(m_pViewActive);
     }
 }
