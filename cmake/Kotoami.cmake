@@ -5,6 +5,11 @@ if(KOTOAMI_SANITIZE)
     add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
+# Coverage for libFuzzer in every library the fuzz targets link (tests/fuzz).
+if(KOTOAMI_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # kotoami_warnings(target): the project's warning set on one target.
 function(kotoami_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
