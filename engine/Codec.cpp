@@ -91,11 +91,39 @@ void PutUtf16(std::u16string& out, char32_t cp)
     }
 }
 
+// The code to write for cp right after the raw lead byte rawLead (-1: none). A raw lead byte
+// is one whose pair with the next byte was no character, and the pair must stay no character,
+// or the bytes would read back as another text. The character that followed it in a file never
+// formed one; the encoder's code may, when the character has duplicate codes (the NEC and IBM
+// rows): then another code of the same character is written.
+std::uint16_t CodeAfterRawLead(int rawLead, char32_t cp, std::uint16_t code)
+{
+    if (rawLead < 0 || code == kNoCode || code <= 0xFF ||
+        !IsCp932Char(static_cast<unsigned char>(rawLead), static_cast<unsigned char>(code >> 8)))
+        return code;
+    for (int b = 0x81; b <= 0xFC; ++b) {
+        const int lead = cp932data::kLeadIndex[b];
+        if (lead < 0 || IsCp932Char(static_cast<unsigned char>(rawLead), static_cast<unsigned char>(b)))
+            continue;
+        for (int t = 0; t < cp932data::kTrailCount; ++t)
+            if (cp932data::kPairs[lead][t] == cp)
+                return static_cast<std::uint16_t>(b << 8 | (t + cp932data::kTrailFirst));
+    }
+    return code;
+}
+
+// The lead byte a raw byte leaves open for the next character, or -1.
+int RawLead(unsigned char byte)
+{
+    return IsCp932LeadByte(byte) ? byte : -1;
+}
+
 // Appends the engine form of one character: its CP932 bytes, or a stand-in when CP932 cannot
 // represent it or writes it as the byte 0xFF.
-char* PutEngineChar(char* out, char32_t cp, const std::uint16_t* encode, std::u32string& standIns)
+char* PutEngineChar(char* out, char32_t cp, const std::uint16_t* encode, std::u32string& standIns,
+                    int rawLead = -1)
 {
-    const std::uint16_t code = cp < 0x10000 ? encode[cp] : kNoCode;
+    const std::uint16_t code = CodeAfterRawLead(rawLead, cp, cp < 0x10000 ? encode[cp] : kNoCode);
     if (code == kNoCode || code == kStandInByte) {
         *out++ = static_cast<char>(kStandInByte);
         standIns.push_back(cp);
@@ -316,9 +344,15 @@ void Utf16ToEngine(std::u16string_view text, EngineText& out)
     out.bytes.resize(2 * text.size());
     char* const begin = out.bytes.data();
     char* w = begin;
+    int rawLead = -1;
     WalkUtf16(
-        text, [&](char32_t cp) { w = PutEngineChar(w, cp, encode, out.standIns); },
+        text,
+        [&](char32_t cp) {
+            w = PutEngineChar(w, cp, encode, out.standIns, rawLead);
+            rawLead = -1;
+        },
         [&](unsigned char byte, char16_t unit) {
+            rawLead = RawLead(byte);
             if (byte == kStandInByte) {
                 *w++ = static_cast<char>(kStandInByte);
                 out.standIns.push_back(unit);
@@ -369,10 +403,14 @@ std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable)
     std::string out;
     out.reserve(2 * text.size());
     std::size_t lost = 0;
+    int rawLead = -1;
     WalkUtf16(
         text,
         [&](char32_t cp) {
-            const std::uint16_t code = cp < 0x10000 ? encode[cp] : kNoCode;
+            const std::uint16_t code =
+                CodeAfterRawLead(rawLead, cp, cp < 0x10000 ? encode[cp] : kNoCode);
+            if (code != kNoCode)
+                rawLead = -1;  // a character left out writes nothing
             if (code == kNoCode) {
                 ++lost;
             } else if (code <= 0xFF) {
@@ -382,7 +420,10 @@ std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable)
                 out.push_back(static_cast<char>(code & 0xFF));
             }
         },
-        [&](unsigned char byte, char16_t) { out.push_back(static_cast<char>(byte)); });
+        [&](unsigned char byte, char16_t) {
+            out.push_back(static_cast<char>(byte));
+            rawLead = RawLead(byte);
+        });
     if (unrepresentable != nullptr)
         *unrepresentable = lost;
     return out;

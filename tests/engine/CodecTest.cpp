@@ -216,6 +216,9 @@ TEST(Codec, ShiftJisEdges)
         {"\xfa\x40", u"\u2170", "\xee\xef"},
         {"\xfa\x54\xee\xf9", u"\uFFE2\uFFE2", "\x81\xca\x81\xca"},
         {"\x87\x9b", u"\u2229", "\x81\xbf"},  // ∩
+        // After a raw lead byte a duplicate keeps a code that forms no pair with it: the standard
+        // code of 倆 (ED 5C) would read back as わ (82 ED) and a backslash.
+        {"\x82\xfa\x78", u"\uF782\u5046", "\x82\xfa\x78"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);
