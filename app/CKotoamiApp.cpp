@@ -7,12 +7,15 @@
 #include "KotoamiBuildInfo.h"
 
 #include "CKotoamiDoc.h"
+#include "CommandLineInfo.h"
 #include "CMainFrame.h"
 #include "DocTemplate.h"
+#include "RecentFileList.h"
 #include "Strings.h"
 #include "UserPrompt.h"
 
 #include <QApplication>
+#include <cstdio>
 
 CKotoamiApp::CKotoamiApp() {
     // Message map
@@ -26,15 +29,40 @@ CKotoamiApp::CKotoamiApp() {
 CKotoamiApp::~CKotoamiApp() = default;
 
 bool CKotoamiApp::InitInstance() {
+    // The three-dimensional dialog controls of old Windows systems have nothing to do here.
+
+    // The profile: ~/.config/ORVEK Kotoami/Kotoami.conf. Before the recent-file list and the
+    // main frame, which both read it.
     SetRegistryKey(QStringLiteral("ORVEK Kotoami"));
     // The icon of every window, and the desktop entry the windows belong to.
     QApplication::setWindowIcon(KotoamiIcon());
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kotoami::build::kAppId));
 
-    // A plain start: a new document in a new main frame. The command line, the recent-file
-    // list and the document template come with the full start-up.
+    LoadStdProfileSettings(4);
+
+    // The document template (document, main frame, romaji editor) is made by the first
+    // command that needs a document: CreateDocumentAndFrame.
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (cmdInfo.m_bShowHelp) {
+        std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
+        m_pRecentFileList.reset();  // an answer to --help leaves the settings alone
+        m_nExitStatus = 0;
+        return false;
+    }
+    if (!ProcessShellCommand(cmdInfo)) return false;
+
+    m_pMainWnd->show();
+    m_pMainWnd->raise();
+    m_pMainWnd->activateWindow();
+    return true;
+}
+
+bool CKotoamiApp::CreateDocumentAndFrame() {
+    if (m_pDocTemplate) return true;
     m_pDocument = std::make_unique<CKotoamiDoc>();
-    auto* frame = new CMainFrame;
+    auto* frame = new CMainFrame;  // loads the word-check option
     CCreateContext context;
     context.m_pCurrentDoc = m_pDocument.get();
     if (!frame->LoadFrame(IDR_MAINFRAME, &context)) {
@@ -45,9 +73,6 @@ bool CKotoamiApp::InitInstance() {
     }
     m_pMainWnd = frame;
     m_pDocTemplate = std::make_unique<CSingleDocTemplate>(m_pDocument.get(), frame);
-    m_pDocument->SetTitle(LoadString(AFX_IDS_UNTITLED));
-    if (!m_pDocument->OnNewDocument()) return false;
-    frame->InitialUpdateFrame(m_pDocument.get(), true);
     return true;
 }
 

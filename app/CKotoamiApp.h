@@ -1,6 +1,6 @@
 #pragma once
-// The application: opens the main window on a new, empty document and routes the Help
-// commands to the information dialogs, File New to the framework.
+// The application: the start-up (profile, recent files, command line, printing, unregister),
+// the Help commands to the information dialogs, File New and File Open to the framework.
 
 #include "CWinApp.h"
 
@@ -9,9 +9,13 @@ public:
     CKotoamiApp();
     ~CKotoamiApp() override;
 
+    // The start-up: profile, recent-file list, command line; the main window shown.
     bool InitInstance() override;
 
     void OnAppAbout();
     void OnProgramInfo();
     void OnDonation();
+
+protected:
+    bool CreateDocumentAndFrame() override;
 };

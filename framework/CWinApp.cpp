@@ -1,13 +1,25 @@
 #include "CWinApp.h"
 
+#include "CCmdTarget.h"
 #include "CDocument.h"
+#include "CEditView.h"
 #include "CFrameWnd.h"
+#include "CommandLineInfo.h"
 #include "DocTemplate.h"
+#include "FileIo.h"
+#include "Print.h"
+#include "RecentFileList.h"
 #include "Strings.h"
+#include "Unregister.h"
+#include "UserPrompt.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QLibraryInfo>
+#include <QMenu>
 #include <QSettings>
 #include <QTranslator>
 #include <limits>
@@ -25,6 +37,8 @@ CWinApp::CWinApp() {
 
     // Message map
     MapCommand(ID_APP_EXIT, &CWinApp::OnAppExit);
+    MapCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, &CWinApp::OnOpenRecentFile);
+    MapUpdate(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu);
 }
 
 CWinApp::~CWinApp() {
@@ -32,6 +46,8 @@ CWinApp::~CWinApp() {
 }
 
 int CWinApp::ExitInstance() {
+    if (!m_pCmdInfo || m_pCmdInfo->m_nShellCommand != CCommandLineInfo::AppUnregister)
+        SaveStdProfileSettings();
     m_pDocTemplate.reset();
     delete m_pMainWnd;  // the views leave the document first
     m_pMainWnd = nullptr;
@@ -45,8 +61,9 @@ void CWinApp::SetRegistryKey(const QString& key) {
 }
 
 std::unique_ptr<QSettings> CWinApp::OpenProfile() const {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, m_pszRegistryKey,
-                                       m_pszProfileName);
+    // ~/.config/<registry key>/<profile name>.conf, in INI syntax.
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       m_pszRegistryKey, m_pszProfileName);
 }
 
 int CWinApp::GetProfileInt(const QString& section, const QString& entry, int nDefault) const {
@@ -98,6 +115,135 @@ void CWinApp::OnFileNew() {
     if (m_pMainWnd) m_pMainWnd->InitialUpdateFrame(m_pDocument.get(), true);
 }
 
+void CWinApp::AddToRecentFileList(const QString& pathName) {
+    if (m_pRecentFileList) m_pRecentFileList->Add(pathName);
+}
+
+void CWinApp::LoadStdProfileSettings(int nMaxMRU) {
+    m_pRecentFileList = std::make_unique<CRecentFileList>(
+        nMaxMRU, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 30);
+    m_pRecentFileList->ReadList(*OpenProfile());
+}
+
+void CWinApp::SaveStdProfileSettings() {
+    if (!m_pRecentFileList) return;
+    auto profile = OpenProfile();
+    m_pRecentFileList->WriteList(*profile);
+    profile->sync();
+}
+
+void CWinApp::OnOpenRecentFile(UINT nID) {
+    if (!m_pRecentFileList) return;
+    const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    if (index >= m_pRecentFileList->GetSize()) return;
+    const QString path = (*m_pRecentFileList)[index];
+    if (path.isEmpty()) return;
+    const bool asked = m_pDocument && m_pDocument->IsModified();
+    if (OpenDocumentFile(path)) return;
+    // The entry goes when its file could not be opened. A failure after the save-changes
+    // question may be the user's Cancel; the entry then stays while its file can be read.
+    if (!asked || !QFile(path).open(QIODevice::ReadOnly)) m_pRecentFileList->Remove(index);
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
+    const QStringList texts =
+        m_pRecentFileList ? m_pRecentFileList->MenuTexts(QDir::currentPath()) : QStringList();
+    pCmdUI->Enable(!texts.isEmpty());
+    QMenu* menu = pCmdUI->m_pMenu;
+    QAction* placeholder = pCmdUI->m_pAction;
+    if (!menu || !placeholder || !m_pMainWnd) return;
+    // The first entry takes the placeholder's place; its own text comes back while the list
+    // is empty.
+    static const char* const kOriginalText = "kotoamiPlaceholderText";
+    if (!placeholder->property(kOriginalText).isValid())
+        placeholder->setProperty(kOriginalText, placeholder->text());
+    pCmdUI->SetText(texts.isEmpty() ? placeholder->property(kOriginalText).toString()
+                                    : texts.front());
+    // The further entries are actions of their own right after it, made once and shown as the
+    // list needs them.
+    QAction* previous = placeholder;
+    for (int i = 1; i < m_pRecentFileList->GetSize(); ++i) {
+        const UINT id = ID_FILE_MRU_FILE1 + static_cast<UINT>(i);
+        const QString name = QString::fromLatin1(CommandName(id));
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->objectName() == name) entry = action;
+        const bool wanted = i < texts.size();
+        if (!entry) {
+            if (!wanted) continue;
+            entry = m_pMainWnd->CreateCommandAction(id, QString(), menu);
+            const QList<QAction*> actions = menu->actions();
+            const qsizetype at = actions.indexOf(previous) + 1;
+            menu->insertAction(at < actions.size() ? actions[at] : nullptr, entry);
+        }
+        entry->setVisible(wanted);
+        if (wanted) entry->setText(texts[i]);
+        previous = entry;
+    }
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
+    ::ParseCommandLine(m_commandLine, info);
+}
+
+bool CWinApp::Unregister() {
+    return RemoveProfile(*OpenProfile());
+}
+
+bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    m_nExitStatus = 1;
+    switch (info.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+    case CCommandLineInfo::FileOpen:
+    case CCommandLineInfo::FileDDE:
+        // "/dde" would wait for commands of a DDE conversation that no one offers here: it
+        // starts as a plain start does, visibly, with the file if one was named.
+        if (!CreateDocumentAndFrame()) return false;
+        return info.m_strFileName.isEmpty() ? (OnFileNew(), m_pMainWnd != nullptr)
+                                            : OpenDocumentFile(info.m_strFileName);
+
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo: {
+        m_bHideMainWindow = true;
+        if (info.m_strFileName.isEmpty()) {
+            // Nothing was named to print.
+            AfxMessageBox(FileErrorMessage(FileErrorCause::FileNotFound, QString()));
+            return false;
+        }
+        if (!CreateDocumentAndFrame() || !OpenDocumentFile(info.m_strFileName)) return false;
+        auto* view = dynamic_cast<CEditView*>(m_pDocument->GetFirstView());
+        const PrintTarget target = info.m_nShellCommand == CCommandLineInfo::FilePrint
+                                       ? PrintTarget{PrintTarget::DefaultPrinter, {}}
+                                       : PrintTarget{PrintTarget::NamedPrinter, info.m_strPrinterName};
+        if (!view ||
+            PrintText(view->GetText(), view->font(), target, m_pDocument->GetTitle()) != PrintResult::Printed) {
+            AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_START_PRINT));
+            return false;
+        }
+        m_nExitStatus = 0;
+        return false;  // printed: that is all
+    }
+
+    case CCommandLineInfo::AppUnregister: {
+        const bool removed = Unregister();
+        if (!info.m_bRunEmbedded) {
+            if (removed) {
+                AfxMessageBox(LoadString(AFX_IDP_UNREG_DONE));
+            } else {
+                QString text = QStringLiteral("設定ファイル %1 を削除できませんでした。");
+                AfxMessageBox(text.replace(QLatin1String("%1"), OpenProfile()->fileName()),
+                              MsgButtons::Ok, MsgIcon::Stop);
+            }
+        }
+        // The exit step must not write the recent-file list back.
+        m_pCmdInfo = std::make_unique<CCommandLineInfo>(info);
+        m_nExitStatus = removed ? 0 : 1;
+        return false;
+    }
+    }
+    return false;
+}
+
 void CWinApp::OnAppExit() {
     if (m_pMainWnd) m_pMainWnd->close();
 }
@@ -118,9 +264,11 @@ int AfxWinMain(int argc, char** argv) {
     AfxInitQtEnvironment(qapp);
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
+    // The arguments Qt has not taken for itself (such as -platform), after the program name.
+    app->m_commandLine = QCoreApplication::arguments().mid(1);
     if (!app->InitInstance()) {
         app->ExitInstance();
-        return 1;
+        return app->m_nExitStatus;
     }
     QApplication::exec();
     return app->ExitInstance();

@@ -4,17 +4,23 @@
 // the main window, and the last stop of the command route.
 //
 // AfxWinMain runs the program: QApplication, the Qt environment (Japanese Qt texts, the dialog
-// font's substitution), InitInstance, the event loop, ExitInstance.
+// font's substitution), InitInstance, the event loop, ExitInstance. A start that InitInstance
+// ends (failure, or "/p" and "/Unregister" that did their work) runs ExitInstance at once and
+// ends with m_nExitStatus.
 
 #include "CCmdTarget.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QApplication;
 class QSettings;
+class CCmdUI;
+class CCommandLineInfo;
 class CDocument;
 class CFrameWnd;
+class CRecentFileList;
 class CSingleDocTemplate;
 
 class CWinApp : public CCmdTarget {
@@ -24,7 +30,8 @@ public:
     ~CWinApp() override;
 
     virtual bool InitInstance() { return true; }
-    // Destroys the main window and the document, while the QApplication still exists.
+    // Writes the recent-file list (not after the unregister switch), then destroys the main
+    // window and the document, while the QApplication still exists.
     virtual int ExitInstance();
 
     // From here on the profile is stored under organisation key, application m_pszProfileName.
@@ -51,8 +58,32 @@ public:
     void OnFileOpen();
     // Opens the file as the document (the recent-file list and the command line end here).
     bool OpenDocumentFile(const QString& pathName);
-    // A file that was opened or saved under a new name; the base keeps no list.
-    virtual void AddToRecentFileList(const QString& pathName) { (void)pathName; }
+    // A file that was opened or saved under a new name goes to the top of the recent-file list.
+    virtual void AddToRecentFileList(const QString& pathName);
+
+    // The recent-file list: nMaxMRU entries in section "Recent File List" ("File1"...), shown
+    // shortened to 30 characters; read from the profile at once.
+    void LoadStdProfileSettings(int nMaxMRU);
+    // Writes the list back; failures are ignored.
+    void SaveStdProfileSettings();
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+    // ID_FILE_MRU_FILE1..: opens the listed file; an entry whose file cannot be opened goes.
+    void OnOpenRecentFile(UINT nID);
+    // The update of ID_FILE_MRU_FILE1: the entries in place of the placeholder, or the
+    // placeholder grayed while the list is empty.
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
+
+    // Fills info from m_commandLine (the arguments after the program name).
+    void ParseCommandLine(CCommandLineInfo& info);
+    // Carries out the command line: New, Open, print, unregister. False ends the program
+    // (with m_nExitStatus).
+    bool ProcessShellCommand(CCommandLineInfo& info);
+    // Removes the application's settings; false when the settings file could not be removed.
+    bool Unregister();
+
+    QStringList m_commandLine;        // set by AfxWinMain (or a test) before InitInstance
+    int m_nExitStatus = 1;            // exit status of a start that InitInstance ended
+    bool m_bHideMainWindow = false;   // printing: the main window is never shown
 
     QString m_pszAppName;
     QString m_pszRegistryKey;
@@ -60,6 +91,14 @@ public:
     CFrameWnd* m_pMainWnd = nullptr;  // owned; destroyed by ExitInstance
 
 protected:
+    // Makes the document, the main frame (m_pMainWnd, hidden) and the template that ties them
+    // together; the document template's part of the first New or Open. False, after the
+    // message, when no main window could be made.
+    virtual bool CreateDocumentAndFrame() { return false; }
+
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    // Kept after the unregister switch, so that the exit step knows not to write the list.
+    std::unique_ptr<CCommandLineInfo> m_pCmdInfo;
     // The one document, owned by the application until a document template owns it.
     std::unique_ptr<CDocument> m_pDocument;
     // The New and Open flows of that document (DocTemplate.h), once the frame exists.
