@@ -47,6 +47,11 @@ case "${1:-}" in
         deps
         build dev
         ctest --preset dev -j "$jobs"
+        # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
+        # run briefly; the equality tests compare fewer texts in this slower build.
+        build asan-ubsan
+        KOTOAMI_EQUALITY_SCALE=0.1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --preset asan-ubsan -j "$jobs"
         if [ -f tools/check-generated.sh ]; then bash tools/check-generated.sh; fi
         ;;
     *)
