@@ -370,5 +370,9 @@ int CDialog::DoModal() {
             }
         }
     }
-    return window->exec();
+    const int result = window->exec();
+    // The owner gets the activation back before the dialog window goes, as on Windows; left to
+    // the window manager, it could go to any other window.
+    if (owner && owner->isVisible()) owner->activateWindow();
+    return result;
 }

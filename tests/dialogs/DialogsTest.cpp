@@ -1,13 +1,15 @@
 // The three Help dialogs shown modally over a main window: templates converted with the dialog
 // font, focus, keys, the texts, and the home-page button through the browser interface.
 
+#include "AppIcon.h"
 #include "Browser.h"
 #include "CAboutDlg.h"
 #include "CDonationDlg.h"
 #include "CProgramInfoDlg.h"
 #include "FixedTexts.h"
 #include "KotoamiBuildInfo.h"
-#include "UserPrompt.h"
+#include "FakePrompt.h"
+#include "ModalDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -40,21 +42,6 @@ public:
     std::vector<QUrl> urls;
 };
 
-class RecordingPrompt : public IUserPrompt {
-public:
-    MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) override {
-        owners.push_back(owner);
-        messages.push_back(request);
-        return MsgResult::Ok;
-    }
-    std::optional<QString> ChooseFile(QWidget*, const FileDialogRequest&) override {
-        ADD_FAILURE() << "no file dialog expected";
-        return std::nullopt;
-    }
-    std::vector<QWidget*> owners;
-    std::vector<MessageRequest> messages;
-};
-
 class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,35 +51,26 @@ protected:
         m_main->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(m_main.get()));
         SetBrowser(&m_browser);
-        SetUserPrompt(&m_prompt);
     }
     void TearDown() override {
         SetBrowser(nullptr);
-        SetUserPrompt(nullptr);
         m_main.reset();
     }
 
-    // Shows the dialog modally and runs inspect once it is up and active. A dialog that inspect
-    // leaves open is closed with -99, so a failed expectation cannot hang the test.
+    // Shows the dialog modally and runs inspect once it is up and active.
     int RunModal(CDialog& dlg, const std::function<void(QDialog*)>& inspect) {
-        bool ran = false;
-        QTimer::singleShot(0, m_main.get(), [&] {
-            auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ran = window != nullptr;
-            if (!window) return;
-            EXPECT_TRUE(QTest::qWaitFor([window] { return window->isActiveWindow(); }));
-            EXPECT_EQ(CDialog::FromHandle(window), &dlg);
+        auto ran = OnModalDialog(m_main.get(), [&](QDialog* window, CDialog* shown) {
+            EXPECT_EQ(shown, &dlg);
             inspect(window);
-            if (dlg.GetSafeHwnd() && window->isVisible()) window->done(-99);
         });
         const int result = dlg.DoModal();
-        EXPECT_TRUE(ran) << "the dialog never showed";
+        EXPECT_TRUE(*ran) << "the dialog never showed";
         return result;
     }
 
     std::unique_ptr<QMainWindow> m_main;
     RecordingBrowser m_browser;
-    RecordingPrompt m_prompt;
+    FakePrompt m_prompt;
 };
 
 template <class T>
@@ -139,6 +117,46 @@ TEST(DialogUnitsTest, BaseUnitsComeFromTheAverageLetterWidthAndTheFontHeight) {
     EXPECT_GT(bu.y, 9);
 }
 
+TEST(AppIconTest, BlueAndCyanKanaOverThreeWaveCrestsInBothSizes) {
+    const QIcon icon = KotoamiIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
+    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
+    constexpr QRgb kBlue = 0xFF0000FF;
+    constexpr QRgb kCyan = 0xFF00FFFF;
+    for (int s : {16, 32}) {
+        SCOPED_TRACE(s);
+        const QImage image = icon.pixmap(s, s).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(s, s));
+        auto blue = [&](int x, int y) { return image.pixel(x, y) == kBlue; };
+        for (int y = 0; y < s; ++y) {
+            for (int x = 0; x < s; ++x) {
+                const QRgb p = image.pixel(x, y);
+                ASSERT_TRUE(p == kBlue || p == kCyan) << "opaque blue or cyan at " << x << "," << y;
+            }
+        }
+        for (int i = 0; i < s; ++i) {
+            EXPECT_TRUE(blue(i, 0) && blue(i, s - 1) && blue(0, i) && blue(s - 1, i)) << "frame";
+            EXPECT_TRUE(i == 0 || i == s - 1 || blue(i, s - 2)) << "lower half blue";
+        }
+        // Cyan above, with blue strokes of the kana in the upper left quarter.
+        EXPECT_FALSE(blue(1, 1));
+        EXPECT_FALSE(blue(s - 2, 1));
+        int kana = 0;
+        for (int y = 1; y < s / 2 - 1; ++y)
+            for (int x = 1; x < s / 2 + 2; ++x) kana += blue(x, y);
+        EXPECT_GE(kana, s / 2);
+        // Some row between the kana and the sea meets exactly three crests.
+        bool threeCrests = false;
+        for (int y = s / 2 - 2; y < s - 2 && !threeCrests; ++y) {
+            int runs = 0;
+            for (int x = 1; x < s - 1; ++x) runs += blue(x, y) && !blue(x - 1, y);
+            threeCrests = runs == 3 && !blue(1, y);
+        }
+        EXPECT_TRUE(threeCrests);
+    }
+}
+
 TEST_F(DialogsTest, VersionDialogShowsItsTemplate) {
     CAboutDlg dlg;
     const int result = RunModal(dlg, [&](QDialog* w) {
@@ -160,6 +178,8 @@ TEST_F(DialogsTest, VersionDialogShowsItsTemplate) {
         const QLabel* icon = labels[0];
         ASSERT_FALSE(icon->pixmap().isNull());
         EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
+        EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                  KotoamiIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32));
         EXPECT_EQ(icon->geometry(), QRect(ExpectedRect(font, 11, 17, 20, 20).topLeft(), QSize(32, 32)));
         struct Text {
             QString text;
