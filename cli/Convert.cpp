@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -245,15 +246,11 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     }
 
     const ConvertRules rules{.nulIsBoundary = true, .lfEndsWord = true};
-    const auto sink = [&output](std::string_view bytes) { output.Append(bytes); };
-    std::optional<CStreamConverter> sjis;
-    std::optional<CUtf8StreamConverter> utf8;
-    if (s.encoding == Encoding::Utf8)
-        utf8.emplace(s.nWordChk, rules, sink, options.stream);
-    else
-        sjis.emplace(s.nWordChk, rules, sink, options.stream);
-
+    CParallelConverter converter(
+        s.nWordChk, rules, s.encoding == Encoding::Utf8,
+        [&output](std::string_view bytes) { output.Append(bytes); }, options.convert);
     bool ok = true;
+    bool valid = true;
     std::string buffer(std::max<std::size_t>(options.readBytes, 1), '\0');
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
@@ -265,22 +262,13 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
             break;
         }
         if (n == 0) break;
-        const std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
-        if (utf8) {
-            if (!utf8->Write(bytes)) break;
-        } else {
-            sjis->Write(bytes);
-        }
-        if (output.Errno() != 0) break;
+        valid = converter.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        if (!valid || output.Errno() != 0) break;
     }
-    if (utf8) {
-        if (!utf8->Finish()) {
-            WriteMessage(err,
-                         shown + ": invalid UTF-8 at byte " + std::to_string(utf8->BadOffset()));
-            ok = false;
-        }
-    } else {
-        sjis->Finish();
+    if (!converter.Finish() || !valid) {
+        WriteMessage(err,
+                     shown + ": invalid UTF-8 at byte " + std::to_string(converter.BadOffset()));
+        ok = false;
     }
     if (!isStdin) ::close(fd);
     return ok;

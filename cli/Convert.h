@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "StreamConverter.h"
+#include "StreamParallel.h"
 
 namespace kotoami::cli {
 
 struct RunOptions {
     std::size_t readBytes = 256 * 1024;  // bytes asked of each read()
-    StreamOptions stream;
+    ParallelOptions convert;
 };
 
 // Runs the filter with the arguments that follow the program name, reading standard input from

@@ -269,10 +269,13 @@ TEST_F(RunTest, SmallReadsGiveTheSameOutput) {
         text += "konnichiha, Los Angels (matcha)\r\nkan'i \xe3\x80\x9c\xf0\x9f\x98\x80 ka\rki\n";
     for (const char* mode : {"-W", "--encoding=utf-8"}) {
         SCOPED_TRACE(mode);
-        const Result whole = Run({mode}, text, {.readBytes = 1 << 24, .stream = {}});
+        const Result whole = Run({mode}, text, {.readBytes = 1 << 24, .convert = {}});
         const Result tiny =
             Run({mode}, text,
-                {.readBytes = 3, .stream = {.batchBytes = 1, .cutBytes = 16, .holdBytes = 16}});
+                {.readBytes = 3,
+                 .convert = {.threads = 3,
+                             .segmentBytes = 64,
+                             .stream = {.batchBytes = 1, .cutBytes = 16, .holdBytes = 16}}});
         EXPECT_EQ(whole.status, 0);
         EXPECT_EQ(tiny.out, whole.out);
         EXPECT_EQ(Run({mode}, text).out, whole.out);

@@ -10,6 +10,7 @@
 #include "Converter.h"
 #include "FastConverter.h"
 #include "StreamConverter.h"
+#include "StreamParallel.h"
 
 namespace kotoami {
 namespace {
@@ -72,6 +73,36 @@ std::string StreamedUtf8(std::string_view text, int mode, std::size_t piece, Str
     return out;
 }
 
+// The parallel converter: segments of a few bytes on several threads, a stretch without a
+// segment end through its serial converter.
+std::string StreamedParallel(std::string_view text, int mode, bool utf8, std::size_t piece,
+                             ParallelOptions options, std::size_t* badOffset) {
+    std::string out;
+    CParallelConverter converter(
+        mode, kRules, utf8, [&out](std::string_view b) { out.append(b); }, options);
+    bool ok = true;
+    for (std::size_t i = 0; i < text.size() && ok; i += piece)
+        ok = converter.Write(text.substr(i, piece));
+    ok = converter.Finish() && ok;
+    *badOffset = ok ? std::string::npos : converter.BadOffset();
+    return out;
+}
+
+struct ParallelSetting {
+    std::size_t piece;
+    ParallelOptions options;
+};
+
+const std::vector<ParallelSetting> kParallelSettings = {
+    {1,
+     {.threads = 2, .segmentBytes = 1, .stream = {.batchBytes = 1, .cutBytes = 3, .holdBytes = 3}}},
+    {3,
+     {.threads = 3, .segmentBytes = 4, .stream = {.batchBytes = 1, .cutBytes = 4, .holdBytes = 8}}},
+    {7, {.threads = 4, .segmentBytes = 16, .stream = {}}},
+    {64,
+     {.threads = 1, .segmentBytes = 5, .stream = {.batchBytes = 2, .cutBytes = 2, .holdBytes = 2}}},
+};
+
 // Piece sizes and stream settings: a batch of 1 converts at every cut it can find; small hold
 // sizes force the finer cuts, the long-word path and its temporary file.
 struct Setting {
@@ -111,6 +142,18 @@ void ExpectStreamsLikeWholeSjis(const std::string& text) {
                 return;
             }
         }
+        for (const ParallelSetting& p : kParallelSettings) {
+            std::size_t bad = 0;
+            const std::string streamed =
+                StreamedParallel(text, mode, false, p.piece, p.options, &bad);
+            if (streamed != whole) {
+                ADD_FAILURE() << "mode " << mode << ", parallel, pieces of " << p.piece
+                              << ", segments of " << p.options.segmentBytes
+                              << "\n  whole:    " << Escaped(whole)
+                              << "\n  streamed: " << Escaped(streamed);
+                return;
+            }
+        }
     }
 }
 
@@ -125,6 +168,19 @@ void ExpectStreamsLikeWholeUtf8(const std::string& text) {
             if (streamed != whole || bad != wholeBad) {
                 ADD_FAILURE() << "mode " << mode << ", pieces of " << s.piece << ", cut "
                               << s.options.cutBytes << ", hold " << s.options.holdBytes
+                              << "\n  whole:    " << Escaped(whole) << " (bad at " << wholeBad
+                              << ")\n  streamed: " << Escaped(streamed) << " (bad at " << bad
+                              << ")";
+                return;
+            }
+        }
+        for (const ParallelSetting& p : kParallelSettings) {
+            std::size_t bad = 0;
+            const std::string streamed =
+                StreamedParallel(text, mode, true, p.piece, p.options, &bad);
+            if (streamed != whole || bad != wholeBad) {
+                ADD_FAILURE() << "mode " << mode << ", parallel, pieces of " << p.piece
+                              << ", segments of " << p.options.segmentBytes
                               << "\n  whole:    " << Escaped(whole) << " (bad at " << wholeBad
                               << ")\n  streamed: " << Escaped(streamed) << " (bad at " << bad
                               << ")";

@@ -1,0 +1,216 @@
+#include "StreamParallel.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace kotoami {
+
+namespace {
+
+// A byte after which a segment may end: a new word starts after it in word-check mode, and it
+// is below 0x40, so whole-text mode may cut there too.
+bool EndsSegment(char c) {
+    return c == '\n' || c == ' ' || c == ',' || c == '(' || c == ')' || c == '\0';
+}
+
+std::size_t LastSegmentEnd(std::string_view s) {
+    for (std::size_t i = s.size(); i > 0; --i)
+        if (EndsSegment(s[i - 1])) return i;
+    return 0;
+}
+
+std::size_t FirstSegmentEnd(std::string_view s) {
+    const auto it = std::find_if(s.begin(), s.end(), EndsSegment);
+    return it == s.end() ? 0 : static_cast<std::size_t>(it - s.begin()) + 1;
+}
+
+}  // namespace
+
+CParallelConverter::CParallelConverter(int nWordChk, ConvertRules rules, bool utf8, Sink sink,
+                                       ParallelOptions options)
+    : m_nWordChk(nWordChk),
+      m_rules(rules),
+      m_utf8(utf8),
+      m_sink(std::move(sink)),
+      m_options(options) {
+    unsigned threads = m_options.threads;
+    if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    m_options.threads = threads;
+    m_options.segmentBytes = std::max<std::size_t>(m_options.segmentBytes, 1);
+    if (threads > 1 && (utf8 || nWordChk == 1))
+        for (unsigned i = 0; i < threads; ++i) m_workers.emplace_back([this] { Work(); });
+}
+
+CParallelConverter::~CParallelConverter() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_jobReady.notify_all();
+    for (std::thread& worker : m_workers) worker.join();
+}
+
+bool CParallelConverter::Write(std::string_view bytes) {
+    if (m_failed) return false;
+    if (m_workers.empty()) return SerialWrite(bytes);
+    if (m_serialSjis || m_serialUtf8) {
+        const std::size_t end = FirstSegmentEnd(bytes);
+        if (end == 0) return SerialWrite(bytes);
+        if (!SerialWrite(bytes.substr(0, end)) || !EndSerial()) return false;
+        bytes.remove_prefix(end);
+    }
+    m_buffer.append(bytes);
+    while (m_buffer.size() >= m_options.segmentBytes) {
+        const std::size_t end = LastSegmentEnd(m_buffer);
+        if (end == 0) {
+            // Nowhere to cut: everything before goes out first, then this runs in order.
+            EmitReady(true, 0);
+            if (m_failed) return false;
+            const std::string stretch = std::move(m_buffer);
+            m_buffer = std::string();
+            return SerialWrite(stretch);
+        }
+        std::string segment = m_buffer.substr(0, end);
+        m_buffer.erase(0, end);
+        Dispatch(std::move(segment));
+        EmitReady(false, 2 * m_workers.size());
+        if (m_failed) return false;
+    }
+    return true;
+}
+
+bool CParallelConverter::Finish() {
+    if (!m_failed) {
+        if (m_serialSjis || m_serialUtf8)
+            EndSerial();
+        else if (!m_buffer.empty())
+            Dispatch(std::move(m_buffer));
+    }
+    EmitReady(true, 0);
+    const bool ok = !m_failed;
+    m_serialSjis.reset();
+    m_serialUtf8.reset();
+    m_buffer.clear();
+    m_bufferStart = 0;
+    m_failed = false;
+    return ok;
+}
+
+bool CParallelConverter::SerialWrite(std::string_view bytes) {
+    if (!m_serialSjis && !m_serialUtf8) {
+        m_serialStart = m_bufferStart;
+        if (m_utf8)
+            m_serialUtf8.emplace(m_nWordChk, m_rules, m_sink, m_options.stream);
+        else
+            m_serialSjis.emplace(m_nWordChk, m_rules, m_sink, m_options.stream);
+    }
+    m_bufferStart += bytes.size();
+    if (m_serialSjis) {
+        m_serialSjis->Write(bytes);
+        return true;
+    }
+    if (!m_serialUtf8->Write(bytes)) {
+        m_failed = true;
+        m_badOffset = m_serialStart + m_serialUtf8->BadOffset();
+        m_serialUtf8->Finish();
+        m_serialUtf8.reset();
+    }
+    return !m_failed;
+}
+
+bool CParallelConverter::EndSerial() {
+    if (m_serialSjis) {
+        m_serialSjis->Finish();
+        m_serialSjis.reset();
+        return true;
+    }
+    if (!m_serialUtf8->Finish()) {
+        m_failed = true;
+        m_badOffset = m_serialStart + m_serialUtf8->BadOffset();
+    }
+    m_serialUtf8.reset();
+    return !m_failed;
+}
+
+void CParallelConverter::Dispatch(std::string text) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_starts[m_nextIndex] = m_bufferStart;
+        m_bufferStart += text.size();
+        m_jobs.push_back({m_nextIndex++, std::move(text)});
+    }
+    m_jobReady.notify_one();
+}
+
+void CParallelConverter::Work() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_jobReady.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+            if (m_stop) return;
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        Result result;
+        try {
+            Convert(job.text, result);
+        } catch (...) {
+            result.error = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_results[job.index] = std::move(result);
+        }
+        m_resultReady.notify_all();
+    }
+}
+
+void CParallelConverter::Convert(std::string_view text, Result& result) const {
+    result.out.reserve(text.size() + text.size() / 2);
+    const auto sink = [&result](std::string_view bytes) { result.out.append(bytes); };
+    if (!m_utf8) {
+        CStreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream);
+        converter.Write(text);
+        converter.Finish();
+        return;
+    }
+    CUtf8StreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream);
+    const bool written = converter.Write(text);
+    if (!converter.Finish() || !written) {
+        result.ok = false;
+        result.badOffset = converter.BadOffset();
+    }
+}
+
+// Hands finished segments to the sink in order: all of them when wait is set, otherwise those
+// done, waiting only while more than keepInFlight are under way.
+void CParallelConverter::EmitReady(bool wait, std::size_t keepInFlight) {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const auto it = m_results.find(m_nextEmit);
+        if (it == m_results.end()) {
+            const auto inFlight = static_cast<std::size_t>(m_nextIndex - m_nextEmit);
+            if (inFlight == 0 || (!wait && inFlight <= keepInFlight)) return;
+            m_resultReady.wait(lock);
+            continue;
+        }
+        Result result = std::move(it->second);
+        m_results.erase(it);
+        const std::size_t start = m_starts[m_nextEmit];
+        m_starts.erase(m_nextEmit);
+        ++m_nextEmit;
+        lock.unlock();
+        if (result.error) std::rethrow_exception(result.error);
+        if (!m_failed) {
+            if (!result.out.empty()) m_sink(result.out);
+            if (!result.ok) {
+                m_failed = true;
+                m_badOffset = start + result.badOffset;
+            }
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace kotoami

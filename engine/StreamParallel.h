@@ -1,0 +1,99 @@
+#pragma once
+// Conversion of a long text on several threads, with the output in order.
+//
+// The text is cut into segments after a line end (or a space, ',', '(', ')' or a 0 byte) once a
+// segment's worth has arrived. Each segment is converted by a worker as a text of its own, which
+// gives the bytes of converting the whole text at once: a new word starts after each of those
+// bytes, and in UTF-8 the whole-text mode has nothing to carry over them (upper-casing stops only
+// at a Shift-JIS sequence that is no character, which decoded UTF-8 never holds). Shift-JIS in
+// whole-text mode may carry stopped upper-casing, so it runs on one thread. A stretch with no
+// such byte for a long way runs through one streaming converter until the next one comes.
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "StreamConverter.h"
+
+namespace kotoami {
+
+struct ParallelOptions {
+    unsigned threads = 0;  // 0: as many as the machine has, at most 8
+    std::size_t segmentBytes = 256 * 1024;
+    StreamOptions stream;
+};
+
+class CParallelConverter {
+public:
+    using Sink = std::function<void(std::string_view)>;
+
+    // utf8: the text is UTF-8 (else code page 932 bytes). The sink runs on the calling thread.
+    CParallelConverter(int nWordChk, ConvertRules rules, bool utf8, Sink sink,
+                       ParallelOptions options = {});
+    ~CParallelConverter();
+    CParallelConverter(const CParallelConverter&) = delete;
+    CParallelConverter& operator=(const CParallelConverter&) = delete;
+
+    // As CUtf8StreamConverter: false once invalid UTF-8 has ended the text, with BadOffset().
+    bool Write(std::string_view bytes);
+    bool Finish();  // then starts a new text
+    std::size_t BadOffset() const { return m_badOffset; }
+
+private:
+    struct Result {
+        std::string out;
+        bool ok = true;
+        std::size_t badOffset = 0;  // within the segment
+        std::exception_ptr error;   // what the conversion threw
+    };
+    struct Job {
+        std::uint64_t index;
+        std::string text;
+    };
+
+    void Work();
+    void Convert(std::string_view text, Result& result) const;
+    void Dispatch(std::string text);
+    void EmitReady(bool wait, std::size_t keepInFlight);
+    bool SerialWrite(std::string_view bytes);
+    bool EndSerial();
+
+    int m_nWordChk;
+    ConvertRules m_rules;
+    bool m_utf8;
+    Sink m_sink;
+    ParallelOptions m_options;
+
+    std::string m_buffer;           // not yet handed on; starts where a segment may start
+    std::size_t m_bufferStart = 0;  // its offset in the text
+    bool m_failed = false;
+    std::size_t m_badOffset = 0;
+
+    // One converter for a stretch without a segment end, and for texts that must run in order.
+    std::optional<CStreamConverter> m_serialSjis;
+    std::optional<CUtf8StreamConverter> m_serialUtf8;
+    std::size_t m_serialStart = 0;
+
+    std::mutex m_mutex;
+    std::condition_variable m_jobReady;
+    std::condition_variable m_resultReady;
+    std::deque<Job> m_jobs;
+    std::map<std::uint64_t, Result> m_results;
+    std::map<std::uint64_t, std::size_t> m_starts;  // segment index -> offset in the text
+    std::uint64_t m_nextIndex = 0;
+    std::uint64_t m_nextEmit = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace kotoami
