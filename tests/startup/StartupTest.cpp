@@ -322,4 +322,27 @@ TEST_F(Startup, RecentFilesInTheFileMenu)
     EXPECT_EQ(StoredRecentFiles(), QStringList({"File1=" + deep, "File2=" + here}));
 }
 
+TEST_F(Startup, CancelledSaveQuestionKeepsTheRecentEntry)
+{
+    const QString listed = MakeFile("listed.txt", "risuto");
+    StoreSettings({listed}, 1);
+    QStringList messages;
+    QString text;
+    Start({}, [&](CKotoamiApp& app) {
+        CDocument* doc = app.m_pMainWnd->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(true);
+        FakePrompt prompt;
+        prompt.QueueAnswer(MsgResult::Cancel);
+        app.m_pMainWnd->OnCommand(ID_FILE_MRU_FILE1);
+        for (const MessageRequest& m : prompt.messages)
+            messages << m.text;
+        text = dynamic_cast<CEditView*>(doc->GetFirstView())->GetText();
+        doc->SetModifiedFlag(false);  // so that the end asks nothing
+    });
+    EXPECT_EQ(messages, QStringList({"無題 への変更を保存しますか?"}));
+    EXPECT_TRUE(text.isEmpty());  // the file was not opened
+    EXPECT_EQ(StoredRecentFiles(), QStringList({"File1=" + listed}));
+}
+
 }  // namespace
