@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <system_error>
 
@@ -366,8 +367,15 @@ bool CUtf8StreamConverter::Decode(std::string_view utf8, bool last) {
 }
 
 void CUtf8StreamConverter::EmitEngineBytes(std::string_view bytes) {
-    const auto standIns = static_cast<std::size_t>(
-        std::count(bytes.begin(), bytes.end(), static_cast<char>(kStandInByte)));
+    // Stand-ins are rare: skip from one to the next.
+    std::size_t standIns = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while ((p = static_cast<const char*>(
+                std::memchr(p, kStandInByte, static_cast<std::size_t>(end - p)))) != nullptr) {
+        ++standIns;
+        if (++p == end) break;
+    }
     const std::u32string_view mine =
         std::u32string_view(m_standIns).substr(m_nextStandIn, standIns);
     m_nextStandIn += standIns;
