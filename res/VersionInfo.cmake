@@ -12,7 +12,7 @@ set(KOTOAMI_VI_InternalName     "kotoami")
 set(KOTOAMI_VI_OriginalFilename "kotoami")
 set(KOTOAMI_VI_CopyrightYear    "2026")
 set(KOTOAMI_VI_ReleaseDate      "2026-12-18")  # of this version, for the metainfo
-set(KOTOAMI_VI_LegalCopyright   "Copyright (C) ${KOTOAMI_VI_CopyrightYear} ${KOTOAMI_COPYRIGHT_HOLDER}")
+set(KOTOAMI_VI_LegalCopyright   "© ${KOTOAMI_VI_CopyrightYear} ${KOTOAMI_COPYRIGHT_HOLDER}")
 # What the program does, in the two languages of the desktop entry and the metainfo.
 set(KOTOAMI_VI_Comments_ja      "ローマ字で書かれた日本語をひらがなに変換します")
 set(KOTOAMI_VI_Comments_en      "Turn Japanese written in romaji into hiragana")

@@ -194,6 +194,8 @@ TEST_F(DialogsTest, VersionDialogShowsItsTemplate) {
             SCOPED_TRACE(texts[i].text.toStdString());
             EXPECT_EQ(labels[i + 1]->text(), texts[i].text);
             EXPECT_EQ(labels[i + 1]->geometry(), texts[i].rect);
+            // Each line fits its control: none is cut off.
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(texts[i].text), texts[i].rect.width());
         }
 
         QPushButton* ok = Item<QPushButton>(dlg, IDOK);
