@@ -1,21 +1,20 @@
 #include "CKotoamiApp.h"
 
+#include <QApplication>
+#include <cstdio>
+
 #include "AppIcon.h"
 #include "CAboutDlg.h"
 #include "CDonationDlg.h"
-#include "CProgramInfoDlg.h"
-#include "KotoamiBuildInfo.h"
-
 #include "CKotoamiDoc.h"
-#include "CommandLineInfo.h"
 #include "CMainFrame.h"
+#include "CProgramInfoDlg.h"
+#include "CommandLineInfo.h"
 #include "DocTemplate.h"
+#include "KotoamiBuildInfo.h"
 #include "RecentFileList.h"
 #include "Strings.h"
 #include "UserPrompt.h"
-
-#include <QApplication>
-#include <cstdio>
 
 CKotoamiApp::CKotoamiApp() {
     // Message map
@@ -54,8 +53,6 @@ bool CKotoamiApp::InitInstance() {
     if (!ProcessShellCommand(cmdInfo)) return false;
 
     m_pMainWnd->show();
-    m_pMainWnd->raise();
-    m_pMainWnd->activateWindow();
     return true;
 }
 

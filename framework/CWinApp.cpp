@@ -1,5 +1,16 @@
 #include "CWinApp.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QLibraryInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QTranslator>
+#include <limits>
+
 #include "CCmdTarget.h"
 #include "CDocument.h"
 #include "CEditView.h"
@@ -12,17 +23,6 @@
 #include "Strings.h"
 #include "Unregister.h"
 #include "UserPrompt.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFont>
-#include <QLibraryInfo>
-#include <QMenu>
-#include <QSettings>
-#include <QTranslator>
-#include <limits>
 
 namespace {
 CWinApp* g_pApp = nullptr;
@@ -89,7 +89,8 @@ QString CWinApp::GetProfileString(const QString& section, const QString& entry,
     return value.isValid() ? value.toString() : strDefault;
 }
 
-bool CWinApp::WriteProfileString(const QString& section, const QString& entry, const QString& value) {
+bool CWinApp::WriteProfileString(const QString& section, const QString& entry,
+                                 const QString& value) {
     auto profile = OpenProfile();
     profile->setValue(section + u'/' + entry, value);
     profile->sync();
@@ -182,64 +183,61 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
     }
 }
 
-void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
-    ::ParseCommandLine(m_commandLine, info);
-}
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) { ::ParseCommandLine(m_commandLine, info); }
 
-bool CWinApp::Unregister() {
-    return RemoveProfile(*OpenProfile());
-}
+bool CWinApp::Unregister() { return RemoveProfile(*OpenProfile()); }
 
 bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
     m_nExitStatus = 1;
     switch (info.m_nShellCommand) {
-    case CCommandLineInfo::FileNew:
-    case CCommandLineInfo::FileOpen:
-    case CCommandLineInfo::FileDDE:
-        // "/dde" would wait for commands of a DDE conversation that no one offers here: it
-        // starts as a plain start does, visibly, with the file if one was named.
-        if (!CreateDocumentAndFrame()) return false;
-        return info.m_strFileName.isEmpty() ? (OnFileNew(), m_pMainWnd != nullptr)
-                                            : OpenDocumentFile(info.m_strFileName);
+        case CCommandLineInfo::FileNew:
+        case CCommandLineInfo::FileOpen:
+        case CCommandLineInfo::FileDDE:
+            // "/dde" would wait for commands of a DDE conversation that no one offers here: it
+            // starts as a plain start does, visibly, with the file if one was named.
+            if (!CreateDocumentAndFrame()) return false;
+            return info.m_strFileName.isEmpty() ? (OnFileNew(), m_pMainWnd != nullptr)
+                                                : OpenDocumentFile(info.m_strFileName);
 
-    case CCommandLineInfo::FilePrint:
-    case CCommandLineInfo::FilePrintTo: {
-        m_bHideMainWindow = true;
-        if (info.m_strFileName.isEmpty()) {
-            // Nothing was named to print.
-            AfxMessageBox(FileErrorMessage(FileErrorCause::FileNotFound, QString()));
-            return false;
-        }
-        if (!CreateDocumentAndFrame() || !OpenDocumentFile(info.m_strFileName)) return false;
-        auto* view = dynamic_cast<CEditView*>(m_pDocument->GetFirstView());
-        const PrintTarget target = info.m_nShellCommand == CCommandLineInfo::FilePrint
-                                       ? PrintTarget{PrintTarget::DefaultPrinter, {}}
-                                       : PrintTarget{PrintTarget::NamedPrinter, info.m_strPrinterName};
-        if (!view ||
-            PrintText(view->GetText(), view->font(), target, m_pDocument->GetTitle()) != PrintResult::Printed) {
-            AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_START_PRINT));
-            return false;
-        }
-        m_nExitStatus = 0;
-        return false;  // printed: that is all
-    }
-
-    case CCommandLineInfo::AppUnregister: {
-        const bool removed = Unregister();
-        if (!info.m_bRunEmbedded) {
-            if (removed) {
-                AfxMessageBox(LoadString(AFX_IDP_UNREG_DONE));
-            } else {
-                QString text = QStringLiteral("設定ファイル %1 を削除できませんでした。");
-                AfxMessageBox(text.replace(QLatin1String("%1"), OpenProfile()->fileName()),
-                              MsgButtons::Ok, MsgIcon::Stop);
+        case CCommandLineInfo::FilePrint:
+        case CCommandLineInfo::FilePrintTo: {
+            m_bHideMainWindow = true;
+            if (info.m_strFileName.isEmpty()) {
+                // Nothing was named to print.
+                AfxMessageBox(FileErrorMessage(FileErrorCause::FileNotFound, QString()));
+                return false;
             }
+            if (!CreateDocumentAndFrame() || !OpenDocumentFile(info.m_strFileName)) return false;
+            auto* view = dynamic_cast<CEditView*>(m_pDocument->GetFirstView());
+            const PrintTarget target =
+                info.m_nShellCommand == CCommandLineInfo::FilePrint
+                    ? PrintTarget{PrintTarget::DefaultPrinter, {}}
+                    : PrintTarget{PrintTarget::NamedPrinter, info.m_strPrinterName};
+            if (!view || PrintText(view->GetText(), view->font(), target,
+                                   m_pDocument->GetTitle()) != PrintResult::Printed) {
+                AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_START_PRINT));
+                return false;
+            }
+            m_nExitStatus = 0;
+            return false;  // printed: that is all
         }
-        // The exit step must not write the recent-file list back.
-        m_pCmdInfo = std::make_unique<CCommandLineInfo>(info);
-        m_nExitStatus = removed ? 0 : 1;
-        return false;
-    }
+
+        case CCommandLineInfo::AppUnregister: {
+            const bool removed = Unregister();
+            if (!info.m_bRunEmbedded) {
+                if (removed) {
+                    AfxMessageBox(LoadString(AFX_IDP_UNREG_DONE));
+                } else {
+                    QString text = QStringLiteral("設定ファイル %1 を削除できませんでした。");
+                    AfxMessageBox(text.replace(QLatin1String("%1"), OpenProfile()->fileName()),
+                                  MsgButtons::Ok, MsgIcon::Stop);
+                }
+            }
+            // The exit step must not write the recent-file list back.
+            m_pCmdInfo = std::make_unique<CCommandLineInfo>(info);
+            m_nExitStatus = removed ? 0 : 1;
+            return false;
+        }
     }
     return false;
 }
@@ -252,7 +250,8 @@ void AfxInitQtEnvironment(QApplication& app) {
     // Qt's own texts (standard buttons, the editor's context menu, file dialogs) in Japanese,
     // like the rest of the program.
     auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     // fontconfig does not alias the dialog font's name by itself.
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),

@@ -8,11 +8,11 @@
 // ends (failure, or "/p" and "/Unregister" that did their work) runs ExitInstance at once and
 // ends with m_nExitStatus.
 
-#include "CCmdTarget.h"
-
 #include <QString>
 #include <QStringList>
 #include <memory>
+
+#include "CCmdTarget.h"
 
 class QApplication;
 class QSettings;
@@ -81,9 +81,9 @@ public:
     // Removes the application's settings; false when the settings file could not be removed.
     bool Unregister();
 
-    QStringList m_commandLine;        // set by AfxWinMain (or a test) before InitInstance
-    int m_nExitStatus = 1;            // exit status of a start that InitInstance ended
-    bool m_bHideMainWindow = false;   // printing: the main window is never shown
+    QStringList m_commandLine;       // set by AfxWinMain (or a test) before InitInstance
+    int m_nExitStatus = 1;           // exit status of a start that InitInstance ended
+    bool m_bHideMainWindow = false;  // printing: the main window is never shown
 
     QString m_pszAppName;
     QString m_pszRegistryKey;

@@ -2,8 +2,7 @@
 
 #include <QFileInfo>
 
-void CCommandLineInfo::ParseParam(const QString& param, bool isSwitch, bool isLast)
-{
+void CCommandLineInfo::ParseParam(const QString& param, bool isSwitch, bool isLast) {
     if (isSwitch)
         ParseParamFlag(param);
     else
@@ -11,8 +10,7 @@ void CCommandLineInfo::ParseParam(const QString& param, bool isSwitch, bool isLa
     ParseLast(isLast);
 }
 
-void CCommandLineInfo::ParseParamFlag(const QString& param)
-{
+void CCommandLineInfo::ParseParamFlag(const QString& param) {
     // The shell's print and DDE switches are case-sensitive; the registration switches are not.
     if (param == QLatin1String("pt")) {
         m_nShellCommand = FilePrintTo;
@@ -32,8 +30,7 @@ void CCommandLineInfo::ParseParamFlag(const QString& param)
     }
 }
 
-void CCommandLineInfo::ParseParamNotFlag(const QString& param)
-{
+void CCommandLineInfo::ParseParamNotFlag(const QString& param) {
     if (m_strFileName.isEmpty())
         m_strFileName = param;
     else if (m_nShellCommand == FilePrintTo && m_strPrinterName.isEmpty())
@@ -44,14 +41,12 @@ void CCommandLineInfo::ParseParamNotFlag(const QString& param)
         m_strPortName = param;
 }
 
-void CCommandLineInfo::ParseLast(bool isLast)
-{
+void CCommandLineInfo::ParseLast(bool isLast) {
     if (isLast && m_nShellCommand == FileNew && !m_strFileName.isEmpty())
         m_nShellCommand = FileOpen;
 }
 
-QString CommandLineUsage()
-{
+QString CommandLineUsage() {
     return QStringLiteral(
         "使い方: kotoami [ファイル]\n"
         "        kotoami /p ファイル\n"
@@ -69,14 +64,10 @@ QString CommandLineUsage()
         "スイッチは \"-\" でも始められます (-p, -unregister)。\n");
 }
 
-bool FileExistsOnDisk(const QString& path)
-{
-    return QFileInfo::exists(path);
-}
+bool FileExistsOnDisk(const QString& path) { return QFileInfo::exists(path); }
 
 void ParseCommandLine(const QStringList& arguments, CCommandLineInfo& info,
-                      const FileExistsFn& fileExists)
-{
+                      const FileExistsFn& fileExists) {
     bool switchesEnded = false;
     const qsizetype count = arguments.size();
     for (qsizetype i = 0; i < count; ++i) {

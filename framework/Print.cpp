@@ -3,8 +3,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
-#include <QStringList>
 #include <QPrinterInfo>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
 #include <algorithm>
@@ -14,8 +14,7 @@ namespace {
 
 QString g_defaultPrinterOverride;
 
-QString NormalisedLineBreaks(QString text)
-{
+QString NormalisedLineBreaks(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     text.replace(QChar(QChar::ParagraphSeparator), u'\n');
@@ -24,57 +23,46 @@ QString NormalisedLineBreaks(QString text)
 }
 
 // A printer for target, or nothing when it cannot be had.
-std::unique_ptr<QPrinter> OpenPrinter(const PrintTarget& target)
-{
+std::unique_ptr<QPrinter> OpenPrinter(const PrintTarget& target) {
     PrintTarget effective = target;
     if (target.kind == PrintTarget::DefaultPrinter && !g_defaultPrinterOverride.isEmpty())
         effective = {PrintTarget::PdfFile, g_defaultPrinterOverride};
 
     switch (effective.kind) {
-    case PrintTarget::PdfFile: {
-        if (effective.name.isEmpty())
-            return nullptr;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(effective.name);
-        return printer;
-    }
-    case PrintTarget::DefaultPrinter: {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull())
-            return nullptr;
-        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    }
-    case PrintTarget::NamedPrinter: {
-        if (effective.name.isEmpty())
-            return nullptr;
-        const QPrinterInfo info = QPrinterInfo::printerInfo(effective.name);
-        if (info.isNull())
-            return nullptr;
-        return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    }
+        case PrintTarget::PdfFile: {
+            if (effective.name.isEmpty()) return nullptr;
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(effective.name);
+            return printer;
+        }
+        case PrintTarget::DefaultPrinter: {
+            const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+            if (info.isNull()) return nullptr;
+            return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        }
+        case PrintTarget::NamedPrinter: {
+            if (effective.name.isEmpty()) return nullptr;
+            const QPrinterInfo info = QPrinterInfo::printerInfo(effective.name);
+            if (info.isNull()) return nullptr;
+            return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        }
     }
     return nullptr;
 }
 
 }  // namespace
 
-void SetDefaultPrinterOverride(const QString& pdfPath)
-{
-    g_defaultPrinterOverride = pdfPath;
-}
+void SetDefaultPrinterOverride(const QString& pdfPath) { g_defaultPrinterOverride = pdfPath; }
 
 PrintResult PrintText(const QString& text, const QFont& font, const PrintTarget& target,
-                      const QString& docName)
-{
+                      const QString& docName) {
     std::unique_ptr<QPrinter> printer = OpenPrinter(target);
-    if (!printer || !printer->isValid())
-        return PrintResult::CannotStart;
+    if (!printer || !printer->isValid()) return PrintResult::CannotStart;
     printer->setDocName(docName);
 
     QPainter painter;
-    if (!painter.begin(printer.get()))
-        return PrintResult::CannotStart;
+    if (!painter.begin(printer.get())) return PrintResult::CannotStart;
 
     // Each paragraph is broken into lines of the page width; lines fill a page from the top and
     // none is split between two pages.
@@ -96,8 +84,8 @@ PrintResult PrintText(const QString& text, const QFont& font, const PrintTarget&
         layout.endLayout();
         for (int i = 0; i < std::max(layout.lineCount(), 1); ++i) {
             const QTextLine line = layout.lineAt(i);
-            const qreal height = std::max(line.isValid() ? line.height() : 0.0,
-                                          metrics.lineSpacing());
+            const qreal height =
+                std::max(line.isValid() ? line.height() : 0.0, metrics.lineSpacing());
             if (y > 0 && y + height > page.height()) {
                 if (!printer->newPage()) {
                     painter.end();
@@ -105,12 +93,10 @@ PrintResult PrintText(const QString& text, const QFont& font, const PrintTarget&
                 }
                 y = 0;
             }
-            if (line.isValid())
-                line.draw(&painter, QPointF(0, y - line.y()));
+            if (line.isValid()) line.draw(&painter, QPointF(0, y - line.y()));
             y += height;
         }
     }
-    if (!painter.end())
-        return PrintResult::CannotStart;
+    if (!painter.end()) return PrintResult::CannotStart;
     return PrintResult::Printed;
 }

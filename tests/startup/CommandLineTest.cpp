@@ -1,9 +1,9 @@
 // The start-up command line: argument vectors (as the shell splits them) to the parsed record.
 
+#include <gtest/gtest.h>
+
 #include "CommandLineInfo.h"
 #include "TestPrinters.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,13 +22,11 @@ struct Case {
 };
 
 // The only names that exist on this pretend disk.
-bool PretendExists(const QString& path)
-{
+bool PretendExists(const QString& path) {
     return path == QLatin1String("/notes") || path == QLatin1String("/home/u/memo.txt");
 }
 
-TEST(CommandLine, ArgumentVectorsGiveTheirRecord)
-{
+TEST(CommandLine, ArgumentVectorsGiveTheirRecord) {
     const Case cases[] = {
         // Plain starts.
         {{}, Cmd::FileNew, ""},
@@ -46,10 +44,18 @@ TEST(CommandLine, ArgumentVectorsGiveTheirRecord)
         {{"memo.txt", "/p"}, Cmd::FilePrint, "memo.txt"},
         {{"/P", "memo.txt"}, Cmd::FileOpen, "memo.txt"},
         {{"/pT", "memo.txt"}, Cmd::FileOpen, "memo.txt"},
-        {{"/pt", "memo.txt", "Office", "drv", "lp0"}, Cmd::FilePrintTo, "memo.txt", "Office", "drv",
+        {{"/pt", "memo.txt", "Office", "drv", "lp0"},
+         Cmd::FilePrintTo,
+         "memo.txt",
+         "Office",
+         "drv",
          "lp0"},
-        {{"/pt", "memo.txt", "Office", "drv", "lp0", "extra"}, Cmd::FilePrintTo, "memo.txt",
-         "Office", "drv", "lp0"},
+        {{"/pt", "memo.txt", "Office", "drv", "lp0", "extra"},
+         Cmd::FilePrintTo,
+         "memo.txt",
+         "Office",
+         "drv",
+         "lp0"},
         {{"memo.txt", "/pt", "Office"}, Cmd::FilePrintTo, "memo.txt", "Office"},
         // A parameter before "pt" is no printer.
         {{"memo.txt", "early", "/pt", "Office"}, Cmd::FilePrintTo, "memo.txt", "Office"},
@@ -85,8 +91,7 @@ TEST(CommandLine, ArgumentVectorsGiveTheirRecord)
     }
 }
 
-TEST(CommandLine, SlashArgumentNamingAnExistingFileIsAFile)
-{
+TEST(CommandLine, SlashArgumentNamingAnExistingFileIsAFile) {
     // The real disk: "/" and "/tmp" exist, so they are parameters, while "/p" is not there.
     CCommandLineInfo info;
     ParseCommandLine({"/tmp", "/p", "/"}, info);

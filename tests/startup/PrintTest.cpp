@@ -1,7 +1,6 @@
 // Printing a text: checked on PDF output with poppler's pdfinfo and pdftotext.
 
-#include "Print.h"
-#include "TestPrinters.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFontDatabase>
@@ -9,29 +8,27 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "Print.h"
+#include "TestPrinters.h"
 
 namespace {
 
-QString Run(const QString& program, const QStringList& args)
-{
+QString Run(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return QString();
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) return QString();
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-int PageCount(const QString& pdf)
-{
+int PageCount(const QString& pdf) {
     const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)$"),
                                    QRegularExpression::MultilineOption);
     const QRegularExpressionMatch match = pages.match(Run("pdfinfo", {pdf}));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-QString TextOf(const QString& pdf)
-{
+QString TextOf(const QString& pdf) {
     return Run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
 }
 
@@ -39,8 +36,7 @@ class PrintTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString Pdf(const char* name) const { return m_dir.filePath(QString::fromLatin1(name)); }
-    PrintResult PrintToPdf(const QString& text, const QString& pdf) const
-    {
+    PrintResult PrintToPdf(const QString& text, const QString& pdf) const {
         return PrintText(text, m_font, {PrintTarget::PdfFile, pdf}, "memo.txt");
     }
 
@@ -48,34 +44,29 @@ protected:
     QFont m_font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 };
 
-TEST_F(PrintTest, ShortTextIsOnePageWithEveryLine)
-{
+TEST_F(PrintTest, ShortTextIsOnePageWithEveryLine) {
     const QString pdf = Pdf("short.pdf");
-    ASSERT_EQ(PrintToPdf(QString::fromUtf8("konnichiha\r\nこんにちは\nsecond\rthird\r\nleft\tright"),
-                         pdf),
+    ASSERT_EQ(PrintToPdf(
+                  QString::fromUtf8("konnichiha\r\nこんにちは\nsecond\rthird\r\nleft\tright"), pdf),
               PrintResult::Printed);
     EXPECT_EQ(PageCount(pdf), 1);
     QStringList lines = TextOf(pdf).split(u'\n', Qt::SkipEmptyParts);
-    for (QString& line : lines)
-        line = line.simplified();
+    for (QString& line : lines) line = line.simplified();
     // A tab moves to the next stop on the same line (a tab stop at printer scale once broke it).
     EXPECT_EQ(lines.mid(0, 5), QStringList({"konnichiha", QString::fromUtf8("こんにちは"), "second",
                                             "third", "left right"}));
 }
 
-TEST_F(PrintTest, EmptyTextPrintsOneBlankPage)
-{
+TEST_F(PrintTest, EmptyTextPrintsOneBlankPage) {
     const QString pdf = Pdf("empty.pdf");
     ASSERT_EQ(PrintToPdf(QString(), pdf), PrintResult::Printed);
     EXPECT_EQ(PageCount(pdf), 1);
     EXPECT_TRUE(TextOf(pdf).trimmed().isEmpty());
 }
 
-TEST_F(PrintTest, LongLineIsWrappedToThePageWidthNotCut)
-{
+TEST_F(PrintTest, LongLineIsWrappedToThePageWidthNotCut) {
     QStringList words;
-    for (int i = 0; i < 300; ++i)
-        words << QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0'));
+    for (int i = 0; i < 300; ++i) words << QStringLiteral("w%1").arg(i, 3, 10, QLatin1Char('0'));
     const QString pdf = Pdf("long.pdf");
     ASSERT_EQ(PrintToPdf(words.join(u' '), pdf), PrintResult::Printed);
 
@@ -93,8 +84,7 @@ TEST_F(PrintTest, LongLineIsWrappedToThePageWidthNotCut)
     EXPECT_GE(blobText.split(u'\n', Qt::SkipEmptyParts).size(), 10);
 }
 
-TEST_F(PrintTest, ManyLinesFillSeveralPagesWithoutLosingOrRepeatingOne)
-{
+TEST_F(PrintTest, ManyLinesFillSeveralPagesWithoutLosingOrRepeatingOne) {
     QStringList lines;
     for (int i = 1; i <= 300; ++i)
         lines << QStringLiteral("line%1").arg(i, 3, 10, QLatin1Char('0'));
@@ -103,8 +93,7 @@ TEST_F(PrintTest, ManyLinesFillSeveralPagesWithoutLosingOrRepeatingOne)
 
     EXPECT_GE(PageCount(pdf), 3);
     const QString text = TextOf(pdf);
-    for (const QString& line : lines)
-        EXPECT_EQ(text.count(line), 1) << line.toStdString();
+    for (const QString& line : lines) EXPECT_EQ(text.count(line), 1) << line.toStdString();
     // Pages come in order: the first line on page 1, the last one on the last page.
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
     ASSERT_GE(pages.size(), 3);
@@ -113,8 +102,7 @@ TEST_F(PrintTest, ManyLinesFillSeveralPagesWithoutLosingOrRepeatingOne)
     EXPECT_LT(text.indexOf("line150"), text.indexOf("line151"));
 }
 
-TEST_F(PrintTest, UnavailablePrintersCannotStart)
-{
+TEST_F(PrintTest, UnavailablePrintersCannotStart) {
     EXPECT_EQ(PrintText("x", m_font, {PrintTarget::NamedPrinter, "no-such-printer-here"}, "memo"),
               PrintResult::CannotStart);
     EXPECT_EQ(PrintText("x", m_font, {PrintTarget::NamedPrinter, ""}, "memo"),
@@ -126,8 +114,7 @@ TEST_F(PrintTest, UnavailablePrintersCannotStart)
     }
 }
 
-TEST_F(PrintTest, DefaultPrinterOverrideWritesThePdf)
-{
+TEST_F(PrintTest, DefaultPrinterOverrideWritesThePdf) {
     const QString pdf = Pdf("default.pdf");
     SetDefaultPrinterOverride(pdf);
     const PrintResult result = PrintText("to the default", m_font, {}, "memo");

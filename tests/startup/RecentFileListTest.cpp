@@ -1,35 +1,31 @@
 // The recent-file list: order, shortening, menu texts and the profile section.
 
-#include "RecentFileList.h"
-#include "TestPrinters.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
+
+#include "RecentFileList.h"
+#include "TestPrinters.h"
 
 namespace {
 
-CRecentFileList MakeList()
-{
+CRecentFileList MakeList() {
     return CRecentFileList(4, QStringLiteral("Recent File List"), QStringLiteral("File%d"), 30);
 }
 
-QStringList Entries(const CRecentFileList& list)
-{
+QStringList Entries(const CRecentFileList& list) {
     QStringList entries;
-    for (int i = 0; i < list.GetSize(); ++i)
-        entries << list[i];
+    for (int i = 0; i < list.GetSize(); ++i) entries << list[i];
     return entries;
 }
 
-TEST(RecentFileList, NewestFirstListedMovesUpOldestDrops)
-{
+TEST(RecentFileList, NewestFirstListedMovesUpOldestDrops) {
     CRecentFileList list = MakeList();
     EXPECT_TRUE(list.IsEmpty());
-    for (const char* name : {"/d/a", "/d/b", "/d/c", "/d/d"})
-        list.Add(QString::fromLatin1(name));
+    for (const char* name : {"/d/a", "/d/b", "/d/c", "/d/d"}) list.Add(QString::fromLatin1(name));
     EXPECT_EQ(Entries(list), QStringList({"/d/d", "/d/c", "/d/b", "/d/a"}));
 
     list.Add("/d/b");  // reopening moves it up without adding
@@ -51,8 +47,7 @@ TEST(RecentFileList, NewestFirstListedMovesUpOldestDrops)
     EXPECT_TRUE(list.IsEmpty());
 }
 
-TEST(RecentFileList, PathsAreStoredAbsoluteAndCanonical)
-{
+TEST(RecentFileList, PathsAreStoredAbsoluteAndCanonical) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString real = QDir(dir.path()).canonicalPath();
@@ -74,8 +69,7 @@ TEST(RecentFileList, PathsAreStoredAbsoluteAndCanonical)
     EXPECT_EQ(list[0], real + "/missing.txt");
 }
 
-TEST(RecentFileList, ShorteningKeepsTheTailWithinThirtyCharacters)
-{
+TEST(RecentFileList, ShorteningKeepsTheTailWithinThirtyCharacters) {
     struct Case {
         const char* path;
         const char* shown;
@@ -109,8 +103,7 @@ TEST(RecentFileList, ShorteningKeepsTheTailWithinThirtyCharacters)
     EXPECT_EQ(AbbreviatePath(flags + "x", 30), QString::fromUtf8("🎌").repeated(27) + "x");
 }
 
-TEST(RecentFileList, MenuTextsNumberEntriesAndDoubleAmpersands)
-{
+TEST(RecentFileList, MenuTextsNumberEntriesAndDoubleAmpersands) {
     CRecentFileList list = MakeList();
     EXPECT_TRUE(list.MenuTexts("/work").isEmpty());  // the grayed placeholder stays
 
@@ -119,7 +112,7 @@ TEST(RecentFileList, MenuTextsNumberEntriesAndDoubleAmpersands)
     list.Add("/work/sub/memo.txt");
     EXPECT_EQ(list.MenuTexts("/work"), QStringList({
                                            "&1 /work/sub/memo.txt",  // not the current folder
-                                           "&2 Tom && Jerry.txt",     // in the current folder
+                                           "&2 Tom && Jerry.txt",    // in the current folder
                                            "&3 /.../a/long/path/R&&D.txt",
                                        }));
     EXPECT_EQ(list.MenuTexts("/work/"), list.MenuTexts("/work"));
@@ -128,8 +121,7 @@ TEST(RecentFileList, MenuTextsNumberEntriesAndDoubleAmpersands)
     EXPECT_EQ(list.MenuTexts("/").front(), "&1 top.txt");
 }
 
-TEST(RecentFileList, ProfileSectionIsWrittenAnewAndReadBack)
-{
+TEST(RecentFileList, ProfileSectionIsWrittenAnewAndReadBack) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString fileName = dir.filePath("Kotoami.conf");

@@ -2,15 +2,7 @@
 // window shows, which file is open, what was printed, what the user was told, what the recent-file
 // list holds afterwards, and the exit status. Runs as AfxWinMain does, without the event loop.
 
-#include "CDocument.h"
-#include "CEditView.h"
-#include "CKotoamiApp.h"
-#include "CMainFrame.h"
-#include "Converter.h"
-#include "FakePrompt.h"
-#include "GuiTest.h"
-#include "Print.h"
-#include "TestPrinters.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
@@ -22,8 +14,17 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <memory>
+
+#include "CDocument.h"
+#include "CEditView.h"
+#include "CKotoamiApp.h"
+#include "CMainFrame.h"
+#include "Converter.h"
+#include "FakePrompt.h"
+#include "GuiTest.h"
+#include "Print.h"
+#include "TestPrinters.h"
 
 namespace {
 
@@ -32,20 +33,17 @@ const QString kPrintFailed = QStringLiteral("印刷ｼﾞｮﾌﾞを開始で�
 const QString kUnregDone = QStringLiteral(
     "ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。");
 
-QStringList StoredRecentFiles()
-{
+QStringList StoredRecentFiles() {
     QSettings settings(TestSettingsFile(), QSettings::IniFormat);
     QStringList files;
     for (int i = 1; i <= 4; ++i) {
         const QVariant v = settings.value(QStringLiteral("Recent File List/File%1").arg(i));
-        if (v.isValid())
-            files << QStringLiteral("File%1=").arg(i) + v.toString();
+        if (v.isValid()) files << QStringLiteral("File%1=").arg(i) + v.toString();
     }
     return files;
 }
 
-void StoreSettings(const QStringList& recent, int wordChk)
-{
+void StoreSettings(const QStringList& recent, int wordChk) {
     QSettings settings(TestSettingsFile(), QSettings::IniFormat);
     for (qsizetype i = 0; i < recent.size(); ++i)
         settings.setValue(QStringLiteral("Recent File List/File%1").arg(i + 1), recent[i]);
@@ -54,19 +52,18 @@ void StoreSettings(const QStringList& recent, int wordChk)
 
 // What one start did.
 struct Outcome {
-    bool running = false;      // InitInstance handed over to the event loop
+    bool running = false;  // InitInstance handed over to the event loop
     bool windowShown = false;
-    QString caption;           // of the main window, when there is one
-    QString text;              // the editor's text, line breaks as "\n"
-    QStringList messages;      // message boxes, in order
-    bool captionsOk = true;    // every box captioned "Kotoami"
-    int status = -1;           // exit status once the program has ended
+    QString caption;         // of the main window, when there is one
+    QString text;            // the editor's text, line breaks as "\n"
+    QStringList messages;    // message boxes, in order
+    bool captionsOk = true;  // every box captioned "Kotoami"
+    int status = -1;         // exit status once the program has ended
 };
 
 class Startup : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         m_home = QDir(m_dir.path()).canonicalPath();
         m_savedCwd = QDir::currentPath();
@@ -74,14 +71,12 @@ protected:
         ResetTestSettings();
         kotoami::g_nWordChk = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetDefaultPrinterOverride(QString());
         QDir::setCurrent(m_savedCwd);
     }
 
-    QString MakeFile(const QString& name, const QByteArray& bytes)
-    {
+    QString MakeFile(const QString& name, const QByteArray& bytes) {
         const QString path = m_home + u'/' + name;
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -92,8 +87,7 @@ protected:
 
     // The start with these arguments; the program is then ended as closing its window would.
     // inspect sees the application while it runs (or just before it ends).
-    Outcome Start(const QStringList& args, const std::function<void(CKotoamiApp&)>& inspect = {})
-    {
+    Outcome Start(const QStringList& args, const std::function<void(CKotoamiApp&)>& inspect = {}) {
         Outcome out;
         FakePrompt prompt;
         auto app = std::make_unique<CKotoamiApp>();
@@ -107,8 +101,7 @@ protected:
                     out.text = editor->GetText().replace(QChar::ParagraphSeparator, u'\n');
             }
         }
-        if (inspect)
-            inspect(*app);
+        if (inspect) inspect(*app);
         if (out.running) {
             out.status = app->ExitInstance();
         } else {
@@ -127,8 +120,7 @@ protected:
     QString m_savedCwd;
 };
 
-TEST_F(Startup, ArgumentVectorsAndTheirEffects)
-{
+TEST_F(Startup, ArgumentVectorsAndTheirEffects) {
     const QString memo = MakeFile("my notes/memo 1.txt", "konnichiha\r\nsekai");
     const QString other = MakeFile("other.txt", "sayounara");
     const QString old = m_home + "/old.txt";
@@ -143,33 +135,78 @@ TEST_F(Startup, ArgumentVectorsAndTheirEffects)
     };
     const Case cases[] = {
         {{}, true, "無題 - Kotoami", "", {}, {"File1=" + old}, 0},
-        {{memo}, true, "memo 1.txt - Kotoami", "konnichiha\nsekai", {},
-         {"File1=" + memo, "File2=" + old}, 0},
+        {{memo},
+         true,
+         "memo 1.txt - Kotoami",
+         "konnichiha\nsekai",
+         {},
+         {"File1=" + memo, "File2=" + old},
+         0},
         // Relative to the current folder; the second name is ignored.
-        {{"other.txt", "my notes/memo 1.txt"}, true, "other.txt - Kotoami", "sayounara", {},
-         {"File1=" + other, "File2=" + old}, 0},
-        {{"--", "other.txt"}, true, "other.txt - Kotoami", "sayounara", {},
-         {"File1=" + other, "File2=" + old}, 0},
+        {{"other.txt", "my notes/memo 1.txt"},
+         true,
+         "other.txt - Kotoami",
+         "sayounara",
+         {},
+         {"File1=" + other, "File2=" + old},
+         0},
+        {{"--", "other.txt"},
+         true,
+         "other.txt - Kotoami",
+         "sayounara",
+         {},
+         {"File1=" + other, "File2=" + old},
+         0},
         // A capital P is no switch: the file opens in a visible window.
-        {{"/P", memo}, true, "memo 1.txt - Kotoami", "konnichiha\nsekai", {},
-         {"File1=" + memo, "File2=" + old}, 0},
+        {{"/P", memo},
+         true,
+         "memo 1.txt - Kotoami",
+         "konnichiha\nsekai",
+         {},
+         {"File1=" + memo, "File2=" + old},
+         0},
         // A file that is not there: its message, no window, the list written back unchanged.
-        {{m_home + "/missing.txt"}, false, "", "", {m_home + "/missing.txt が見つかりませんでした。"},
-         {"File1=" + old}, 1},
+        {{m_home + "/missing.txt"},
+         false,
+         "",
+         "",
+         {m_home + "/missing.txt が見つかりませんでした。"},
+         {"File1=" + old},
+         1},
         // Switches that change nothing on their own, and "/dde", which starts as a plain start.
         {{"/Embedding"}, true, "無題 - Kotoami", "", {}, {"File1=" + old}, 0},
-        {{"-automation", "other.txt"}, true, "other.txt - Kotoami", "sayounara", {},
-         {"File1=" + other, "File2=" + old}, 0},
+        {{"-automation", "other.txt"},
+         true,
+         "other.txt - Kotoami",
+         "sayounara",
+         {},
+         {"File1=" + other, "File2=" + old},
+         0},
         {{"/dde"}, true, "無題 - Kotoami", "", {}, {"File1=" + old}, 0},
         {{"/unknown", "/x"}, true, "無題 - Kotoami", "", {}, {"File1=" + old}, 0},
         // Printing on a printer that is not there.
-        {{"/pt", memo, "no-such-printer", "drv", "lp0"}, false, "memo 1.txt - Kotoami",
-         "konnichiha\nsekai", {kPrintFailed}, {"File1=" + memo, "File2=" + old}, 1},
-        {{"/pt", memo}, false, "memo 1.txt - Kotoami", "konnichiha\nsekai", {kPrintFailed},
-         {"File1=" + memo, "File2=" + old}, 1},
+        {{"/pt", memo, "no-such-printer", "drv", "lp0"},
+         false,
+         "memo 1.txt - Kotoami",
+         "konnichiha\nsekai",
+         {kPrintFailed},
+         {"File1=" + memo, "File2=" + old},
+         1},
+        {{"/pt", memo},
+         false,
+         "memo 1.txt - Kotoami",
+         "konnichiha\nsekai",
+         {kPrintFailed},
+         {"File1=" + memo, "File2=" + old},
+         1},
         // Nothing printed when the file cannot be opened, or when none is named.
-        {{"/p", m_home + "/missing.txt"}, false, "", "", {m_home + "/missing.txt が見つかりませんでした。"},
-         {"File1=" + old}, 1},
+        {{"/p", m_home + "/missing.txt"},
+         false,
+         "",
+         "",
+         {m_home + "/missing.txt が見つかりませんでした。"},
+         {"File1=" + old},
+         1},
         {{"/p"}, false, "", "", {"無題のﾌｧｲﾙ が見つかりませんでした。"}, {"File1=" + old}, 1},
     };
     for (const Case& c : cases) {
@@ -190,11 +227,9 @@ TEST_F(Startup, ArgumentVectorsAndTheirEffects)
     }
 }
 
-TEST_F(Startup, PrintSwitchPrintsTheFileWithoutShowingTheWindow)
-{
+TEST_F(Startup, PrintSwitchPrintsTheFileWithoutShowingTheWindow) {
     QStringList lines;
-    for (int i = 1; i <= 150; ++i)
-        lines << QStringLiteral("gyou %1 konnichiha").arg(i);
+    for (int i = 1; i <= 150; ++i) lines << QStringLiteral("gyou %1 konnichiha").arg(i);
     const QString memo = MakeFile("print me.txt", lines.join("\r\n").toUtf8());
     const QString pdf = m_home + "/out.pdf";
     SetDefaultPrinterOverride(pdf);
@@ -214,8 +249,7 @@ TEST_F(Startup, PrintSwitchPrintsTheFileWithoutShowingTheWindow)
     EXPECT_GE(printed.count(u'\f'), 2);  // 150 lines take more than one page
 }
 
-TEST_F(Startup, PrintSwitchWithoutAnyPrinterSaysSoAndEnds)
-{
+TEST_F(Startup, PrintSwitchWithoutAnyPrinterSaysSoAndEnds) {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a default printer";
     const QString memo = MakeFile("memo.txt", "konnichiha");
@@ -225,8 +259,7 @@ TEST_F(Startup, PrintSwitchWithoutAnyPrinterSaysSoAndEnds)
     EXPECT_EQ(out.status, 1);
 }
 
-TEST_F(Startup, UnregisterRemovesTheSettingsAndTheNextStartHasTheDefaults)
-{
+TEST_F(Startup, UnregisterRemovesTheSettingsAndTheNextStartHasTheDefaults) {
     const QString memo = MakeFile("memo.txt", "konnichiha");
     for (const QStringList& args : {QStringList{"/Unregister"}, QStringList{"-unregserver"},
                                     QStringList{"/UNREGISTER", memo}}) {
@@ -269,8 +302,7 @@ TEST_F(Startup, UnregisterRemovesTheSettingsAndTheNextStartHasTheDefaults)
     EXPECT_TRUE(StoredRecentFiles().isEmpty());
 }
 
-TEST_F(Startup, UnregisterKeepsAFolderThatHoldsOtherSettings)
-{
+TEST_F(Startup, UnregisterKeepsAFolderThatHoldsOtherSettings) {
     StoreSettings({}, 0);
     const QString other = QFileInfo(TestSettingsFile()).path() + "/Other.conf";
     MakeFile("unused", "");
@@ -281,8 +313,7 @@ TEST_F(Startup, UnregisterKeepsAFolderThatHoldsOtherSettings)
     EXPECT_TRUE(QFileInfo::exists(other));
 }
 
-TEST_F(Startup, RecentFilesInTheFileMenu)
-{
+TEST_F(Startup, RecentFilesInTheFileMenu) {
     const QString here = MakeFile("here & there.txt", "koko");
     const QString deep = MakeFile("a/quite/deeply/nested/folder/of/notes/memo.txt", "fukai");
     const QString gone = m_home + "/gone.txt";
@@ -299,7 +330,8 @@ TEST_F(Startup, RecentFilesInTheFileMenu)
             emit file->aboutToShow();
             QStringList texts;
             for (QAction* a : file->actions())
-                if (a->objectName().startsWith("ID_FILE_MRU_FILE") && a->isVisible() && a->isEnabled())
+                if (a->objectName().startsWith("ID_FILE_MRU_FILE") && a->isVisible() &&
+                    a->isEnabled())
                     texts << a->text();
             return texts;
         };
@@ -307,8 +339,7 @@ TEST_F(Startup, RecentFilesInTheFileMenu)
         // The entry of a file that has gone: its message, and it leaves the list.
         FakePrompt prompt;
         file->findChild<QAction*>("ID_FILE_MRU_FILE2")->trigger();
-        for (const MessageRequest& m : prompt.messages)
-            messages << m.text;
+        for (const MessageRequest& m : prompt.messages) messages << m.text;
         after = entries();
         // The deep one opens and moves to the top.
         file->findChild<QAction*>("ID_FILE_MRU_FILE2")->trigger();
@@ -322,8 +353,7 @@ TEST_F(Startup, RecentFilesInTheFileMenu)
     EXPECT_EQ(StoredRecentFiles(), QStringList({"File1=" + deep, "File2=" + here}));
 }
 
-TEST_F(Startup, CancelledSaveQuestionKeepsTheRecentEntry)
-{
+TEST_F(Startup, CancelledSaveQuestionKeepsTheRecentEntry) {
     const QString listed = MakeFile("listed.txt", "risuto");
     StoreSettings({listed}, 1);
     QStringList messages;
@@ -335,8 +365,7 @@ TEST_F(Startup, CancelledSaveQuestionKeepsTheRecentEntry)
         FakePrompt prompt;
         prompt.QueueAnswer(MsgResult::Cancel);
         app.m_pMainWnd->OnCommand(ID_FILE_MRU_FILE1);
-        for (const MessageRequest& m : prompt.messages)
-            messages << m.text;
+        for (const MessageRequest& m : prompt.messages) messages << m.text;
         text = dynamic_cast<CEditView*>(doc->GetFirstView())->GetText();
         doc->SetModifiedFlag(false);  // so that the end asks nothing
     });

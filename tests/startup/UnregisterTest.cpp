@@ -1,29 +1,28 @@
 // Removing the settings: the file, then its folder when nothing else is in it.
 
-#include "Unregister.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "Unregister.h"
 
 namespace {
 
 class UnregisterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(QDir(m_dir.path()).mkdir("ORVEK Kotoami"));
     }
     QString Folder() const { return m_dir.filePath("ORVEK Kotoami"); }
     QString File() const { return Folder() + "/Kotoami.conf"; }
-    void WriteProfile() const
-    {
+    void WriteProfile() const {
         QSettings profile(File(), QSettings::IniFormat);
         profile.setValue("Kotoami_Settings/WordChk", 0);
         profile.setValue("Recent File List/File1", "/d/memo.txt");
@@ -32,8 +31,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(UnregisterTest, RemovesTheFileAndTheFolderLeftEmpty)
-{
+TEST_F(UnregisterTest, RemovesTheFileAndTheFolderLeftEmpty) {
     WriteProfile();
     QSettings profile(File(), QSettings::IniFormat);
     ASSERT_EQ(profile.value("Kotoami_Settings/WordChk").toInt(), 0);
@@ -44,8 +42,7 @@ TEST_F(UnregisterTest, RemovesTheFileAndTheFolderLeftEmpty)
     EXPECT_FALSE(QFileInfo::exists(File()));
 }
 
-TEST_F(UnregisterTest, KeepsAFolderThatHoldsOtherSettings)
-{
+TEST_F(UnregisterTest, KeepsAFolderThatHoldsOtherSettings) {
     WriteProfile();
     QSettings other(Folder() + "/Other.conf", QSettings::IniFormat);
     other.setValue("a/b", 1);
@@ -56,15 +53,13 @@ TEST_F(UnregisterTest, KeepsAFolderThatHoldsOtherSettings)
     EXPECT_TRUE(QFileInfo::exists(Folder() + "/Other.conf"));
 }
 
-TEST_F(UnregisterTest, NoSettingsYetIsNoFailure)
-{
+TEST_F(UnregisterTest, NoSettingsYetIsNoFailure) {
     QSettings profile(File(), QSettings::IniFormat);
     EXPECT_TRUE(RemoveProfile(profile));
     EXPECT_FALSE(QFileInfo::exists(File()));
 }
 
-TEST_F(UnregisterTest, AFileThatCannotBeRemovedIsAFailure)
-{
+TEST_F(UnregisterTest, AFileThatCannotBeRemovedIsAFailure) {
     WriteProfile();
     ASSERT_EQ(::chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(Folder()).constData(), 0555), 0);
