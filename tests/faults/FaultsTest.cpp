@@ -1,0 +1,521 @@
+// Faults around the document's files, the settings and printing. The promise each test holds the
+// program to: the user is told what went wrong with the program's own message, and nothing is
+// lost: no file that was good is damaged, and the document keeps its text, path, title and
+// modified flag.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
+#include <QTest>
+#include <memory>
+
+#include "CFirstView.h"
+#include "CKotoamiApp.h"
+#include "CKotoamiDoc.h"
+#include "CKotoamiView.h"
+#include "CMainFrame.h"
+#include "Converter.h"
+#include "FakePrompt.h"
+#include "FileTestSupport.h"
+#include "GuiTest.h"
+#include "Print.h"
+
+using filetest::AsUnprivileged;
+using filetest::Exists;
+using filetest::FailingFileOps;
+using filetest::Folder;
+using filetest::Get;
+using filetest::Put;
+
+namespace {
+
+const QString kDiskFull = QStringLiteral(" へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。");
+const QString kDenied = QStringLiteral(" へのｱｸｾｽは拒否されました。");
+const QString kNotFound = QStringLiteral(" が見つかりませんでした。");
+
+// While it lives, no file of this process may grow beyond limit bytes: a write past it fails
+// with EFBIG, as on a full disk, instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit) {
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        m_active = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool Active() const { return m_active; }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler;
+    bool m_active = false;
+};
+
+// The system's file operations, except that the first open of one path first does something to
+// that file: what another program could do between the Open dialog and the read.
+class RacingFileOps : public PosixFileOps {
+public:
+    RacingFileOps(QString path, std::function<void(const QString&)> race)
+        : m_path(std::move(path)), m_race(std::move(race)) {
+        SetFileOps(this);
+    }
+    ~RacingFileOps() override { SetFileOps(nullptr); }
+    RacingFileOps(const RacingFileOps&) = delete;
+    RacingFileOps& operator=(const RacingFileOps&) = delete;
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (m_race && QFile::decodeName(path) == m_path) {
+            m_race(m_path);
+            m_race = nullptr;
+        }
+        return PosixFileOps::Open(path, flags, mode);
+    }
+
+private:
+    QString m_path;
+    std::function<void(const QString&)> m_race;
+};
+
+// One main window per test, as a start without arguments makes it.
+class Faults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.IsValid());
+        ResetTestSettings();
+        m_app = std::make_unique<CKotoamiApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        ASSERT_NE(m_frame, nullptr);
+        m_doc = dynamic_cast<CKotoamiDoc*>(m_frame->GetActiveDocument());
+        ASSERT_NE(m_doc, nullptr);
+    }
+    void TearDown() override {
+        if (m_doc) m_doc->SetModifiedFlag(false);
+        EXPECT_EQ(m_prompt.unanswered, 0) << "a question or dialog the test did not foresee";
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+    }
+
+    void Command(const char* name) {
+        QAction* action = m_frame->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    // Pastes text at the end of the editor, as the user would.
+    void Paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        g_pFirstView->moveCursor(QTextCursor::End);
+        Command("ID_EDIT_PASTE");
+    }
+    // A fresh start on the file (opening the document's own file again would do nothing).
+    void Open(const QString& path, const std::string& bytes) {
+        m_doc->SetModifiedFlag(false);
+        Command("ID_FILE_NEW");
+        ASSERT_TRUE(Put(path, bytes));
+        ASSERT_TRUE(m_app->OpenDocumentFile(path));
+    }
+    QString P(const char* name) const { return m_folder.Path(QString::fromUtf8(name)); }
+
+    // What the document holds, to compare before and after a fault.
+    struct State {
+        QString text, viewer, path, title;
+        bool modified;
+        bool operator==(const State&) const = default;
+    };
+    State Now() const {
+        return {g_pFirstView->GetText(), g_pKotoamiView->GetText(), m_doc->GetPathName(),
+                m_doc->GetTitle(), m_doc->IsModified()};
+    }
+    QStringList Texts() const {
+        QStringList texts;
+        for (const MessageRequest& m : m_prompt.messages) texts << m.text;
+        return texts;
+    }
+
+    Folder m_folder;
+    FakePrompt m_prompt;
+    std::unique_ptr<CKotoamiApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    CKotoamiDoc* m_doc = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Full disks and write errors
+
+TEST_F(Faults, FullDiskDuringSaveSaveAsAndExportLosesNothing) {
+    struct Case {
+        const char* what;
+        const char* command;
+        const char* target;  // the file the command writes
+        bool targetExists;
+        bool edited;  // the document is modified before the command
+    };
+    const Case cases[] = {
+        {"Save", "ID_FILE_SAVE", "doc.txt", true, true},
+        {"Save As onto another file", "ID_FILE_SAVE_AS", "other.txt", true, true},
+        {"Save As, new file, unedited document", "ID_FILE_SAVE_AS", "new.txt", false, false},
+        {"export onto a file", "ID_FILE_SAVE_HIRAGANA", "other.txt", true, true},
+        {"export, new file", "ID_FILE_SAVE_HIRAGANA", "new.txt", false, false},
+    };
+    const std::string old = "old text that must survive";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(P("new.txt"));
+        ASSERT_TRUE(Put(P("other.txt"), old));
+        Open(P("doc.txt"), old);
+        if (c.edited) Paste(QString(200, u'k') + QStringLiteral("a"));
+        const State before = Now();
+        m_prompt.Clear();
+        if (QByteArray(c.command) != "ID_FILE_SAVE") {
+            m_prompt.QueueFile(P(c.target));
+            if (c.targetExists) m_prompt.QueueAnswer(MsgResult::Yes);  // replace it?
+        }
+        m_prompt.QueueAnswer(MsgResult::Ok);
+        {
+            FileSizeLimit limit(16);
+            ASSERT_TRUE(limit.Active());
+            Command(c.command);
+        }
+        ASSERT_FALSE(m_prompt.messages.empty());
+        EXPECT_EQ(m_prompt.messages.back().text, P(c.target) + kDiskFull);
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(Get(P("doc.txt")), old);
+        EXPECT_EQ(Get(P("other.txt")), old);
+        if (!c.targetExists) EXPECT_FALSE(Exists(P(c.target)));
+        // No temporary copy is left behind.
+        QStringList expected = {"doc.txt", "other.txt"};
+        EXPECT_EQ(m_folder.Names(), expected);
+
+        // With room again the same command succeeds: nothing was lost on the way.
+        m_prompt.Clear();
+        if (QByteArray(c.command) != "ID_FILE_SAVE") {
+            m_prompt.QueueFile(P(c.target));
+            if (c.targetExists) m_prompt.QueueAnswer(MsgResult::Yes);
+        }
+        Command(c.command);
+        EXPECT_TRUE(m_prompt.messages.size() <= 1u);
+        const std::string written = Get(P(c.target));
+        if (QByteArray(c.command) == "ID_FILE_SAVE_HIRAGANA")
+            EXPECT_EQ(written, std::string(g_pFirstView->m_strText.View()));
+        else
+            EXPECT_EQ(QString::fromStdString(written), before.text);
+    }
+}
+
+TEST_F(Faults, WriteErrorsAtEveryStepOfSaveAsKeepTheDocument) {
+    struct Case {
+        FailingFileOps::Call call;
+        int error;
+        const char* message;  // after the path
+    };
+    const Case cases[] = {
+        {FailingFileOps::Call::Write, EIO, " へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。"},
+        {FailingFileOps::Call::Fsync, EIO, " へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。"},
+        {FailingFileOps::Call::Close, EDQUOT, " へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
+        {FailingFileOps::Call::Rename, EACCES, " へのｱｸｾｽは拒否されました。"},
+        {FailingFileOps::Call::Open, EMFILE, "開いているﾌｧｲﾙが多すぎるため、%1 を開けませんでした。"},
+    };
+    Open(P("doc.txt"), "ka");
+    Paste(QStringLiteral("ki"));
+    ASSERT_TRUE(Put(P("other.txt"), "other"));
+    const State before = Now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_prompt.Clear();
+        m_prompt.QueueFile(P("other.txt"));
+        m_prompt.QueueAnswer(MsgResult::Yes);
+        m_prompt.QueueAnswer(MsgResult::Ok);
+        {
+            FailingFileOps ops(c.call, c.error);
+            Command("ID_FILE_SAVE_AS");
+        }
+        const QString message = QString::fromUtf8(c.message);
+        ASSERT_FALSE(m_prompt.messages.empty());
+        EXPECT_EQ(m_prompt.messages.back().text,
+                  message.contains(QStringLiteral("%1")) ? QString(message).replace("%1", P("other.txt"))
+                                                         : P("other.txt") + message);
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(Get(P("other.txt")), "other");
+        EXPECT_EQ(m_folder.Names(), QStringList({"doc.txt", "other.txt"}));
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Files that change between the dialog and the read
+
+TEST_F(Faults, FileThatVanishesOrLocksAfterTheDialogLeavesTheDocumentAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> race;
+        bool unprivileged;
+        QString message;
+    };
+    const Case cases[] = {
+        {"removed", [](const QString& p) { QFile::remove(p); }, false, kNotFound},
+        {"made unreadable",
+         [](const QString& p) { ::chmod(QFile::encodeName(p).constData(), 0); }, true, kDenied},
+        {"replaced by a folder",
+         [](const QString& p) {
+             QFile::remove(p);
+             QDir().mkdir(p);
+         },
+         false, kDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(P("doc.txt"), "ka");
+        Paste(QStringLiteral("ki"));  // unsaved work
+        const State before = Now();
+        const QString chosen = P("chosen.txt");
+        QDir(chosen).removeRecursively();
+        QFile::remove(chosen);
+        ASSERT_TRUE(Put(chosen, "ku"));
+        if (c.unprivileged) {  // the file is the user's own, so that the user can lock it
+            const passwd* nobody = ::getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr);
+            ASSERT_EQ(::chown(QFile::encodeName(chosen).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        m_prompt.Clear();
+        m_prompt.QueueFile(chosen);
+        m_prompt.QueueAnswer(MsgResult::No);  // save the changes first? No
+        m_prompt.QueueAnswer(MsgResult::Ok);
+        {
+            RacingFileOps ops(chosen, c.race);
+            std::unique_ptr<AsUnprivileged> user;
+            if (c.unprivileged) {
+                user = std::make_unique<AsUnprivileged>();
+                ASSERT_TRUE(user->Active());
+            }
+            Command("ID_FILE_OPEN");
+        }
+        // The open that then fails leaves the unsaved text in place.
+        EXPECT_EQ(Texts(), QStringList({"doc.txt への変更を保存しますか?", chosen + c.message}));
+        EXPECT_EQ(Now(), before);
+        EXPECT_EQ(Get(P("doc.txt")), "ka");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Folders an unprivileged user may not write
+
+TEST_F(Faults, FolderThatIsNotWritable) {
+    ASSERT_TRUE(QDir().mkdir(P("locked")));
+    const QString inside = P("locked/doc.txt");
+    ASSERT_TRUE(Put(inside, "ka", 0666));  // the file itself may be written
+    ASSERT_EQ(::chmod(QFile::encodeName(P("locked")).constData(), 0555), 0);
+    Open(inside, "ka");
+    Paste(QStringLiteral("ki"));
+    const State before = Now();
+
+    // Save As to a new name there: refused, with the full path.
+    m_prompt.QueueFile(P("locked/new.txt"));
+    m_prompt.QueueAnswer(MsgResult::Ok);
+    {
+        AsUnprivileged user;
+        ASSERT_TRUE(user.Active());
+        Command("ID_FILE_SAVE_AS");
+    }
+    EXPECT_EQ(Texts(), QStringList({P("locked/new.txt") + kDenied}));
+    EXPECT_EQ(Now(), before);
+    EXPECT_FALSE(Exists(P("locked/new.txt")));
+
+    // Save over the writable file: no complete copy can be made beside it to replace it
+    // with, so Save asks for another name, as for a read-only file, and the file stays whole.
+    m_prompt.Clear();
+    m_prompt.QueueFile(P("saved.txt"));
+    {
+        AsUnprivileged user;
+        ASSERT_TRUE(user.Active());
+        Command("ID_FILE_SAVE");
+    }
+    ASSERT_EQ(m_prompt.fileDialogs.size(), 1u);
+    EXPECT_EQ(m_prompt.fileDialogs[0].initialName, inside);
+    EXPECT_TRUE(m_prompt.messages.empty());
+    EXPECT_EQ(Get(inside), "ka");
+    EXPECT_EQ(Get(P("saved.txt")), "kaki");
+    EXPECT_EQ(m_doc->GetPathName(), P("saved.txt"));
+    EXPECT_FALSE(m_doc->IsModified());
+    ::chmod(QFile::encodeName(P("locked")).constData(), 0755);
+    EXPECT_EQ(QDir(P("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings files the program cannot use
+
+// What a start of the program does with the settings as they are; the window is then closed.
+struct StartResult {
+    bool started = false;
+    int wordChk = -1;
+    bool checked = false;      // the option's check mark
+    QString viewer;            // the conversion of "kaq" typed after the start
+    int wordChkAfterToggle = -1;
+    QStringList messages;
+};
+
+StartResult StartAndToggle(bool unprivileged) {
+    StartResult r;
+    FakePrompt prompt;
+    std::unique_ptr<AsUnprivileged> user;
+    if (unprivileged) {
+        user = std::make_unique<AsUnprivileged>();
+        EXPECT_TRUE(user->Active());
+    }
+    auto app = std::make_unique<CKotoamiApp>();
+    r.started = app->InitInstance();
+    if (r.started) {
+        r.wordChk = kotoami::g_nWordChk;
+        auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        QAction* option = frame->findChild<QAction*>(QStringLiteral("ID_WORDCHK"));
+        for (QMenu* menu : frame->findChildren<QMenu*>()) emit menu->aboutToShow();
+        r.checked = option->isChecked();
+        for (const char c : std::string_view("kaq"))
+            QTest::sendKeyEvent(QTest::Click, g_pFirstView, Qt::Key_unknown, QString(QChar(c)),
+                                Qt::NoModifier);
+        r.viewer = g_pKotoamiView->GetText();
+        option->trigger();
+        r.wordChkAfterToggle = kotoami::g_nWordChk;
+        frame->GetActiveDocument()->SetModifiedFlag(false);
+    }
+    app->ExitInstance();  // writes the recent-file list into whatever the file is
+    for (const MessageRequest& m : prompt.messages) r.messages << m.text;
+    return r;
+}
+
+// The bytes of a literal, 0 bytes included.
+template <std::size_t N>
+QByteArray Bytes(const char (&text)[N]) {
+    return QByteArray(text, N - 1);
+}
+
+// Each case gets a settings folder of its own: Qt keeps a settings file it could not write in
+// memory, and a later case in the same process would read that instead of its own file.
+class CaseSettings {
+public:
+    explicit CaseSettings(int n)
+        : m_root(TestConfigHome() + QStringLiteral("/case-%1").arg(n)),
+          m_file(m_root + QStringLiteral("/ORVEK Kotoami/Kotoami.conf")) {
+        QDir().mkpath(QFileInfo(m_file).path());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_root);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_root);
+    }
+    ~CaseSettings() {
+        ::chmod(QFile::encodeName(m_root).constData(), 0700);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, TestConfigHome());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, TestConfigHome());
+    }
+    const QString& Root() const { return m_root; }
+    const QString& File() const { return m_file; }
+
+private:
+    QString m_root;
+    QString m_file;
+};
+
+TEST(BrokenSettings, ProgramStartsWithTheDefaults) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool folder = false;        // the settings file is a folder
+        bool unreadable = false;    // mode 000, the program run by an unprivileged user
+    };
+    const Case cases[] = {
+        {"no number", "[Kotoami_Settings]\nWordChk=abc\n"},
+        {"a list", "[Kotoami_Settings]\nWordChk=1, 0\n"},
+        {"a rectangle", "[Kotoami_Settings]\nWordChk=@Rect(1 0 0 0)\n"},
+        {"a broken variant", Bytes("[Kotoami_Settings]\nWordChk=@Variant(\0\0\0\x7f\xff\xff)\n")},
+        {"more than four bytes", "[Kotoami_Settings]\nWordChk=4294967297\n"},
+        {"empty", "[Kotoami_Settings]\nWordChk=\n"},
+        {"binary garbage",
+         Bytes("\xff\xfe[\0K\x82\xa0]\n=\n[[[\nWordChk\n\x80\x81=\\\n[Recent File List]\nFile1=\0")},
+        {"a folder", {}, true},
+        {"unreadable", "[Kotoami_Settings]\nWordChk=0\n", false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CaseSettings settings(++n);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(settings.File()));
+        } else {
+            QFile file(settings.File());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        if (c.unreadable) {
+            // The user may enter the folders but not read the file.
+            ASSERT_EQ(::chmod(QFile::encodeName(settings.Root()).constData(), 0755), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(settings.File()).path()).constData(), 0777), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(settings.File()).constData(), 0), 0);
+        }
+        const StartResult r = StartAndToggle(c.unreadable);
+        EXPECT_TRUE(r.started);
+        EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join(" / ").toStdString();
+        EXPECT_EQ(r.wordChk, 1);
+        EXPECT_TRUE(r.checked);
+        EXPECT_EQ(r.viewer, QStringLiteral("kaq"));  // word check: the word stays as typed
+        EXPECT_EQ(r.wordChkAfterToggle, 0);
+        if (c.unreadable) {
+            // The program could not store the toggle, and says nothing: the file is untouched.
+            ::chmod(QFile::encodeName(settings.File()).constData(), 0644);
+            EXPECT_EQ(Get(settings.File()), c.bytes.toStdString());
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printers that cannot be opened
+
+TEST(Printing, PrinterThatCannotBeOpenedSaysSoAndEnds) {
+    Folder folder;
+    const QString memo = folder.Path(QStringLiteral("memo.txt"));
+    const std::string bytes = "konnichiha\r\nsekai";
+    ASSERT_TRUE(Put(memo, bytes));
+    struct Case {
+        const char* what;
+        QStringList args;
+        QString pdf;  // the default printer, as a PDF file
+    };
+    const Case cases[] = {
+        {"a printer of that name does not exist",
+         {"/pt", memo, "no such printer", "no driver", "no port"}, {}},
+        {"the default printer cannot start a job", {"/p", memo},
+         folder.Path(QStringLiteral("no/such/folder/out.pdf"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTestSettings();
+        SetDefaultPrinterOverride(c.pdf);
+        FakePrompt prompt;
+        auto app = std::make_unique<CKotoamiApp>();
+        app->m_commandLine = c.args;
+        EXPECT_FALSE(app->InitInstance());
+        EXPECT_FALSE(app->m_pMainWnd && app->m_pMainWnd->isVisible());
+        app->ExitInstance();
+        EXPECT_EQ(app->m_nExitStatus, 1);
+        ASSERT_EQ(prompt.messages.size(), 1u);
+        EXPECT_EQ(prompt.messages[0].text, QStringLiteral("印刷ｼﾞｮﾌﾞを開始できませんでした。"));
+        EXPECT_EQ(prompt.messages[0].caption, QStringLiteral("Kotoami"));
+        EXPECT_EQ(Get(memo), bytes);
+        EXPECT_FALSE(Exists(c.pdf));
+    }
+    SetDefaultPrinterOverride(QString());
+}
+
+}  // namespace
