@@ -1,11 +1,13 @@
 #include "CDialog.h"
 
+#include "CException.h"
 #include "CFrameWnd.h"
 #include "CWinApp.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFontInfo>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -46,6 +48,12 @@ public:
     DlgEdit(QWidget* parent, bool wantReturn) : QPlainTextEdit(parent), m_wantReturn(wantReturn) {}
 
 protected:
+    // The dialog manager selects the whole text of an edit control that Tab moves to.
+    void focusInEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusInEvent(e);
+        if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason) selectAll();
+    }
+
     void keyPressEvent(QKeyEvent* e) override {
         const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
         if (enter && !m_wantReturn) {
@@ -100,14 +108,9 @@ public:
     CDialog* Owner() const { return m_owner; }
     QWidget* m_firstFocus = nullptr;
 
-    void Dispatch(int nID) {
-        try {
-            m_owner->OnCommand(nID);
-        } catch (...) {
-            // Qt lets no exception leave a slot: the failure ends the dialog with -1.
-            done(-1);
-        }
-    }
+    // A handler that fails is reported at its boundary, as a command handler is, and the dialog
+    // stays open (Qt lets no exception leave a slot).
+    void Dispatch(int nID) { AfxCallGuarded([this, nID] { m_owner->OnCommand(nID); }); }
 
     void reject() override { Dispatch(IDCANCEL); }
 

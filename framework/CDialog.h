@@ -123,8 +123,8 @@ public:
     CDialog& operator=(const CDialog&) = delete;
 
     // Shows the dialog modally, owned by the parent or else the application's main window, centred
-    // over it, and returns the value given to EndDialog: IDOK, IDCANCEL, or -1 when the dialog
-    // could not be created or a handler failed.
+    // over it, and returns the value given to EndDialog: IDOK, IDCANCEL, or -1 when there is no
+    // template. A handler that throws is reported like a failed command; the dialog stays open.
     virtual int DoModal();
     void EndDialog(int nResult);
 

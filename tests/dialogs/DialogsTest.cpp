@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <memory>
 
 namespace {
@@ -302,6 +303,8 @@ TEST_F(DialogsTest, DonationDialogKeepsEnterInItsTextAndWalksItsTabStops) {
         EXPECT_EQ(QApplication::focusWidget(), ok);
         QTest::keyClick(ok, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), text);
+        EXPECT_EQ(text->textCursor().selectedText().size(), text->toPlainText().size())
+            << "Tab into the text selects all of it";
         QTest::keyClick(text, Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), home);
         QTest::keyClick(home, Qt::Key_Tab);
@@ -377,6 +380,32 @@ TEST_F(DialogsTest, ReopenedDialogRemembersNothing) {
             text->moveCursor(QTextCursor::End, QTextCursor::KeepAnchor);
         });
     }
+}
+
+TEST_F(DialogsTest, FailingHandlerIsReportedAndTheDialogStaysOpen) {
+    static const DlgTemplate tmpl{
+        900, "IDD_TEST", 0x80C800C0, 0, 0, 100, 40, QStringLiteral("test"),
+        QStringLiteral("ＭＳ Ｐゴシック"), 9, {},
+        {{DlgClass::Button, IDOK, "IDOK", QStringLiteral("OK"), 5, 5, 40, 14, 0x50010001},
+         {DlgClass::Button, 1003, "IDC_FAIL", QStringLiteral("fail"), 50, 5, 40, 14, 0x50010000}}};
+    struct FailingDlg : CDialog {
+        FailingDlg() : CDialog(&tmpl) {}
+        void OnFail() { throw std::bad_alloc(); }
+        const DialogMessageMap* GetMessageMap() const override {
+            static const DialogMessageEntry entries[] = {
+                {1003, static_cast<DialogHandler>(&FailingDlg::OnFail)}};
+            static const DialogMessageMap map{GetThisMessageMap(), entries};
+            return &map;
+        }
+    } dlg;
+    const int result = RunModal(dlg, [&](QDialog* w) {
+        Item<QPushButton>(dlg, 1003)->click();
+        EXPECT_TRUE(w->isVisible());
+        ASSERT_EQ(m_prompt.messages.size(), 1u);
+        EXPECT_EQ(m_prompt.messages[0].text, QStringLiteral("ﾒﾓﾘが不足しています。"));
+        Item<QPushButton>(dlg, IDOK)->click();
+    });
+    EXPECT_EQ(result, IDOK);
 }
 
 TEST_F(DialogsTest, MissingTemplateShowsNothing) {
