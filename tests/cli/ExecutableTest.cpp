@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,19 @@
 #include "FastConverter.h"
 
 namespace {
+
+// A sanitizer's shadow memory and quarantine make the peak memory of its build meaningless.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 struct Child {
     pid_t pid = -1;
@@ -195,14 +209,14 @@ void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     EXPECT_EQ(bytes, expectedBytes);
     EXPECT_EQ(hash, expectedHash);
-    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB";
+    if (!kSanitized) EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB";
 }
 
-// The input size in MiB: 512 unless KOTOAMI_MEMORY_TEST_MIB says otherwise (the sanitizer
-// build runs a smaller one).
+// The input size in MiB: 512 (32 in a sanitizer build, which checks the output only) unless
+// KOTOAMI_MEMORY_TEST_MIB says otherwise.
 std::size_t InputMiB() {
     const char* value = std::getenv("KOTOAMI_MEMORY_TEST_MIB");
-    return value != nullptr ? std::strtoul(value, nullptr, 10) : 512;
+    return value != nullptr ? std::strtoul(value, nullptr, 10) : kSanitized ? 32 : 512;
 }
 
 std::string MailBlock() {
@@ -235,9 +249,10 @@ TEST(Executable, MemoryStaysFlatInWholeTextMode) {
     // Long runs with no byte below 0x40, which the finer cuts take apart.
     const std::size_t total = InputMiB() << 20;
     const std::string block = MailBlock();
-    std::vector<Part> parts = {{std::string(4 << 20, 'k') + "a\n", 1},
-                               {std::string((4 << 20) + 1, 'n') + "a\n", 1},
-                               {std::string(4 << 20, 'x') + "kanji\n", 1},
+    const std::size_t run = std::min<std::size_t>(4 << 20, total / 32);
+    std::vector<Part> parts = {{std::string(run, 'k') + "a\n", 1},
+                               {std::string(run + 1, 'n') + "a\n", 1},
+                               {std::string(run, 'x') + "kanji\n", 1},
                                {std::string(1 << 20, 'a') + "\n", 16}};
     parts.push_back({block, total / 4 / block.size()});
     ExpectFlatMemory({"--whole-text"}, 0, parts);
