@@ -12,7 +12,7 @@ packages=(
     g++ clang cmake ninja-build python3 pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n
-    fonts-ipafont-gothic poppler-utils desktop-file-utils appstream valgrind
+    fonts-ipafont-gothic poppler-utils desktop-file-utils appstream valgrind dpkg-dev
 )
 
 deps() {
