@@ -37,8 +37,7 @@ CParallelConverter::CParallelConverter(int nWordChk, ConvertRules rules, bool ut
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     m_options.threads = threads;
     m_options.segmentBytes = std::max<std::size_t>(m_options.segmentBytes, 1);
-    if (threads > 1 && (utf8 || nWordChk == 1))
-        for (unsigned i = 0; i < threads; ++i) m_workers.emplace_back([this] { Work(); });
+    m_parallel = threads > 1 && (utf8 || nWordChk == 1);
 }
 
 CParallelConverter::~CParallelConverter() {
@@ -52,7 +51,7 @@ CParallelConverter::~CParallelConverter() {
 
 bool CParallelConverter::Write(std::string_view bytes) {
     if (m_failed) return false;
-    if (m_workers.empty()) return SerialWrite(bytes);
+    if (!m_parallel) return SerialWrite(bytes);
     if (m_serialSjis || m_serialUtf8) {
         const std::size_t end = FirstSegmentEnd(bytes);
         if (end == 0) return SerialWrite(bytes);
@@ -81,6 +80,12 @@ bool CParallelConverter::Write(std::string_view bytes) {
 
 bool CParallelConverter::Finish() {
     if (!m_failed) {
+        if (!m_serialSjis && !m_serialUtf8 && m_workers.empty() && !m_buffer.empty()) {
+            // A short text: no thread is worth starting for it.
+            const std::string text = std::move(m_buffer);
+            m_buffer = std::string();
+            SerialWrite(text);
+        }
         if (m_serialSjis || m_serialUtf8)
             EndSerial();
         else if (!m_buffer.empty())
@@ -133,6 +138,8 @@ bool CParallelConverter::EndSerial() {
 }
 
 void CParallelConverter::Dispatch(std::string text) {
+    if (m_workers.empty())
+        for (unsigned i = 0; i < m_options.threads; ++i) m_workers.emplace_back([this] { Work(); });
     {
         const std::lock_guard lock(m_mutex);
         m_starts[m_nextIndex] = m_bufferStart;

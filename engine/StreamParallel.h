@@ -73,6 +73,7 @@ private:
     bool m_utf8;
     Sink m_sink;
     ParallelOptions m_options;
+    bool m_parallel;  // segments may go to workers (started at the first one)
 
     std::string m_buffer;           // not yet handed on; starts where a segment may start
     std::size_t m_bufferStart = 0;  // its offset in the text
