@@ -1,12 +1,12 @@
 #include "CDonationDlg.h"
 
+#include <QDialog>
+#include <QUrl>
+
 #include "Browser.h"
 #include "FixedTexts.h"
 #include "KotoamiBuildInfo.h"
 #include "UserPrompt.h"
-
-#include <QDialog>
-#include <QUrl>
 
 CDonationDlg::CDonationDlg(QWidget* pParent) : CDialog(FindDialogTemplate(IDD), pParent) {
     m_strText = g_strDonationText;

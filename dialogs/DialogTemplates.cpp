@@ -1,9 +1,9 @@
 #include "DialogTemplates.h"
 
+#include <QString>
+
 #include "AppIcon.h"
 #include "KotoamiBuildInfo.h"
-
-#include <QString>
 
 using namespace dlgstyle;
 
@@ -28,6 +28,9 @@ QString VersionLine() {
         .arg(kotoami::build::kVersionMinor, 2, 10, QLatin1Char('0'));
 }
 
+// One row per template, then one row per control in template order:
+// {class, id, name, text, x, y, cx, cy, style}, in dialog units.
+// clang-format off
 std::vector<DlgTemplate> BuildTemplates() {
     std::vector<DlgTemplate> t;
     t.push_back(DlgTemplate{
@@ -64,6 +67,7 @@ std::vector<DlgTemplate> BuildTemplates() {
         }});
     return t;
 }
+// clang-format on
 
 }  // namespace
 

@@ -1,13 +1,9 @@
 #include "CDialog.h"
 
-#include "CException.h"
-#include "CFrameWnd.h"
-#include "CWinApp.h"
-
 #include <QApplication>
 #include <QDialog>
-#include <QFontInfo>
 #include <QFocusEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,9 +13,12 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTextDocument>
-
 #include <cstdlib>
 #include <memory>
+
+#include "CException.h"
+#include "CFrameWnd.h"
+#include "CWinApp.h"
 
 using namespace dlgstyle;
 
@@ -110,7 +109,9 @@ public:
 
     // A handler that fails is reported at its boundary, as a command handler is, and the dialog
     // stays open (Qt lets no exception leave a slot).
-    void Dispatch(int nID) { AfxCallGuarded([this, nID] { m_owner->OnCommand(nID); }); }
+    void Dispatch(int nID) {
+        AfxCallGuarded([this, nID] { m_owner->OnCommand(nID); });
+    }
 
     void reject() override { Dispatch(IDCANCEL); }
 
@@ -267,60 +268,60 @@ bool CDialog::CreateControls() {
         QWidget* control = nullptr;
         const bool tabStop = (item.style & WS_TABSTOP) != 0;
         switch (item.cls) {
-        case DlgClass::Button: {
-            auto* button = new QPushButton(item.text, m_pWnd);
-            button->setAutoDefault(true);
-            button->setDefault((item.style & 0x0F) == BS_DEFPUSHBUTTON);
-            button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-            const int id = item.id;
-            auto* window = static_cast<DialogWindow*>(m_pWnd);
-            QObject::connect(button, &QPushButton::clicked, window,
-                             [window, id] { window->Dispatch(id); });
-            control = button;
-            break;
-        }
-        case DlgClass::Edit: {
-            if (item.style & ES_MULTILINE) {
-                auto* edit = new DlgEdit(m_pWnd, (item.style & ES_WANTRETURN) != 0);
-                edit->setReadOnly((item.style & ES_READONLY) != 0);
-                if (edit->isReadOnly()) {
-                    edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                                  Qt::TextSelectableByKeyboard);
+            case DlgClass::Button: {
+                auto* button = new QPushButton(item.text, m_pWnd);
+                button->setAutoDefault(true);
+                button->setDefault((item.style & 0x0F) == BS_DEFPUSHBUTTON);
+                button->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+                const int id = item.id;
+                auto* window = static_cast<DialogWindow*>(m_pWnd);
+                QObject::connect(button, &QPushButton::clicked, window,
+                                 [window, id] { window->Dispatch(id); });
+                control = button;
+                break;
+            }
+            case DlgClass::Edit: {
+                if (item.style & ES_MULTILINE) {
+                    auto* edit = new DlgEdit(m_pWnd, (item.style & ES_WANTRETURN) != 0);
+                    edit->setReadOnly((item.style & ES_READONLY) != 0);
+                    if (edit->isReadOnly()) {
+                        edit->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                      Qt::TextSelectableByKeyboard);
+                    }
+                    edit->setTabChangesFocus(true);
+                    const bool wrap = (item.style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0;
+                    edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth
+                                               : QPlainTextEdit::NoWrap);
+                    edit->setVerticalScrollBarPolicy(
+                        (item.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+                    edit->setHorizontalScrollBarPolicy(
+                        (item.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+                    if (!(item.style & WS_BORDER)) edit->setFrameShape(QFrame::NoFrame);
+                    edit->setPlainText(ToControlText(item.text));
+                    control = edit;
+                } else {
+                    auto* line = new QLineEdit(item.text, m_pWnd);
+                    line->setReadOnly((item.style & ES_READONLY) != 0);
+                    line->setFrame((item.style & WS_BORDER) != 0);
+                    control = line;
                 }
-                edit->setTabChangesFocus(true);
-                const bool wrap = (item.style & (ES_AUTOHSCROLL | WS_HSCROLL)) == 0;
-                edit->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth
-                                           : QPlainTextEdit::NoWrap);
-                edit->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                           : Qt::ScrollBarAlwaysOff);
-                edit->setHorizontalScrollBarPolicy(
-                    (item.style & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-                if (!(item.style & WS_BORDER)) edit->setFrameShape(QFrame::NoFrame);
-                edit->setPlainText(ToControlText(item.text));
-                control = edit;
-            } else {
-                auto* line = new QLineEdit(item.text, m_pWnd);
-                line->setReadOnly((item.style & ES_READONLY) != 0);
-                line->setFrame((item.style & WS_BORDER) != 0);
-                control = line;
+                control->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+                break;
             }
-            control->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-            break;
-        }
-        case DlgClass::Static: {
-            auto* label = new QLabel(m_pWnd);
-            label->setFocusPolicy(Qt::NoFocus);
-            if ((item.style & SS_TYPEMASK) == SS_ICON) {
-                label->setPixmap(t.icon.pixmap(32, 32));
-            } else {
-                label->setTextFormat(Qt::PlainText);
-                label->setWordWrap(true);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                label->setText(item.text);
+            case DlgClass::Static: {
+                auto* label = new QLabel(m_pWnd);
+                label->setFocusPolicy(Qt::NoFocus);
+                if ((item.style & SS_TYPEMASK) == SS_ICON) {
+                    label->setPixmap(t.icon.pixmap(32, 32));
+                } else {
+                    label->setTextFormat(Qt::PlainText);
+                    label->setWordWrap(true);
+                    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                    label->setText(item.text);
+                }
+                control = label;
+                break;
             }
-            control = label;
-            break;
-        }
         }
         control->setObjectName(QString::fromLatin1(item.name));
         QRect rect = toPixels(item.x, item.y, item.cx, item.cy);
@@ -361,8 +362,8 @@ int CDialog::DoModal() {
         // A template that gives its own position is not centred over the owner.
         const QPoint origin = owner ? owner->geometry().topLeft() : QPoint();
         const DialogBaseUnits bu = DialogBaseUnitsOf(m_pWnd->font());
-        window->move(origin + QPoint(MulDiv(m_pTemplate->x, bu.x, 4),
-                                     MulDiv(m_pTemplate->y, bu.y, 8)));
+        window->move(origin +
+                     QPoint(MulDiv(m_pTemplate->x, bu.x, 4), MulDiv(m_pTemplate->y, bu.y, 8)));
     }
     if (OnInitDialog()) {
         for (size_t i = 0; i < m_controls.size(); ++i) {

@@ -12,7 +12,6 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
-
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -71,7 +70,7 @@ struct DlgTemplate {
     QString caption;
     QString fontName;  // DS_SETFONT: the face name asked for
     int pointSize;
-    QIcon icon;        // what an SS_ICON static shows (the template names the application icon)
+    QIcon icon;  // what an SS_ICON static shows (the template names the application icon)
     std::vector<DlgItemTemplate> items;  // template order, which is also the tab order
 };
 

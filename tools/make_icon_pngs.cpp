@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QImage>
-
 #include <cstdio>
 
 #include "kotoami-16.xpm"

@@ -1,15 +1,7 @@
 // The three Help dialogs shown modally over a main window: templates converted with the dialog
 // font, focus, keys, the texts, and the home-page button through the browser interface.
 
-#include "AppIcon.h"
-#include "Browser.h"
-#include "CAboutDlg.h"
-#include "CDonationDlg.h"
-#include "CProgramInfoDlg.h"
-#include "FixedTexts.h"
-#include "KotoamiBuildInfo.h"
-#include "FakePrompt.h"
-#include "ModalDialog.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,12 +14,19 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
-#include <new>
 #include <memory>
+#include <new>
+
+#include "AppIcon.h"
+#include "Browser.h"
+#include "CAboutDlg.h"
+#include "CDonationDlg.h"
+#include "CProgramInfoDlg.h"
+#include "FakePrompt.h"
+#include "FixedTexts.h"
+#include "KotoamiBuildInfo.h"
+#include "ModalDialog.h"
 
 namespace {
 
@@ -93,9 +92,8 @@ TEST(DialogUnitsTest, MulDivRoundsHalfAwayFromZero) {
     struct Case {
         int a, b, c, expected;
     } cases[] = {
-        {235, 6, 4, 353}, {235, 7, 4, 411}, {63, 12, 8, 95}, {63, 13, 8, 102},
-        {1, 1, 2, 1},     {-1, 1, 2, -1},   {3, 1, 4, 1},    {0, 5, 4, 0},
-        {7, 1, 0, -1},
+        {235, 6, 4, 353}, {235, 7, 4, 411}, {63, 12, 8, 95}, {63, 13, 8, 102}, {1, 1, 2, 1},
+        {-1, 1, 2, -1},   {3, 1, 4, 1},     {0, 5, 4, 0},    {7, 1, 0, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " * " << c.b << " / " << c.c);
@@ -181,13 +179,15 @@ TEST_F(DialogsTest, VersionDialogShowsItsTemplate) {
         EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
         EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
                   KotoamiIcon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32));
-        EXPECT_EQ(icon->geometry(), QRect(ExpectedRect(font, 11, 17, 20, 20).topLeft(), QSize(32, 32)));
+        EXPECT_EQ(icon->geometry(),
+                  QRect(ExpectedRect(font, 11, 17, 20, 20).topLeft(), QSize(32, 32)));
         struct Text {
             QString text;
             QRect rect;
         } texts[] = {
             {QStringLiteral("Kotoami Version 1.00"), ExpectedRect(font, 41, 10, 119, 8)},
-            {QString::fromUtf8(kotoami::build::kLegalCopyright), ExpectedRect(font, 41, 26, 119, 8)},
+            {QString::fromUtf8(kotoami::build::kLegalCopyright),
+             ExpectedRect(font, 41, 26, 119, 8)},
             {QStringLiteral("E-mail:") + QString::fromUtf8(kotoami::build::kContactEmail),
              ExpectedRect(font, 41, 42, 124, 13)},
         };
@@ -225,8 +225,10 @@ TEST_F(DialogsTest, DescriptionDialogShowsTheTextReadOnly) {
         EXPECT_EQ(w->findChildren<QPushButton*>().size(), 1) << "no Cancel button";
         EXPECT_EQ(QApplication::focusWidget(), ok);
 
-        // One line of the control per CR LF line of the text; long lines wrap, none scroll sideways.
-        EXPECT_EQ(text->document()->blockCount(), g_strProgramInfoText.count(QStringLiteral("\r\n")) + 1);
+        // One line of the control per CR LF line of the text; long lines wrap, none scroll
+        // sideways.
+        EXPECT_EQ(text->document()->blockCount(),
+                  g_strProgramInfoText.count(QStringLiteral("\r\n")) + 1);
         EXPECT_TRUE(text->isReadOnly());
         EXPECT_EQ(text->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         EXPECT_EQ(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
@@ -253,25 +255,28 @@ TEST_F(DialogsTest, DescriptionDialogShowsTheTextReadOnly) {
 TEST_F(DialogsTest, EscCancelsEveryDialogAlsoFromTheText) {
     {
         CAboutDlg dlg;
-        EXPECT_EQ(RunModal(dlg, [](QDialog* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }),
-                  IDCANCEL);
+        EXPECT_EQ(
+            RunModal(dlg, [](QDialog* w) { QTest::keyClick(w->focusWidget(), Qt::Key_Escape); }),
+            IDCANCEL);
     }
     {
         CProgramInfoDlg dlg;
-        EXPECT_EQ(RunModal(dlg, [&](QDialog*) {
-                      QWidget* text = dlg.GetDlgItem(IDC_PROGRAM_INFO_TEXT);
-                      text->setFocus();
-                      QTest::keyClick(text, Qt::Key_Escape);
-                  }),
+        EXPECT_EQ(RunModal(dlg,
+                           [&](QDialog*) {
+                               QWidget* text = dlg.GetDlgItem(IDC_PROGRAM_INFO_TEXT);
+                               text->setFocus();
+                               QTest::keyClick(text, Qt::Key_Escape);
+                           }),
                   IDCANCEL);
     }
     {
         CDonationDlg dlg;
-        EXPECT_EQ(RunModal(dlg, [&](QDialog*) {
-                      QWidget* text = dlg.GetDlgItem(IDC_DONATION_TEXT);
-                      text->setFocus();
-                      QTest::keyClick(text, Qt::Key_Escape);
-                  }),
+        EXPECT_EQ(RunModal(dlg,
+                           [&](QDialog*) {
+                               QWidget* text = dlg.GetDlgItem(IDC_DONATION_TEXT);
+                               text->setFocus();
+                               QTest::keyClick(text, Qt::Key_Escape);
+                           }),
                   IDCANCEL);
     }
     {
@@ -384,8 +389,17 @@ TEST_F(DialogsTest, ReopenedDialogRemembersNothing) {
 
 TEST_F(DialogsTest, FailingHandlerIsReportedAndTheDialogStaysOpen) {
     static const DlgTemplate tmpl{
-        900, "IDD_TEST", 0x80C800C0, 0, 0, 100, 40, QStringLiteral("test"),
-        QStringLiteral("ＭＳ Ｐゴシック"), 9, {},
+        900,
+        "IDD_TEST",
+        0x80C800C0,
+        0,
+        0,
+        100,
+        40,
+        QStringLiteral("test"),
+        QStringLiteral("ＭＳ Ｐゴシック"),
+        9,
+        {},
         {{DlgClass::Button, IDOK, "IDOK", QStringLiteral("OK"), 5, 5, 40, 14, 0x50010001},
          {DlgClass::Button, 1003, "IDC_FAIL", QStringLiteral("fail"), 50, 5, 40, 14, 0x50010000}}};
     struct FailingDlg : CDialog {

@@ -1,15 +1,15 @@
 // The fixed texts of the Help dialogs: their form, and that what the description promises is what
 // the program does.
 
-#include "Codec.h"
-#include "Converter.h"
-#include "FixedTexts.h"
-#include "KotoamiBuildInfo.h"
+#include <gtest/gtest.h>
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <gtest/gtest.h>
+#include "Codec.h"
+#include "Converter.h"
+#include "FixedTexts.h"
+#include "KotoamiBuildInfo.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ TEST(FixedTextsTest, DescriptionFollowsItsOutline) {
         EXPECT_GT(next, at) << "headings in this order";
         at = next;
     }
-    for (const char* part : {"(1)", "(2)", "(3)", "ORVEK", "フリーソフトウェア", "再配布",
-                             "責任を負いません", "ひらがな変換して保存",
-                             "完全に変換できない単語は変換しない", "初期設定はオン"}) {
+    for (const char* part :
+         {"(1)", "(2)", "(3)", "ORVEK", "フリーソフトウェア", "再配布", "責任を負いません",
+          "ひらがな変換して保存", "完全に変換できない単語は変換しない", "初期設定はオン"}) {
         EXPECT_TRUE(t.contains(QString::fromUtf8(part))) << part;
     }
     // The old advice to turn word check off for long texts is gone: it is as fast now.
@@ -76,8 +76,8 @@ TEST(FixedTextsTest, DescriptionExamplesAreWhatTheConverterGives) {
         const char* kana;
         int nWordChk;
     } examples[] = {
-        {"konnichiha", "こんにちは", 1},    {"konnnichiha", "こんにちは", 1},
-        {"konnichiha", "こんにちは", 0},    {"kan'i", "かん'い", 1},
+        {"konnichiha", "こんにちは", 1}, {"konnnichiha", "こんにちは", 1},
+        {"konnichiha", "こんにちは", 0}, {"kan'i", "かん'い", 1},
         {"Los Angels", "Los Angels", 1}, {"Los Angels", "LおS あんげLS", 0},
     };
     for (const Example& e : examples) {
@@ -98,7 +98,7 @@ TEST(FixedTextsTest, DescriptionNamesTheRealWordSeparators) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"ka Los", "か Los"},   {"ka,Los", "か,Los"},   {"ka(Los)", "か(Los)"},
+        {"ka Los", "か Los"},       {"ka,Los", "か,Los"},   {"ka(Los)", "か(Los)"},
         {"ka\r\nLos", "か\r\nLos"}, {"ka\tLos", "ka\tLos"}, {"ka　Los", "ka　Los"},
     };
     for (const Case& c : cases) {

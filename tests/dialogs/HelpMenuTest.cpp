@@ -1,6 +1,16 @@
 // The Help menu of the running program: each item opens its dialog modally over the main window,
 // which takes no keys or commands until the dialog is closed.
 
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
 #include "AppIcon.h"
 #include "Browser.h"
 #include "CDialog.h"
@@ -11,17 +21,6 @@
 #include "GuiTest.h"
 #include "ModalDialog.h"
 #include "TextBridge.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
-
-#include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -68,8 +67,10 @@ protected:
         const struct {
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
-        } keys[] = {{Qt::Key_N, Qt::ControlModifier}, {Qt::Key_O, Qt::ControlModifier},
-                    {Qt::Key_S, Qt::ControlModifier}, {Qt::Key_F6, Qt::NoModifier},
+        } keys[] = {{Qt::Key_N, Qt::ControlModifier},
+                    {Qt::Key_O, Qt::ControlModifier},
+                    {Qt::Key_S, Qt::ControlModifier},
+                    {Qt::Key_F6, Qt::NoModifier},
                     {Qt::Key_X, Qt::NoModifier}};
         for (const auto& k : keys) {
             QTest::keyClick(dialog->focusWidget(), k.key, k.modifiers);
@@ -106,8 +107,10 @@ TEST_F(HelpMenu, EachItemOpensItsDialogModallyOverTheMainWindow) {
             EXPECT_EQ(dialog->objectName(), QString::fromLatin1(item.templateName));
             EXPECT_EQ(dialog->parentWidget(), frame);
             EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
-            EXPECT_NEAR(dialog->frameGeometry().center().x(), frame->frameGeometry().center().x(), 2);
-            EXPECT_NEAR(dialog->frameGeometry().center().y(), frame->frameGeometry().center().y(), 2);
+            EXPECT_NEAR(dialog->frameGeometry().center().x(), frame->frameGeometry().center().x(),
+                        2);
+            EXPECT_NEAR(dialog->frameGeometry().center().y(), frame->frameGeometry().center().y(),
+                        2);
             ASSERT_NE(dlg, nullptr);
             EXPECT_EQ(QApplication::focusWidget(), dlg->GetDlgItem(IDOK));
 

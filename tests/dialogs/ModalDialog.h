@@ -1,16 +1,15 @@
 #pragma once
 // Inspecting a modal dialog from inside its own modal loop.
 
-#include "CDialog.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include "CDialog.h"
 
 // Arms a one-shot check that runs as soon as a modal dialog is up and active: inspect gets the
 // dialog window and the CDialog behind it. A dialog that inspect leaves open is closed with -99,
