@@ -3,6 +3,8 @@
 // list holds afterwards, and the exit status. Runs as AfxWinMain does, without the event loop.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QDir>
@@ -311,6 +313,26 @@ TEST_F(Startup, UnregisterKeepsAFolderThatHoldsOtherSettings) {
     EXPECT_EQ(out.status, 0);
     EXPECT_FALSE(QFileInfo::exists(TestSettingsFile()));
     EXPECT_TRUE(QFileInfo::exists(other));
+}
+
+TEST_F(Startup, UnregisterThatCannotRemoveTheSettingsSaysSo) {
+    StoreSettings({}, 0);
+    const QByteArray folder = QFile::encodeName(QFileInfo(TestSettingsFile()).path());
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    // Root is not stopped by permissions: the start runs as nobody.
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::seteuid(65534), 0);
+    }
+    const Outcome out = Start({"/Unregister"});
+    if (asRoot) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
+    ::chmod(folder.constData(), 0755);
+    EXPECT_EQ(out.messages,
+              QStringList({"設定ファイル " + TestSettingsFile() + " を削除できませんでした。"}));
+    EXPECT_EQ(out.status, 1);
+    EXPECT_TRUE(QFileInfo::exists(TestSettingsFile()));
 }
 
 TEST_F(Startup, RecentFilesInTheFileMenu) {
