@@ -102,8 +102,12 @@ struct CStreamConverter::LongWord {
 };
 
 CStreamConverter::CStreamConverter(int nWordChk, ConvertRules rules, Sink sink,
-                                   StreamOptions options)
-    : m_nWordChk(nWordChk), m_rules(rules), m_sink(std::move(sink)), m_options(options) {
+                                   StreamOptions options, ConvertCarry start)
+    : m_nWordChk(nWordChk),
+      m_rules(rules),
+      m_sink(std::move(sink)),
+      m_options(options),
+      m_carry(start) {
     if (!rules.nulIsBoundary) throw std::invalid_argument("CStreamConverter needs the 0-byte rule");
     m_options.batchBytes = std::max<std::size_t>(m_options.batchBytes, 1);
     m_options.cutBytes = std::max<std::size_t>(m_options.cutBytes, 1);

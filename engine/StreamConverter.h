@@ -70,7 +70,10 @@ class CStreamConverter {
 public:
     using Sink = std::function<void(std::string_view)>;
 
-    CStreamConverter(int nWordChk, ConvertRules rules, Sink sink, StreamOptions options = {});
+    // start: the carry at the start of the text, for a text that continues one converted before
+    // (whole-text mode's stopped upper-casing).
+    CStreamConverter(int nWordChk, ConvertRules rules, Sink sink, StreamOptions options = {},
+                     ConvertCarry start = {});
     ~CStreamConverter();
     CStreamConverter(const CStreamConverter&) = delete;
     CStreamConverter& operator=(const CStreamConverter&) = delete;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "CodePage.h"
+
 namespace kotoami {
 
 namespace {
@@ -37,7 +39,7 @@ CParallelConverter::CParallelConverter(int nWordChk, ConvertRules rules, bool ut
     if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     m_options.threads = threads;
     m_options.segmentBytes = std::max<std::size_t>(m_options.segmentBytes, 1);
-    m_parallel = threads > 1 && (utf8 || nWordChk == 1);
+    m_parallel = threads > 1;
 }
 
 CParallelConverter::~CParallelConverter() {
@@ -98,6 +100,7 @@ bool CParallelConverter::Finish() {
     m_buffer.clear();
     m_bufferStart = 0;
     m_failed = false;
+    m_carry = {};
     return ok;
 }
 
@@ -107,10 +110,12 @@ bool CParallelConverter::SerialWrite(std::string_view bytes) {
         if (m_utf8)
             m_serialUtf8.emplace(m_nWordChk, m_rules, m_sink, m_options.stream);
         else
-            m_serialSjis.emplace(m_nWordChk, m_rules, m_sink, m_options.stream);
+            m_serialSjis.emplace(m_nWordChk, m_rules, m_sink, m_options.stream,
+                                 ConvertCarry{.upperStopped = m_carry.stopped});
     }
     m_bufferStart += bytes.size();
     if (m_serialSjis) {
+        if (CarriesCase()) m_carry.Walk(bytes);
         m_serialSjis->Write(bytes);
         return true;
     }
@@ -144,7 +149,9 @@ void CParallelConverter::Dispatch(std::string text) {
         const std::lock_guard lock(m_mutex);
         m_starts[m_nextIndex] = m_bufferStart;
         m_bufferStart += text.size();
-        m_jobs.push_back({m_nextIndex++, std::move(text)});
+        const ConvertCarry carry{.upperStopped = m_carry.stopped};
+        if (CarriesCase()) m_carry.Walk(text);
+        m_jobs.push_back({m_nextIndex++, std::move(text), carry});
     }
     m_jobReady.notify_one();
 }
@@ -161,7 +168,7 @@ void CParallelConverter::Work() {
         }
         Result result;
         try {
-            Convert(job.text, result);
+            Convert(job, result);
         } catch (...) {
             result.error = std::current_exception();
         }
@@ -173,11 +180,12 @@ void CParallelConverter::Work() {
     }
 }
 
-void CParallelConverter::Convert(std::string_view text, Result& result) const {
+void CParallelConverter::Convert(const Job& job, Result& result) const {
+    const std::string_view text = job.text;
     result.out.reserve(text.size() + text.size() / 2);
     const auto sink = [&result](std::string_view bytes) { result.out.append(bytes); };
     if (!m_utf8) {
-        CStreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream);
+        CStreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream, job.carry);
         converter.Write(text);
         converter.Finish();
         return;
@@ -187,6 +195,27 @@ void CParallelConverter::Convert(std::string_view text, Result& result) const {
     if (!converter.Finish() || !written) {
         result.ok = false;
         result.badOffset = converter.BadOffset();
+    }
+}
+
+// As MakeUpper walks: a lead byte and the byte after it are one character, except a 0 byte,
+// which also starts upper-casing afresh.
+void CParallelConverter::CarryWalk::Walk(std::string_view bytes) {
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (afterLead) {
+            afterLead = false;
+            if (b != 0) {
+                if (!IsCp932Char(lead, b)) stopped = true;
+                continue;
+            }
+        }
+        if (b == 0) {
+            stopped = false;
+        } else if (IsLeadByte(b)) {
+            afterLead = true;
+            lead = b;
+        }
     }
 }
 

@@ -6,8 +6,9 @@
 // gives the bytes of converting the whole text at once: a new word starts after each of those
 // bytes, and in UTF-8 the whole-text mode has nothing to carry over them (upper-casing stops only
 // at a Shift-JIS sequence that is no character, which decoded UTF-8 never holds). Shift-JIS in
-// whole-text mode may carry stopped upper-casing, so it runs on one thread. A stretch with no
-// such byte for a long way runs through one streaming converter until the next one comes.
+// whole-text mode may carry stopped upper-casing: the calling thread walks the characters of
+// each segment to hand the next one its carry. A stretch with no such byte for a long way runs
+// through one streaming converter until the next one comes.
 
 #include <condition_variable>
 #include <cstddef>
@@ -59,10 +60,19 @@ private:
     struct Job {
         std::uint64_t index;
         std::string text;
+        ConvertCarry carry;
+    };
+    // Whether upper-casing is stopped after the bytes walked so far (Shift-JIS whole text).
+    struct CarryWalk {
+        bool stopped = false;
+        bool afterLead = false;  // the last byte began a double-byte character
+        unsigned char lead = 0;
+        void Walk(std::string_view bytes);
     };
 
     void Work();
-    void Convert(std::string_view text, Result& result) const;
+    void Convert(const Job& job, Result& result) const;
+    bool CarriesCase() const { return !m_utf8 && m_nWordChk != 1; }
     void Dispatch(std::string text);
     void EmitReady(bool wait, std::size_t keepInFlight);
     bool SerialWrite(std::string_view bytes);
@@ -84,6 +94,7 @@ private:
     std::optional<CStreamConverter> m_serialSjis;
     std::optional<CUtf8StreamConverter> m_serialUtf8;
     std::size_t m_serialStart = 0;
+    CarryWalk m_carry;  // at the end of what was handed on
 
     std::mutex m_mutex;
     std::condition_variable m_jobReady;
