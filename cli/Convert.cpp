@@ -249,29 +249,30 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     CParallelConverter converter(
         s.nWordChk, rules, s.encoding == Encoding::Utf8,
         [&output](std::string_view bytes) { output.Append(bytes); }, options.convert);
-    bool ok = true;
+    int readErrno = 0;
     bool valid = true;
     std::string buffer(std::max<std::size_t>(options.readBytes, 1), '\0');
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            // What was read is converted; the message tells that the file is incomplete.
-            WriteMessage(err, shown + ": " + std::strerror(errno));
-            ok = false;
+            readErrno = errno;  // what was read is still converted
             break;
         }
         if (n == 0) break;
         valid = converter.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         if (!valid || output.Errno() != 0) break;
     }
-    if (!converter.Finish() || !valid) {
+    valid = converter.Finish() && valid;
+    if (!isStdin) ::close(fd);
+    if (readErrno == 0 && valid) return true;
+    // The output so far goes out before the message, so that the two read in order.
+    output.Flush();
+    if (readErrno != 0) WriteMessage(err, shown + ": " + std::strerror(readErrno));
+    if (!valid)
         WriteMessage(err,
                      shown + ": invalid UTF-8 at byte " + std::to_string(converter.BadOffset()));
-        ok = false;
-    }
-    if (!isStdin) ::close(fd);
-    return ok;
+    return false;
 }
 
 }  // namespace

@@ -209,7 +209,9 @@ void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     EXPECT_EQ(bytes, expectedBytes);
     EXPECT_EQ(hash, expectedHash);
-    if (!kSanitized) EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB";
+    if (!kSanitized) {
+        EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB";
+    }
 }
 
 // The input size in MiB: 512 (32 in a sanitizer build, which checks the output only) unless
