@@ -33,9 +33,10 @@ bool CKotoamiApp::InitInstance() {
     // The profile: ~/.config/ORVEK Kotoami/Kotoami.conf. Before the recent-file list and the
     // main frame, which both read it.
     SetRegistryKey(QStringLiteral("ORVEK Kotoami"));
-    // The icon of every window, and the desktop entry the windows belong to.
+    // The icon of every window, the desktop entry the windows belong to, and the version.
     QApplication::setWindowIcon(KotoamiIcon());
     QGuiApplication::setDesktopFileName(QString::fromUtf8(kotoami::build::kAppId));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(kotoami::build::kVersion));
 
     LoadStdProfileSettings(4);
 
