@@ -1,0 +1,259 @@
+// The window under thousands of random user actions: typing, pasting long texts, Undo, the
+// word-check option, New, Open, Save, the export and F6. After every action the viewer must show
+// the conversion of the editor's whole text (the literal converter's, for texts it can do
+// quickly), and after every save the file must hold exactly the editor's text, the export
+// exactly the viewer's. The actions come from a fixed seed, so a failure repeats; its message
+// names the seed and the action.
+//
+// KOTOAMI_SOAK_ACTIONS (default 2000) and KOTOAMI_SOAK_SECONDS (default 25) bound the run;
+// KOTOAMI_SOAK_SEED picks another sequence.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QTest>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+#include "CFirstView.h"
+#include "CKotoamiApp.h"
+#include "CKotoamiDoc.h"
+#include "CKotoamiView.h"
+#include "CMainFrame.h"
+#include "Converter.h"
+#include "FakePrompt.h"
+#include "FileTestSupport.h"
+#include "TextBridge.h"
+
+namespace {
+
+long EnvNumber(const char* name, long fallback) {
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0') return fallback;
+    const long n = std::strtol(text, nullptr, 10);
+    return n > 0 ? n : fallback;
+}
+
+// What the user types and pastes: romaji with its delimiters, kana and kanji, half-width
+// katakana, and characters Shift-JIS cannot hold.
+const QString kPieces[] = {
+    "ka", "shi", "tsu", "n", "nn", "kya", "tte", "xtu", "a", "i", "u", "e", "o", "q", "x",
+    "KA", "Shi", " ", ",", "(", ")", "\n", "\n", "あ", "漢字", "ｶﾅ", "ﾟｱ", "é", "😀", "〜", "1",
+};
+
+QString RandomText(std::mt19937& rng, int pieces) {
+    QString text;
+    for (int i = 0; i < pieces; ++i) text += kPieces[rng() % std::size(kPieces)];
+    return text;
+}
+
+// The viewer's text as the conversion of the editor's text should give it.
+QString Expected(const QString& editorText) {
+    kotoami::EngineText engine = EngineTextFromControlText(editorText);
+    kotoami::CString text(std::move(engine.bytes));
+    kotoami::ConvertRules rules;
+    rules.nulIsBoundary = true;
+    if (text.GetLength() <= 4096)
+        kotoami::ConvertTextLiteral(text, kotoami::g_nWordChk, rules);
+    else
+        kotoami::ConvertText(text, kotoami::g_nWordChk, rules);
+    return ControlTextFromEngine(text.View(), engine.standIns);
+}
+
+// The text of file bytes in an encoding, as the editor would hold it.
+QString Decoded(const std::string& bytes, TextEncoding encoding, bool bom) {
+    const LineEnd style = DetectLineEnd(bytes);
+    if (encoding == TextEncoding::ShiftJis) return ControlTextFromCp932(bytes, style);
+    const DecodedText d = DecodeText(bytes);
+    // UTF-8 that holds only ASCII reads as Shift-JIS, to the same text.
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                   [](char b) { return static_cast<unsigned char>(b) < 0x80; });
+    EXPECT_EQ(d.encoding, ascii ? TextEncoding::ShiftJis : TextEncoding::Utf8);
+    EXPECT_EQ(d.utf8Bom, bom);
+    return ControlTextFromUnicode(d.text, DetectLineEnd(d.text));
+}
+
+class Soak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.IsValid());
+        m_app = std::make_unique<CKotoamiApp>();
+        ASSERT_TRUE(m_app->InitInstance());
+        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
+        ASSERT_NE(m_frame, nullptr);
+        m_doc = dynamic_cast<CKotoamiDoc*>(m_frame->GetActiveDocument());
+        ASSERT_NE(m_doc, nullptr);
+        m_frame->resize(640, 480);
+        m_frame->show();
+        QApplication::setActiveWindow(m_frame);
+        g_pFirstView->setFocus();
+    }
+    void TearDown() override {
+        if (m_doc) m_doc->SetModifiedFlag(false);
+        if (m_app) m_app->ExitInstance();
+        m_app.reset();
+    }
+
+    void Command(const char* name) {
+        QAction* action = m_frame->findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        action->trigger();
+    }
+    // Answers for a command that may ask to save the changes first: No, keep going.
+    void AnswerSaveChanges() {
+        if (m_doc->IsModified()) m_prompt.QueueAnswer(MsgResult::No);
+    }
+    // A Shift-JIS document with a character it cannot hold asks for UTF-8 on saving: Yes.
+    void AnswerUtf8Question() {
+        std::size_t lost = 0;
+        m_doc->EncodeControlText(g_pFirstView->GetText(), m_doc->GetEncoding(), m_doc->HasUtf8Bom(),
+                                 &lost);
+        if (m_doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0)
+            m_prompt.QueueAnswer(MsgResult::Yes);
+    }
+    QString NewPath() {
+        return m_folder.Path(QStringLiteral("file%1.txt").arg(m_saved.size() + m_exports++));
+    }
+
+    void CheckSaved(const QString& path) {
+        const std::string bytes = filetest::Get(path);
+        const QString text = g_pFirstView->GetText();
+        EXPECT_EQ(bytes, m_doc->EncodeControlText(text, m_doc->GetEncoding(), m_doc->HasUtf8Bom(),
+                                                  nullptr));
+        EXPECT_EQ(Decoded(bytes, m_doc->GetEncoding(), m_doc->HasUtf8Bom()), text);
+        EXPECT_FALSE(m_doc->IsModified());
+        m_saved.push_back(path);
+    }
+
+    void Act(std::mt19937& rng, int kind) {
+        switch (kind) {
+        case 0: case 1: case 2: case 3: {  // type a few characters at a random place
+            // A place between two characters, as the user can put the cursor: never between the
+            // halves of a surrogate pair.
+            const QString before = g_pFirstView->GetText();
+            auto at = static_cast<int>(rng() % (before.size() + 1));
+            if (at > 0 && at < before.size() && before[at - 1].isHighSurrogate() &&
+                before[at].isLowSurrogate())
+                ++at;
+            QTextCursor cursor = g_pFirstView->textCursor();
+            cursor.setPosition(at);
+            g_pFirstView->setTextCursor(cursor);
+            // One key event per piece, so that a character outside the BMP arrives whole.
+            for (int i = 1 + static_cast<int>(rng() % 4); i > 0; --i) {
+                const QString& piece = kPieces[rng() % std::size(kPieces)];
+                if (piece == u"\n")
+                    QTest::keyClick(g_pFirstView, Qt::Key_Return);
+                else
+                    QTest::sendKeyEvent(QTest::Click, g_pFirstView, Qt::Key_unknown, piece,
+                                        Qt::NoModifier);
+            }
+            break;
+        }
+        case 4: {  // paste a long text
+            const int pieces = rng() % 8 == 0 ? 40000 : 1 + static_cast<int>(rng() % 3000);
+            QApplication::clipboard()->setText(RandomText(rng, pieces));
+            Command("ID_EDIT_PASTE");
+            break;
+        }
+        case 5: case 6:
+            Command("ID_EDIT_UNDO");
+            break;
+        case 7:
+            Command("ID_WORDCHK");
+            break;
+        case 8:
+            AnswerSaveChanges();
+            Command("ID_FILE_NEW");
+            EXPECT_TRUE(g_pFirstView->GetText().isEmpty());
+            break;
+        case 9: {  // open a file saved before
+            if (m_saved.empty()) break;
+            const QString path = m_saved[rng() % m_saved.size()];
+            if (path != m_doc->GetPathName()) AnswerSaveChanges();
+            const std::string bytes = filetest::Get(path);
+            const bool own = path == m_doc->GetPathName();
+            m_prompt.QueueFile(path);
+            Command("ID_FILE_OPEN");
+            if (!own) {
+                EXPECT_EQ(m_doc->GetPathName(), path);
+                EXPECT_EQ(Decoded(bytes, m_doc->GetEncoding(), m_doc->HasUtf8Bom()),
+                          g_pFirstView->GetText());
+            }
+            break;
+        }
+        case 10: {  // Save, or Save As under a new name
+            const bool as = m_doc->GetPathName().isEmpty() || rng() % 3 == 0;
+            AnswerUtf8Question();
+            const QString path = as ? NewPath() : m_doc->GetPathName();
+            if (as) m_prompt.QueueFile(path);
+            Command(as ? "ID_FILE_SAVE_AS" : "ID_FILE_SAVE");
+            CheckSaved(path);
+            break;
+        }
+        case 11: {  // export
+            const QString path = NewPath();
+            m_prompt.QueueFile(path);
+            const bool modified = m_doc->IsModified();
+            // Characters Shift-JIS cannot hold: the question, Yes, and the file is UTF-8.
+            std::size_t lost = 0;
+            m_doc->EncodeControlText(g_pKotoamiView->GetText(), m_doc->GetEncoding(),
+                                     m_doc->HasUtf8Bom(), &lost);
+            const bool toUtf8 = m_doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0;
+            if (toUtf8) m_prompt.QueueAnswer(MsgResult::Yes);
+            const TextEncoding encoding = toUtf8 ? TextEncoding::Utf8 : m_doc->GetEncoding();
+            const bool bom = !toUtf8 && m_doc->HasUtf8Bom();
+            Command("ID_FILE_SAVE_HIRAGANA");
+            EXPECT_EQ(Decoded(filetest::Get(path), encoding, bom), g_pKotoamiView->GetText());
+            EXPECT_EQ(m_doc->IsModified(), modified);
+            break;
+        }
+        default:  // F6: the other pane
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame,
+                            Qt::Key_F6);
+            break;
+        }
+    }
+
+    filetest::Folder m_folder;
+    FakePrompt m_prompt;
+    std::unique_ptr<CKotoamiApp> m_app;
+    CMainFrame* m_frame = nullptr;
+    CKotoamiDoc* m_doc = nullptr;
+    std::vector<QString> m_saved;
+    int m_exports = 0;
+};
+
+TEST_F(Soak, RandomUserActionsKeepViewerAndFilesExact) {
+    const long actions = EnvNumber("KOTOAMI_SOAK_ACTIONS", 2000);
+    const long seconds = EnvNumber("KOTOAMI_SOAK_SECONDS", 25);
+    const auto seed = static_cast<unsigned>(EnvNumber("KOTOAMI_SOAK_SEED", 20260401));
+    std::mt19937 rng(seed);
+    QElapsedTimer clock;
+    clock.start();
+    long done = 0;
+    for (; done < actions && clock.elapsed() < seconds * 1000; ++done) {
+        // Keep the text well inside the editor's limit.
+        if (g_pFirstView->GetText().size() > 300000) {
+            AnswerSaveChanges();
+            Command("ID_FILE_NEW");
+        }
+        const int kind = static_cast<int>(rng() % 13);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", action " << done << " (kind "
+                                        << kind << ")");
+        Act(rng, kind);
+        ASSERT_EQ(g_pKotoamiView->GetText(), Expected(g_pFirstView->GetText()));
+        ASSERT_EQ(m_prompt.unanswered, 0) << "a question the soak did not foresee";
+        ASSERT_FALSE(HasFailure());
+        m_prompt.Clear();
+    }
+    std::printf("%ld actions in %lld ms, %zu files saved\n", done,
+                static_cast<long long>(clock.elapsed()), m_saved.size());
+    EXPECT_GE(done, std::min(actions, 300L)) << "too few actions ran to call this a soak";
+}
+
+}  // namespace
