@@ -4,9 +4,16 @@
 // in letters no earlier row has taken, leftmost first. Over one run of capital letters that is
 // exactly this: list every (row, position) where a key occurs, take them in the order of row,
 // then position, and accept each one whose letters no accepted one holds. ResolveLetters does
-// that for any run; the syllable table holds its result for every syllable of up to three
-// consonants and a vowel (or up to three consonants ending a run), so that common text costs
-// one lookup per syllable.
+// that for any run. No key holds a vowel but as its last letter, so a run falls into syllables
+// that end after each vowel, and each syllable converts alone.
+//
+// The ASCII bytes of a text go through an automaton whose state is the syllable's consonants
+// so far (up to three): one table step per byte, without a branch on what the byte is. A step
+// writes eight bytes (the syllable's result once its vowel comes, or the pending consonants'
+// result and the byte itself when a byte that is no letter comes) and moves the output on by
+// the length that counts. A fourth consonant leaves the automaton for ResolveLetters, behind a
+// small per-thread cache of the syllables seen. Other bytes (0, and 0x80 and above) and, in
+// word-check mode, the bytes that end words stop the automaton and are handled one by one.
 #include "FastConverter.h"
 
 #include <algorithm>
@@ -14,7 +21,6 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_map>
 #include <vector>
 
 #include "CString.h"
@@ -27,21 +33,36 @@ namespace {
 
 using Byte = unsigned char;
 
-// Letter classes: 0 no letter, 1..21 a consonant, kVowel + 0..4 a vowel.
-constexpr std::uint8_t kVowel = 32;
+// Byte classes of the automaton: 0 stops it, 1..21 a consonant, 22..26 a vowel, kCopy an ASCII
+// byte that is no letter (copied through), kEnd the end of the letters (a column of its own).
 constexpr int kConsonantCount = 21;
-constexpr int kMaxTableConsonants = 3;
-constexpr int kNoVowel = 5;  // a syllable that ends the run without a vowel
-constexpr std::size_t kSyllableSlots =
-    (kConsonantCount + 1) * (kConsonantCount + 1) * (kConsonantCount + 1) * (kNoVowel + 1);
-// Bytes a caller's buffer needs beyond the result: a syllable is stored with one 8-byte write.
+constexpr std::uint8_t kFirstVowel = kConsonantCount + 1;
+constexpr std::uint8_t kCopy = kFirstVowel + 5;
+constexpr std::uint8_t kEnd = kCopy + 1;
+constexpr std::uint32_t kClassStride = 32;
+constexpr int kMaxStateConsonants = 3;
+constexpr std::uint32_t kStateCount = (kConsonantCount + 1) * (kConsonantCount + 1) *
+                                      (kConsonantCount + 1);
+constexpr std::uint32_t kOverflow = 0xFFFFFFFF;  // a fourth consonant: leave the automaton
+// Bytes a caller's buffer needs beyond the result: a step writes 8 bytes and one more.
 constexpr std::size_t kSlack = 16;
 
-struct alignas(16) Syllable {
+bool IsConsonantClass(std::uint8_t k) { return k >= 1 && k <= kConsonantCount; }
+bool IsVowelClass(std::uint8_t k) { return k >= kFirstVowel && k < kCopy; }
+
+struct alignas(16) Step {
     char bytes[8];
-    std::uint8_t length;
-    bool leftover;  // a letter stays in the result
+    std::uint32_t next;   // where the next state's row starts, in bytes, or kOverflow
+    std::uint8_t length;  // bytes of the result that count
+    std::uint8_t copy;    // 1: the input byte follows the result
+    std::uint8_t leftover;  // a letter stays in the result
+    std::uint8_t unused = 0;
 };
+static_assert(sizeof(Step) == 16);
+
+// Which class table: bit 0 upper-casing has stopped (small letters are no letters), bit 1
+// word-check mode (the bytes that end words stop the automaton), bit 2 a lone LF ends words.
+enum ClassVariant : unsigned { kStopped = 1, kWordCheck = 2, kLfEndsWord = 4 };
 
 struct Row {
     int length;
@@ -53,14 +74,32 @@ public:
     Tables()
     {
         const char* vowels = "AIUEO";
+        std::array<std::uint8_t, 256> letterClass{};
         std::uint8_t nextConsonant = 1;
         for (int c = 'A'; c <= 'Z'; ++c) {
             const char* v = std::strchr(vowels, c);
-            const std::uint8_t cls = v != nullptr ? static_cast<std::uint8_t>(kVowel + (v - vowels))
-                                                  : nextConsonant++;
-            m_classAny[c] = m_classCapital[c] = cls;
-            m_classAny[c - 'A' + 'a'] = cls;
+            const std::uint8_t cls = v != nullptr
+                                         ? static_cast<std::uint8_t>(kFirstVowel + (v - vowels))
+                                         : nextConsonant++;
+            letterClass[static_cast<std::size_t>(c)] = cls;
             m_letterOfClass[cls] = static_cast<char>(c);
+        }
+        for (unsigned variant = 0; variant < m_classes.size(); ++variant) {
+            std::array<std::uint8_t, 256>& cls = m_classes[variant];
+            for (int b = 1; b < 0x80; ++b)
+                cls[static_cast<std::size_t>(b)] = kCopy;
+            for (int c = 'A'; c <= 'Z'; ++c) {
+                cls[static_cast<std::size_t>(c)] = letterClass[static_cast<std::size_t>(c)];
+                if ((variant & kStopped) == 0)
+                    cls[static_cast<std::size_t>(c - 'A' + 'a')] =
+                        letterClass[static_cast<std::size_t>(c)];
+            }
+            if ((variant & kWordCheck) != 0) {
+                for (const unsigned char d : {' ', ',', '(', ')', '\r'})
+                    cls[d] = 0;
+                if ((variant & kLfEndsWord) != 0)
+                    cls['\n'] = 0;
+            }
         }
 
         // The rows that the literal pass applies: up to and including the first key "N".
@@ -69,8 +108,7 @@ public:
             const std::string_view key(row.key.GetString());
             m_rows.push_back({static_cast<int>(key.size()),
                               std::string_view(row.value.GetString())});
-            m_keyRow.emplace(Pack(key), r);
-            m_maxKey = std::max(m_maxKey, static_cast<int>(key.size()));
+            AddKey(key, r);
             // ConvertBytes sizes its output for at most two bytes per letter.
             if (key.empty() || m_rows.back().value.size() > 2 * key.size())
                 throw std::logic_error("romaji table: a value longer than two bytes per letter");
@@ -78,35 +116,34 @@ public:
                 break;
         }
 
-        // Every syllable of up to three consonants, with a vowel or at the end of a run.
-        m_syllables.resize(kSyllableSlots);
-        std::string letters;
+        // The automaton: a state for every string of up to three consonants.
+        m_steps.resize(static_cast<std::size_t>(kStateCount) * kClassStride);
+        std::string consonants;
         std::string result;
-        for (int k = 0; k <= kMaxTableConsonants; ++k) {
+        for (int k = 0; k <= kMaxStateConsonants; ++k) {
             int combinations = 1;
             for (int j = 0; j < k; ++j)
                 combinations *= kConsonantCount;
             for (int combo = 0; combo < combinations; ++combo) {
-                std::uint32_t index = 0;
-                letters.clear();
+                std::uint32_t state = 0;
+                consonants.clear();
                 for (int j = 0, rest = combo; j < k; ++j, rest /= kConsonantCount) {
                     const int cls = rest % kConsonantCount + 1;
-                    index = index * (kConsonantCount + 1) + static_cast<std::uint32_t>(cls);
-                    letters += m_letterOfClass[cls];
+                    state = state * (kConsonantCount + 1) + static_cast<std::uint32_t>(cls);
+                    consonants += m_letterOfClass[static_cast<std::size_t>(cls)];
                 }
-                for (int v = 0; v <= kNoVowel; ++v) {
-                    if (k == 0 && v == kNoVowel)
-                        continue;
-                    std::string word = letters;
-                    if (v != kNoVowel)
-                        word += m_letterOfClass[kVowel + v];
-                    result.clear();
-                    const bool leftover = ResolveLetters(word, result);
-                    Syllable& s = m_syllables[index * (kNoVowel + 1) + static_cast<std::uint32_t>(v)];
-                    std::memcpy(s.bytes, result.data(), result.size());
-                    s.length = static_cast<std::uint8_t>(result.size());
-                    s.leftover = leftover;
+                Step* row = &m_steps[state * kClassStride];
+                for (std::uint32_t c = 1; c <= kConsonantCount; ++c) {
+                    row[c].next = k < kMaxStateConsonants
+                                      ? (state * (kConsonantCount + 1) + c) * kClassStride *
+                                            static_cast<std::uint32_t>(sizeof(Step))
+                                      : kOverflow;
                 }
+                for (std::uint8_t v = kFirstVowel; v < kCopy; ++v)
+                    SetResult(row[v], consonants + m_letterOfClass[v]);
+                SetResult(row[kEnd], consonants);
+                row[kCopy] = row[kEnd];
+                row[kCopy].copy = 1;
             }
         }
 
@@ -137,11 +174,15 @@ public:
         const int n = static_cast<int>(run.size());
         matches.clear();
         for (int p = 0; p < n; ++p) {
-            for (int len = 1; len <= m_maxKey && p + len <= n; ++len) {
-                const auto it = m_keyRow.find(Pack(run.substr(static_cast<std::size_t>(p),
-                                                              static_cast<std::size_t>(len))));
-                if (it != m_keyRow.end())
-                    matches.push_back({it->second, p});
+            // Every key that starts at p, by walking the key tree along the run.
+            for (int q = p, node = 0; q < n; ++q) {
+                node = m_keyTree[static_cast<std::size_t>(node)]
+                                .next[static_cast<std::size_t>(run[static_cast<std::size_t>(q)] - 'A')];
+                if (node == 0)
+                    break;
+                const int row = m_keyTree[static_cast<std::size_t>(node)].row;
+                if (row >= 0)
+                    matches.push_back({row, p});
             }
         }
         std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
@@ -175,30 +216,56 @@ public:
         return leftover;
     }
 
-    const std::uint8_t* ClassTable(bool upperStopped) const
-    {
-        return upperStopped ? m_classCapital.data() : m_classAny.data();
-    }
-    const Syllable* Syllables() const { return m_syllables.data(); }
+    const std::uint8_t* Classes(unsigned variant) const { return m_classes[variant].data(); }
+    const Step* Steps() const { return m_steps.data(); }
     char LetterOfClass(std::uint8_t cls) const { return m_letterOfClass[cls]; }
     std::uint16_t Upper(std::uint16_t code) const { return m_upper[code]; }
 
 private:
-    static std::uint32_t Pack(std::string_view letters)
+    // A step that ends the state's syllable with the result of letters; the next state is the
+    // start.
+    void SetResult(Step& step, const std::string& letters)
     {
-        std::uint32_t code = 0;
-        for (const char c : letters)
-            code = code * 27 + static_cast<std::uint32_t>(c - 'A' + 1);
-        return code;
+        std::string result;
+        step.leftover = ResolveLetters(letters, result) ? 1 : 0;
+        if (result.size() > sizeof step.bytes)
+            throw std::logic_error("romaji table: a syllable's result longer than eight bytes");
+        std::memcpy(step.bytes, result.data(), result.size());
+        step.length = static_cast<std::uint8_t>(result.size());
+        step.next = 0;
     }
 
-    std::array<std::uint8_t, 256> m_classAny{};
-    std::array<std::uint8_t, 256> m_classCapital{};
-    std::array<char, 64> m_letterOfClass{};
+    // The first row with this key gets it: the literal pass finds nothing left for a later one.
+    void AddKey(std::string_view key, int row)
+    {
+        if (m_keyTree.empty())
+            m_keyTree.emplace_back();
+        int node = 0;
+        for (const char c : key) {
+            const auto letter = static_cast<std::size_t>(c - 'A');
+            if (m_keyTree[static_cast<std::size_t>(node)].next[letter] == 0) {
+                m_keyTree[static_cast<std::size_t>(node)].next[letter] =
+                    static_cast<int>(m_keyTree.size());
+                m_keyTree.emplace_back();
+            }
+            node = m_keyTree[static_cast<std::size_t>(node)].next[letter];
+        }
+        int& target = m_keyTree[static_cast<std::size_t>(node)].row;
+        if (target < 0)
+            target = row;
+    }
+
+    // A tree of the keys by letter: node 0 is the root, next 0 no key goes on that way.
+    struct KeyNode {
+        std::array<int, 26> next{};
+        int row = -1;
+    };
+
+    std::array<std::array<std::uint8_t, 256>, 8> m_classes{};
+    std::array<char, 32> m_letterOfClass{};
     std::vector<Row> m_rows;
-    std::unordered_map<std::uint32_t, int> m_keyRow;
-    int m_maxKey = 0;
-    std::vector<Syllable> m_syllables;
+    std::vector<KeyNode> m_keyTree;
+    std::vector<Step> m_steps;
     std::vector<std::uint16_t> m_upper;
 };
 
@@ -247,28 +314,25 @@ public:
     void WholeText(const Byte* in, std::size_t n, bool& upperStopped)
     {
         static const WordEnds none(false);
+        const std::uint8_t* classes[2] = {m_tables.Classes(0), m_tables.Classes(kStopped)};
         char* o = m_out;
         bool leftover = false;
         std::size_t i = 0;
         while (i < n) {
-            const std::uint8_t* cls = m_tables.ClassTable(upperStopped);
-            const Byte b = in[i];
-            if (cls[b] != 0) {
-                i = Run(in, i, n, cls, o, leftover);
-            } else if (b < 0x80 && b != 0) {
-                *o++ = static_cast<char>(b);
-                ++i;
-            } else {
+            i = Ascii(in, i, n, classes[upperStopped ? 1 : 0], o, leftover);
+            if (i < n)
                 i = Other(in, i, n, none.ends.data(), o, upperStopped);
-            }
         }
         m_out = o;
     }
 
     // Word-check mode over a text without the 0-byte split.
-    void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds)
+    void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds, bool lfEndsWord)
     {
         const bool* ends = wordEnds.ends.data();
+        const unsigned variant = kWordCheck | (lfEndsWord ? kLfEndsWord : 0u);
+        const std::uint8_t* classes[2] = {m_tables.Classes(variant),
+                                          m_tables.Classes(variant | kStopped)};
         char* o = m_out;
         std::size_t i = 0;
         for (;;) {
@@ -279,31 +343,24 @@ public:
             // The literal converter upper-cases and searches each word as a string of its own,
             // which ends at the first byte that ends words.
             while (i < n) {
-                const std::uint8_t* cls = m_tables.ClassTable(upperStopped);
-                const Byte b = in[i];
-                if (cls[b] != 0) {
-                    if (!walk.skipNext) {
-                        // The result is hiragana pairs and letters, so the walk stays in step.
-                        i = Run(in, i, n, cls, o, walk.failed);
-                    } else {
-                        char* const runOut = o;
-                        bool leftover = false;
-                        i = Run(in, i, n, cls, o, leftover);
-                        for (const char* p = runOut; p < o; ++p)
-                            walk.Feed(static_cast<Byte>(*p));
-                    }
-                } else if (ends[b]) {
-                    break;
-                } else if (b < 0x80 && b != 0) {
-                    *o++ = static_cast<char>(b);
-                    walk.skipNext = false;  // no 0x82 and no capital
-                    ++i;
+                const std::uint8_t* cls = classes[upperStopped ? 1 : 0];
+                if (!walk.skipNext) {
+                    // The result is hiragana pairs, letters and ASCII bytes that are no capital,
+                    // so the walk stays in step.
+                    i = Ascii(in, i, n, cls, o, walk.failed);
                 } else {
-                    char* const charOut = o;
-                    i = Other(in, i, n, ends, o, upperStopped);
-                    for (const char* p = charOut; p < o; ++p)
+                    char* const runOut = o;
+                    bool leftover = false;
+                    i = Ascii(in, i, n, cls, o, leftover);
+                    for (const char* p = runOut; p < o; ++p)
                         walk.Feed(static_cast<Byte>(*p));
                 }
+                if (i >= n || ends[in[i]])
+                    break;
+                char* const charOut = o;
+                i = Other(in, i, n, ends, o, upperStopped);
+                for (const char* p = charOut; p < o; ++p)
+                    walk.Feed(static_cast<Byte>(*p));
             }
             if (walk.failed) {
                 std::memcpy(wordOut, in + wordStart, i - wordStart);
@@ -326,61 +383,101 @@ public:
     }
 
 private:
-    // One run of letters starting at in[i] (cls[in[i]] != 0), its result written at o. Returns
-    // the index after it.
-    std::size_t Run(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
-                    char*& out, bool& leftover) const
+    // The ASCII bytes from in[i] on, through the automaton, up to n or the first byte of class
+    // 0 in cls; the result is written at out. Returns the index of that byte. leftover is set
+    // when a letter stays in the result.
+    std::size_t Ascii(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
+                      char*& out, bool& leftover) const
     {
-        const Syllable* syllables = m_tables.Syllables();
+        // Steps are addressed in bytes, so that the chain from one step to the next is a load
+        // and an add.
+        const char* const steps = reinterpret_cast<const char*>(m_tables.Steps());
         char* o = out;
-        bool left = false;
-        std::uint32_t index = 0;
-        std::size_t start = i;  // the syllable's first letter
-        for (;;) {
-            const std::uint8_t c = i < n ? cls[in[i]] : 0;
-            if (c == 0 || c >= kVowel) {
-                // The syllable ends: at its vowel, or without one at the end of the run.
-                const bool vowel = c != 0;
-                if (vowel)
-                    ++i;
-                if (i - start - (vowel ? 1 : 0) <= kMaxTableConsonants) {
-                    if (i == start)
-                        break;
-                    const Syllable& s =
-                        syllables[index * (kNoVowel + 1) + (vowel ? c - kVowel : kNoVowel)];
-                    std::memcpy(o, s.bytes, sizeof s.bytes);
-                    o += s.length;
-                    left |= s.leftover;
-                } else {
-                    o = Slow(in + start, in + i, cls, o, left);
-                }
-                if (!vowel)
-                    break;
-                index = 0;
-                start = i;
-            } else {
-                index = index * (kConsonantCount + 1) + c;
-                ++i;
+        std::uint8_t left = 0;
+        std::uint32_t state = 0;
+        for (; i < n; ++i) {
+            const Byte b = in[i];
+            const std::uint32_t k = cls[b];
+            if (k == 0)
+                break;
+            // Read the step whole before writing: the output could alias it as far as the
+            // compiler knows.
+            Step step;
+            std::memcpy(&step, steps + state + k * sizeof(Step), sizeof step);
+            std::memcpy(o, step.bytes, sizeof step.bytes);
+            o[step.length] = static_cast<char>(b);
+            o += step.length + step.copy;
+            left |= step.leftover;
+            state = step.next;
+            if (state == kOverflow) {
+                // in[i] is the fourth consonant of a syllable that began at in[i - 3].
+                const LongSyllable s = Long(in, i - kMaxStateConsonants, n, cls, o);
+                o = s.out;
+                left |= s.leftover;
+                i = s.end - 1;
+                state = 0;
             }
         }
+        Step end;
+        std::memcpy(&end, steps + state + kEnd * sizeof(Step), sizeof end);
+        std::memcpy(o, end.bytes, sizeof end.bytes);
+        o += end.length;
+        left |= end.leftover;
         out = o;
-        leftover |= left;
+        leftover |= left != 0;
         return i;
     }
 
-    // A syllable with more consonants than the table holds.
-    char* Slow(const Byte* first, const Byte* last, const std::uint8_t* cls, char* o,
-               bool& leftover) const
+    // A syllable of four or more consonants from in[start] on, up to its vowel or the end of
+    // the letters. Returns the index after it.
+    struct LongSyllable {
+        std::size_t end;
+        char* out;
+        std::uint8_t leftover;
+    };
+    LongSyllable Long(const Byte* in, std::size_t start, std::size_t n, const std::uint8_t* cls,
+                      char* o) const
     {
+        std::size_t end = start;
+        while (end < n && IsConsonantClass(cls[in[end]]))
+            ++end;
+        if (end < n && IsVowelClass(cls[in[end]]))
+            ++end;
+        // A direct-mapped cache of syllables of up to seven letters, by their letters.
+        struct Entry {
+            std::uint64_t key = 0;
+            char bytes[15];
+            std::uint8_t length;
+            bool leftover;
+        };
+        constexpr std::size_t kCacheSize = 1024;
+        constexpr std::size_t kCachedLetters = 7;
+        thread_local std::array<Entry, kCacheSize> cache{};
         thread_local std::string letters;
         thread_local std::string result;
+        std::uint64_t key = 0;
         letters.clear();
-        result.clear();
-        for (const Byte* p = first; p < last; ++p)
-            letters += m_tables.LetterOfClass(cls[*p]);
-        leftover |= m_tables.ResolveLetters(letters, result);
-        std::memcpy(o, result.data(), result.size());
-        return o + result.size();
+        for (std::size_t p = start; p < end; ++p) {
+            const char letter = m_tables.LetterOfClass(cls[in[p]]);
+            letters += letter;
+            key = key << 5 | static_cast<std::uint64_t>(letter - 'A' + 1);
+        }
+        const bool cacheable = letters.size() <= kCachedLetters;
+        Entry& entry = cache[(key * 0x9E3779B97F4A7C15ULL) >> 54];
+        if (!cacheable || entry.key != key) {
+            result.clear();
+            const bool left = m_tables.ResolveLetters(letters, result);
+            if (!cacheable || result.size() > sizeof entry.bytes) {
+                std::memcpy(o, result.data(), result.size());
+                return {end, o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
+            }
+            entry.key = key;
+            std::memcpy(entry.bytes, result.data(), result.size());
+            entry.length = static_cast<std::uint8_t>(result.size());
+            entry.leftover = left;
+        }
+        std::memcpy(o, entry.bytes, entry.length);
+        return {end, o + entry.length, static_cast<std::uint8_t>(entry.leftover ? 1 : 0)};
     }
 
     // One character that is no letter of the run, at in[i]. The string that the literal
@@ -428,7 +525,7 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
     const WordEnds wordEnds(rules.lfEndsWord);
     auto piece = [&](const Byte* p, std::size_t len) {
         if (nWordChk == 1)
-            converter.Words(p, len, wordEnds);
+            converter.Words(p, len, wordEnds, rules.lfEndsWord);
         else
             converter.WholeText(p, len, upperStopped);
     };
