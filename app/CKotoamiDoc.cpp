@@ -14,6 +14,7 @@ CKotoamiDoc::~CKotoamiDoc() = default;
 bool CKotoamiDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
     SetEncoding(TextEncoding::ShiftJis, false);
+    m_file = FileSnapshot();
     if (CEditView* view = GetEditView()) {
         view->SetLineEnd(LineEnd::CrLf);
         view->SetText(QString());
@@ -33,16 +34,27 @@ void CKotoamiDoc::Serialize(CArchive& ar) {
             view->SetCp932Text(ar.m_bytes);
         else
             view->SetUnicodeText(decoded.text);
+        m_file = {ar.m_bytes, view->GetText(), m_encoding, m_bUtf8Bom, view->GetLineEnd(), true};
+        return;
+    }
+    const QString text = view->GetText();
+    if (m_file.valid && m_file.encoding == m_encoding && m_file.utf8Bom == m_bUtf8Bom &&
+        m_file.lineEnd == view->GetLineEnd() && m_file.text == text) {
+        ar.m_bytes = m_file.bytes;  // unedited: the file's own bytes
         return;
     }
     std::size_t unrepresentable = 0;
-    const QString text = view->GetText();
     ar.m_bytes = EncodeControlText(text, m_encoding, m_bUtf8Bom, &unrepresentable);
+    bool toUtf8 = false;
     if (unrepresentable > 0) {
         if (!ConfirmUtf8Save(ar.m_strFileName)) throw CUserException();
         ar.m_bytes = EncodeControlText(text, TextEncoding::Utf8, false, nullptr);
-        ar.m_fnCommit = [this] { SetEncoding(TextEncoding::Utf8, false); };
+        toUtf8 = true;
     }
+    ar.m_fnCommit = [this, toUtf8, text, bytes = ar.m_bytes, lineEnd = view->GetLineEnd()] {
+        if (toUtf8) SetEncoding(TextEncoding::Utf8, false);
+        m_file = {bytes, text, m_encoding, m_bUtf8Bom, lineEnd, true};
+    };
 }
 
 CEditView* CKotoamiDoc::GetEditView() const { return dynamic_cast<CEditView*>(GetFirstView()); }

@@ -4,11 +4,14 @@
 // UTF-8 with a non-ASCII byte) and with the line breaks of its first line break, so that a file
 // saved without edits comes back byte for byte. A new document is Shift-JIS with CR LF.
 
+#include <QString>
 #include <QStringView>
+#include <string>
 
 #include "CDocument.h"
 #include "CObject.h"
 #include "FileIo.h"
+#include "TextBridge.h"
 
 class CEditView;
 
@@ -41,6 +44,19 @@ private:
 
     TextEncoding m_encoding = TextEncoding::ShiftJis;
     bool m_bUtf8Bom = false;
+
+    // The file as last loaded or saved: while the editor holds the same text in the same
+    // encoding and line ends, a save writes these very bytes, so that an unedited file keeps
+    // the codes it had even where a character has two (the NEC and IBM rows of Shift-JIS).
+    struct FileSnapshot {
+        std::string bytes;
+        QString text;
+        TextEncoding encoding = TextEncoding::ShiftJis;
+        bool utf8Bom = false;
+        LineEnd lineEnd = LineEnd::CrLf;
+        bool valid = false;
+    };
+    FileSnapshot m_file;
 };
 
 // "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?" (Yes/Cancel,
