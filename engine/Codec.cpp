@@ -1,5 +1,6 @@
 #include "Codec.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -12,19 +13,19 @@ namespace {
 
 using cp932data::kNoCode;
 
-// Length of the run of ASCII bytes at the start of p[0..n).
-std::size_t AsciiRun(const unsigned char* p, std::size_t n)
+// The fast paths below read 8 bytes as one number, first byte lowest.
+static_assert(std::endian::native == std::endian::little);
+
+// Copies the ASCII bytes that start the 8 bytes at p (all readable) to w (8 bytes writable),
+// and returns their count, 0 to 8. The 8 bytes are stored whatever their count: those after it
+// are written over next.
+std::size_t CopyAscii8(const unsigned char* p, char* w)
 {
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, p + i, 8);
-        if (chunk & 0x8080808080808080ULL)
-            break;
-    }
-    while (i < n && p[i] < 0x80)
-        ++i;
-    return i;
+    std::uint64_t chunk;
+    std::memcpy(&chunk, p, 8);
+    std::memcpy(w, &chunk, 8);
+    const std::uint64_t high = chunk & 0x8080808080808080ULL;
+    return high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
 }
 
 // Decodes one well-formed UTF-8 sequence of two to four bytes at p[0..n); returns its length,
@@ -249,11 +250,41 @@ bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset
     char* const begin = out.bytes.data();
     char* w = begin;
     for (std::size_t i = 0; i < n;) {
+        // Mail is ASCII runs and kana or kanji, alternating every few characters: both come
+        // through here without a branch on which it is. No character takes fewer engine bytes
+        // than UTF-8 bytes, so w + 8 <= begin + n while i + 8 <= n.
+        if (i + 8 <= n) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p + i, 8);
+            const auto b0 = static_cast<unsigned>(chunk & 0xFF);
+            const auto b1 = static_cast<unsigned>(chunk >> 8 & 0xFF);
+            const auto b2 = static_cast<unsigned>(chunk >> 16 & 0xFF);
+            const std::uint64_t high = chunk & 0x8080808080808080ULL;
+            const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+            const unsigned bmp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
+            const std::uint16_t code = encode[bmp];
+            const bool pair = ((b0 & 0xF0) == 0xE0) & ((b1 & 0xC0) == 0x80) &
+                              ((b2 & 0xC0) == 0x80) & (bmp >= 0x800) &
+                              ((bmp < 0xD800) | (bmp > 0xDFFF)) & (code != kNoCode) &
+                              (code > 0xFF);
+            if (ascii != 0 || pair) {
+                std::memcpy(w, &chunk, 8);
+                const auto twoBytes = static_cast<std::uint16_t>(
+                    ascii != 0 ? chunk & 0xFFFF : static_cast<unsigned>(code >> 8 | code << 8));
+                std::memcpy(w, &twoBytes, 2);
+                w += ascii != 0 ? ascii : 2;
+                i += ascii != 0 ? ascii : 3;
+                continue;
+            }
+        }
         if (p[i] < 0x80) {
-            const std::size_t run = AsciiRun(p + i, n - i);
-            std::memcpy(w, p + i, run);
-            w += run;
-            i += run;
+            if (i + 8 <= n) {
+                const std::size_t run = CopyAscii8(p + i, w);
+                w += run;
+                i += run;
+            } else {
+                *w++ = static_cast<char>(p[i++]);
+            }
             continue;
         }
         // Kana and kanji: a three-byte form whose character the code page holds as a pair.
@@ -300,11 +331,34 @@ std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns)
     std::size_t next = 0;
     std::size_t i = 0;
     while (i < n) {
+        // ASCII runs and double-byte characters without a branch on which it is. w stays
+        // within three bytes per engine byte, so w + 8 is within the buffer while i + 8 <= n.
+        if (i + 8 <= n) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p + i, 8);
+            const auto b0 = static_cast<unsigned>(chunk & 0xFF);
+            const unsigned trail = static_cast<unsigned>(chunk >> 8 & 0xFF) -
+                                   static_cast<unsigned>(cp932data::kTrailFirst);
+            const std::uint64_t high = chunk & 0x8080808080808080ULL;
+            const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+            const int lead = cp932data::kLeadIndex[b0];
+            const bool inTable = (lead >= 0) & (trail < static_cast<unsigned>(cp932data::kTrailCount));
+            const std::uint32_t packed =
+                forms.pairs[inTable ? lead : 0][inTable ? trail : 0] & (inTable ? ~0U : 0U);
+            if (ascii != 0 || packed != 0) {
+                std::memcpy(w, &chunk, 8);
+                const std::uint32_t bytes4 =
+                    ascii != 0 ? static_cast<std::uint32_t>(chunk) : packed & 0xFFFFFF;
+                std::memcpy(w, &bytes4, 4);
+                w += ascii != 0 ? ascii : packed >> 24;
+                i += ascii != 0 ? ascii : 2;
+                continue;
+            }
+        }
         const unsigned char b = p[i];
         if (b < 0x80) {
             if (i + 8 <= n) {
-                const std::size_t run = AsciiRun(p + i, n - i);
-                std::memcpy(w, p + i, run);
+                const std::size_t run = CopyAscii8(p + i, w);
                 w += run;
                 i += run;
             } else {
