@@ -198,7 +198,9 @@ TEST_F(Faults, FullDiskDuringSaveSaveAsAndExportLosesNothing) {
         EXPECT_EQ(Now(), before);
         EXPECT_EQ(Get(P("doc.txt")), old);
         EXPECT_EQ(Get(P("other.txt")), old);
-        if (!c.targetExists) EXPECT_FALSE(Exists(P(c.target)));
+        if (!c.targetExists) {
+            EXPECT_FALSE(Exists(P(c.target)));
+        }
         // No temporary copy is left behind.
         QStringList expected = {"doc.txt", "other.txt"};
         EXPECT_EQ(m_folder.Names(), expected);

@@ -1,6 +1,7 @@
 // The filter's streaming on any bytes: a text given in pieces of any sizes, with held-back
 // bytes moving to the temporary file early, converts to exactly the bytes of converting it
-// whole; so does the filter itself reading in small blocks. Shift-JIS and UTF-8, both modes;
+// whole; so does the filter itself reading in small blocks and converting small segments on
+// its worker threads. Shift-JIS and UTF-8, both modes;
 // invalid UTF-8 ends the text at its first bad byte, with what comes before it converted whole.
 
 #include <sys/mman.h>
@@ -133,7 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         args.push_back("--encoding=shift_jis");
     cli::RunOptions runOptions;
     runOptions.readBytes = pieces.Next();
-    runOptions.stream = options;
+    // Segments small enough that a short text already goes to the worker threads.
+    runOptions.convert.threads = 1 + flags % 3;
+    runOptions.convert.segmentBytes = pieces.Next();
+    runOptions.convert.stream = options;
     const int in = MemoryFile(text);
     const int out = MemoryFile({});
     const int err = MemoryFile({});

@@ -40,7 +40,7 @@ std::string Corpus(std::size_t bytes, bool utf8) {
     std::string text;
     text.reserve(bytes + 64);
     while (text.size() < bytes) {
-        const unsigned pick = rng() % 20;
+        const auto pick = rng() % 20;
         if (pick == 0)
             text += utf8 ? utf[rng() % std::size(utf)] : sjis[rng() % std::size(sjis)];
         else
