@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr char16_t kRaw = kotoami::kRawByteBase;
-
 QString Q(std::u16string_view s) { return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size())); }
 
 std::string Hex(std::string_view bytes) {
