@@ -6,6 +6,7 @@
 #include "CEditView.h"
 #include "CObject.h"
 #include "CString.h"
+#include "LiveConversion.h"
 
 #include <string>
 
@@ -16,7 +17,9 @@ public:
     CFirstView();
     ~CFirstView() override;
 
-    // Fetch the whole text, convert it under g_nWordChk, hand a copy to the viewer.
+    // Convert the whole text under g_nWordChk and show the result in the viewer. After the
+    // user's edits only the part of the text that the edit reached is converted again, and the
+    // viewer replaces only the part of its text that changed.
     void RefreshHiragana();
     // The export of the converted text (ID_FILE_SAVE_HIRAGANA).
     void SaveHiragana();
@@ -30,6 +33,15 @@ public:
 
 protected:
     void OnEditUpdate() override;
+
+private:
+    // Widens the span of the text changed since the last refresh by a change of the document.
+    void NoteChange(int position, int removed, int added);
+
+    CLiveConversion m_live;
+    bool m_bChanged = false;
+    int m_nChangedFrom = 0;  // the changed span, in positions of the current text
+    int m_nChangedTo = 0;
 };
 
 extern CFirstView* g_pFirstView;

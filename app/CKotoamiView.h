@@ -2,11 +2,16 @@
 // The hiragana viewer, the lower pane: read-only, shows the converted text that the romaji
 // editor hands it. The user can scroll, select and copy; typing, Cut, Paste and Undo change
 // nothing, and the program's updates leave no undo history.
+//
+// An update replaces only the part of the text that differs from what the viewer showed, so
+// that a keystroke in a long text costs layout work for the changed lines alone, and the viewer
+// stays where the user scrolled it; the selection stays on the text that did not change.
 
 #include "CEditView.h"
 #include "CObject.h"
 #include "CString.h"
 
+#include <QString>
 #include <string_view>
 
 class CKotoamiView : public CEditView {
@@ -18,6 +23,26 @@ public:
 
     // Makes the converted text (with the characters behind its stand-ins) the whole text.
     void SetHiragana(const kotoami::CString& text, std::u32string_view standIns = {});
+    // Makes the control text the whole text, replacing only what differs from the current one;
+    // the scroll position is kept.
+    void ShowText(const QString& controlText);
+    // Shows text in place of the viewer's text between from and to, as ShowText would show the
+    // spliced text. False, with nothing changed, when the viewer does not hold the text that the
+    // positions refer to (ShowText the whole text then).
+    bool ShowEdit(int from, int to, const QString& text);
+    // Scrolls, when the line (0 the first) is not wholly in view, just far enough to show it.
+    void EnsureLineVisible(int line);
+
+private:
+    // Replaces the shown text between from and to (those of m_strShown) by text[prefix, size - suffix)
+    // where text[0, prefix) and the last suffix units equal what stands around there.
+    void Replace(int from, int to, const QString& text);
+
+    // The viewer's text as last shown, to compare the next text with; m_bShownValid turns false
+    // when anything else changes the document.
+    QString m_strShown;
+    bool m_bShownValid = false;
+    bool m_bShowing = false;
 };
 
 extern CKotoamiView* g_pKotoamiView;

@@ -59,6 +59,8 @@ CEditView::CEditView() {
     UpdateTabStops();
     new RawByteMarker(document());
     connect(this, &QPlainTextEdit::textChanged, this, [this] { OnTextChanged(); });
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int position, int removed, int added) { OnContentsChange(position, removed, added); });
 
     // Message map
     MapCommand(ID_EDIT_UNDO, &CEditView::OnEditUndo);
@@ -81,6 +83,20 @@ void CEditView::SetText(const QString& controlText) {
     m_bSettingText = false;
 }
 
+void CEditView::ReplaceText(int from, int to, const QString& controlText) {
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    struct Quiet {
+        bool& flag;
+        ~Quiet() { flag = false; }
+    } quiet{m_bSettingText = true};
+    if (controlText.isEmpty())
+        cursor.removeSelectedText();
+    else
+        cursor.insertText(controlText);
+}
+
 std::string CEditView::GetCp932Text(std::size_t* unrepresentable) const {
     return Cp932FromControlText(GetText(), m_lineEnd, unrepresentable);
 }
@@ -101,6 +117,23 @@ void CEditView::OnTextChanged() {
     if (m_bSettingText) return;
     AfxCallGuarded([this] { OnEditUpdate(); });
     AfxCallGuarded([this] { OnEditChange(); });
+}
+
+void CEditView::OnContentsChange(int position, int removed, int added) {
+    if (m_nLengthBound < 0) return;
+    const int end = position + added;
+    // A change that reaches the document's final separator (its count may include it) or a large
+    // one is counted afresh when the limit next matters.
+    if (end > document()->characterCount() - 1 || added > 4096) {
+        m_nLengthBound = -1;
+        return;
+    }
+    // Every unit removed counted at least one byte (a line break, a raw byte, a character);
+    // what was added is counted.
+    QTextCursor cursor(document());
+    cursor.setPosition(position);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    m_nLengthBound += EncodedLength(cursor.selectedText()) - removed;
 }
 
 void CEditView::OnEditChange() {
@@ -216,11 +249,14 @@ void CEditView::changeEvent(QEvent* e) {
 void CEditView::UpdateTabStops() { setTabStopDistance(8.0 * fontMetrics().averageCharWidth()); }
 
 QString CEditView::FitToLimit(const QString& text) const {
-    const QString current = GetText();
     const QTextCursor cursor = textCursor();
-    const qint64 kept = EncodedLength(current) - EncodedLength(cursor.selectedText());
+    const qint64 selected = EncodedLength(cursor.selectedText());
+    const qint64 wanted = EncodedLength(text);
+    if (m_nLengthBound >= 0 && m_nLengthBound - selected + wanted <= m_nLimit) return text;
+    m_nLengthBound = EncodedLength(GetText());
+    const qint64 kept = m_nLengthBound - selected;
     qint64 room = m_nLimit - kept;
-    if (EncodedLength(text) <= room) return text;
+    if (wanted <= room) return text;
     // Cut at a character boundary: never between the halves of a surrogate pair.
     qsizetype n = 0;
     while (n < text.size()) {

@@ -28,6 +28,11 @@ public:
     // notification, no modified flag, the undo history starts afresh.
     QString GetText() const;
     void SetText(const QString& controlText);
+    // Replaces the control text between the positions from and to (to >= from) by text, as the
+    // program's own edit: no change notification, no modified flag, the caret and selection
+    // moving with the text around them. Not the user's edit: on a view whose undo history is on,
+    // it becomes an undo step.
+    void ReplaceText(int from, int to, const QString& controlText);
     // The text in the view's line-end style, as Shift-JIS bytes or as Unicode.
     std::string GetCp932Text(std::size_t* unrepresentable = nullptr) const;
     void SetCp932Text(std::string_view bytes);
@@ -35,14 +40,20 @@ public:
     void SetUnicodeText(std::u16string_view text);
 
     LineEnd GetLineEnd() const { return m_lineEnd; }
-    void SetLineEnd(LineEnd style) { m_lineEnd = style; }
+    void SetLineEnd(LineEnd style) {
+        m_lineEnd = style;
+        m_nLengthBound = -1;
+    }
 
     // The user's input never makes EncodedLength(text) exceed the limit: typed characters,
     // input-method commits and pastes beyond it are dropped or cut to fit.
     void SetLimitText(qint64 limit) { m_nLimit = limit; }
     qint64 GetLimitText() const { return m_nLimit; }
     // How bytes are counted; CP932 unless the document's encoding says otherwise.
-    void SetEncodedLengthFn(EncodedLengthFn fn) { m_fnEncodedLength = std::move(fn); }
+    void SetEncodedLengthFn(EncodedLengthFn fn) {
+        m_fnEncodedLength = std::move(fn);
+        m_nLengthBound = -1;
+    }
     qint64 EncodedLength(QStringView text) const;
 
 protected:
@@ -69,6 +80,7 @@ protected:
 
 private:
     void OnTextChanged();
+    void OnContentsChange(int position, int removed, int added);
     void UpdateTabStops();
     // How much of text fits in place of the selection; text cut at a character boundary.
     QString FitToLimit(const QString& text) const;
@@ -77,4 +89,7 @@ private:
     qint64 m_nLimit = kDefaultLimit;
     EncodedLengthFn m_fnEncodedLength;
     bool m_bSettingText = false;
+    // At least EncodedLength of the whole text, or -1 when unknown: kept up to date from the
+    // document's changes, so that input far from the limit costs no count of the whole text.
+    mutable qint64 m_nLengthBound = -1;
 };

@@ -1,0 +1,309 @@
+// The live view on long texts: after any edit anywhere the viewer shows the conversion of the
+// editor's whole text, although only the part an edit reached is converted and replaced again;
+// the viewer keeps its scroll position and selection and follows the line the user types in.
+
+#include "CFirstView.h"
+#include "CKotoamiApp.h"
+#include "CKotoamiView.h"
+#include "CMainFrame.h"
+#include "Converter.h"
+#include "FakePrompt.h"
+#include "GuiTest.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+namespace {
+
+// The viewer's text that the editor's text must give: the whole text converted at once.
+struct Expected {
+    kotoami::CString converted;
+    std::u32string standIns;
+    QString viewer;
+};
+
+Expected ConvertWhole(const QString& controlText) {
+    kotoami::EngineText input = EngineTextFromControlText(controlText);
+    Expected e;
+    e.converted = kotoami::CString(std::move(input.bytes));
+    kotoami::ConvertText(e.converted, kotoami::g_nWordChk, {true, false});
+    e.standIns = std::move(input.standIns);
+    e.viewer = ControlTextFromEngine(e.converted.View(), e.standIns);
+    return e;
+}
+
+// Pieces of text the random edits type and paste: romaji, capitals, delimiters, kana, a
+// character CP932 cannot hold (a stand-in), one outside the BMP, a 0 byte, a lone lead byte,
+// and a pair that is no character (it stops upper-casing in whole-text mode).
+const char16_t* const kPieces[] = {
+    u"ka", u"shi", u"n", u"nn", u"kk", u"tsu", u"kyo", u"Tokyo", u"q", u" ", u",", u"(", u")",
+    u"\t", u"123", u"あ", u"カ", u"€", u"\U0001F600", u"\uF700", u"\uF781", u"\uF785@", u"ｋａ",
+};
+
+QString Piece(std::mt19937& rng) {
+    const char16_t* p = kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(rng)];
+    return QString::fromUtf16(p);
+}
+
+// Mail-like lines of romaji words, at most 72 columns, with (when asked) now and then one of
+// the pieces. Every line but the last ends with a space.
+QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
+    const char* const syllables[] = {"ka", "shi", "tsu", "no", "ha", "ri", "mo", "ga", "kyo", "u", "n", "sa"};
+    QString text;
+    for (int l = 0; l < lines; ++l) {
+        QString line;
+        while (line.size() < 60) {
+            const int n = std::uniform_int_distribution<int>(1, 4)(rng);
+            for (int i = 0; i < n; ++i)
+                line += QLatin1String(syllables[std::uniform_int_distribution<int>(0, 11)(rng)]);
+            if (pieces && std::uniform_int_distribution<int>(0, 15)(rng) == 0) line += Piece(rng);
+            line += u' ';
+        }
+        text += line;
+        if (l + 1 < lines) text += QChar(kLineBreak);
+    }
+    text.chop(1);  // the text itself ends in a word, where typing goes on
+    return text;
+}
+
+// Types text as one key event, as an input method commits it.
+void Type(QWidget* w, const QString& text) { QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier); }
+
+class Live : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::clipboard()->clear();
+        ResetTestSettings();
+        app = std::make_unique<CKotoamiApp>();
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        frame->resize(640, 480);
+        frame->show();
+        editor = g_pFirstView;
+        viewer = g_pKotoamiView;
+        QApplication::setActiveWindow(frame);
+        editor->setFocus();
+        kotoami::g_nWordChk = 1;
+    }
+    void TearDown() override {
+        if (app) app->ExitInstance();
+        app.reset();
+    }
+
+    // The editor's text as a loaded file, with the refresh that follows a load.
+    void Load(const QString& text) {
+        editor->SetText(text);
+        editor->OnUpdate(nullptr, 0, nullptr);
+    }
+
+    void ExpectTrueToTheEditor() {
+        const Expected e = ConvertWhole(editor->GetText());
+        ASSERT_EQ(viewer->GetText(), e.viewer);
+        ASSERT_EQ(editor->m_strText, e.converted);
+        ASSERT_EQ(editor->m_strStandIns, e.standIns);
+    }
+
+    void PlaceCaret(int position, int anchor = -1) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(anchor < 0 ? position : anchor);
+        if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
+        editor->setTextCursor(cursor);
+    }
+
+    void PlaceCaretOnLine(int line, int column = 0) {
+        PlaceCaret(editor->document()->findBlockByNumber(line).position() + column);
+    }
+
+    // The first and the last line in the viewer's view.
+    std::pair<int, int> ViewerLines() {
+        const int bottom = viewer->viewport()->height() - 1;
+        return {viewer->cursorForPosition(QPoint(0, 0)).blockNumber(),
+                viewer->cursorForPosition(QPoint(0, bottom)).blockNumber()};
+    }
+
+    FakePrompt prompt;
+    std::unique_ptr<CKotoamiApp> app;
+    CMainFrame* frame = nullptr;
+    CFirstView* editor = nullptr;
+    CKotoamiView* viewer = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
+    std::mt19937 rng(20240601);
+    Load(LongText(rng, 400));  // about 25,000 characters: a dozen segments and more
+    ExpectTrueToTheEditor();
+    QAction* wordChk = frame->menuBar()->findChild<QAction*>(QStringLiteral("ID_WORDCHK"));
+    ASSERT_NE(wordChk, nullptr);
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    for (int step = 0; step < 400; ++step) {
+        const int length = editor->document()->characterCount() - 1;
+        const int op = pick(0, 9);
+        SCOPED_TRACE(::testing::Message() << "step " << step << ", operation " << op);
+        if (op == 9) {
+            // Undo, or (less often) a toggle of the word-check option through its menu item.
+            if (pick(0, 2) == 0)
+                wordChk->trigger();
+            else
+                QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        } else {
+            PlaceCaret(pick(0, length));
+            switch (op) {
+                case 0: case 1: case 2: Type(editor, Piece(rng)); break;
+                case 3: QTest::keyClick(editor, Qt::Key_Return); break;
+                case 4: QTest::keyClick(editor, Qt::Key_Backspace); break;
+                case 5: QTest::keyClick(editor, Qt::Key_Delete); break;
+                case 6: {
+                    // A selection, up to a few hundred characters, deleted or typed over.
+                    const int anchor = editor->textCursor().position();
+                    PlaceCaret(std::min(length, anchor + pick(1, 300)), anchor);
+                    if (pick(0, 1) == 0)
+                        QTest::keyClick(editor, Qt::Key_Backspace);
+                    else
+                        Type(editor, Piece(rng));
+                    break;
+                }
+                default: {
+                    // Pasting several lines.
+                    QString clip;
+                    for (int i = pick(1, 6); i > 0; --i) clip += Piece(rng) + QChar(pick(0, 2) == 0 ? u'\n' : u' ');
+                    QApplication::clipboard()->setText(clip);
+                    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                    break;
+                }
+            }
+        }
+        ExpectTrueToTheEditor();
+    }
+}
+
+TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
+    // Whole-text mode: a pair that is no character stops upper-casing for the rest of the text,
+    // so every later segment converts differently; removing it brings them back.
+    kotoami::g_nWordChk = 0;
+    std::mt19937 rng(7);
+    Load(LongText(rng, 300, false));
+    const QString before = viewer->GetText();
+    PlaceCaretOnLine(1);
+    Type(editor, QString::fromUtf16(u"\uF785@"));
+    ExpectTrueToTheEditor();
+    const QString stopped = viewer->GetText();
+    EXPECT_NE(stopped.right(200), before.right(200));  // the last line is no longer converted
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    ExpectTrueToTheEditor();
+    EXPECT_EQ(viewer->GetText(), before);
+}
+
+TEST_F(Live, AKeystrokeReplacesOnlyTheChangedPartOfTheViewer) {
+    std::mt19937 rng(11);
+    Load(LongText(rng, 300, false));
+    std::vector<std::array<int, 3>> changes;
+    QObject::connect(viewer->document(), &QTextDocument::contentsChange, viewer,
+                     [&](int position, int removed, int added) { changes.push_back({position, removed, added}); });
+    // At the end of line 150, after its space: a word of its own, "k" and then "か".
+    PlaceCaretOnLine(151);
+    QTest::keyClick(editor, Qt::Key_Left);
+    QTest::keyClicks(editor, QStringLiteral("k"));
+    QTest::keyClicks(editor, QStringLiteral("a"));
+    ExpectTrueToTheEditor();
+    ASSERT_GE(changes.size(), 2u);
+    ASSERT_LE(changes.size(), 4u);
+    const int line150 = viewer->document()->findBlockByNumber(150).position();
+    for (const auto& c : changes) {
+        EXPECT_GE(c[0], line150);
+        EXPECT_LE(c[1] + c[2], 4);  // "k" added; then "k" replaced by "か"
+    }
+}
+
+TEST_F(Live, TheViewerKeepsItsPlaceAndFollowsTheLineTypedIn) {
+    std::mt19937 rng(3);
+    Load(LongText(rng, 300));
+    QScrollBar* vbar = viewer->verticalScrollBar();
+
+    // The viewer shows the caret's line: typing there moves it nowhere, a line break included.
+    PlaceCaretOnLine(120, 5);
+    vbar->setValue(110);
+    const auto [first, last] = ViewerLines();
+    ASSERT_LE(first, 120);
+    ASSERT_GT(last, 121);
+    QTest::keyClicks(editor, QStringLiteral("ka"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(vbar->value(), 110);
+
+    // A selection in the viewer away from the edit stays on its text, before and after it.
+    QTextCursor selection(viewer->document());
+    selection.setPosition(viewer->document()->findBlockByNumber(115).position());
+    selection.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    viewer->setTextCursor(selection);
+    const QString selected = viewer->textCursor().selectedText();
+    ASSERT_FALSE(selected.isEmpty());
+    QTest::keyClicks(editor, QStringLiteral("shi"));
+    EXPECT_EQ(viewer->textCursor().selectedText(), selected);
+    PlaceCaretOnLine(200);
+    QTest::keyClicks(editor, QStringLiteral("tsu"));
+    EXPECT_EQ(viewer->textCursor().selectedText(), selected);
+
+    // The caret's line out of view, below or above: the viewer scrolls just far enough to show it.
+    struct Case {
+        int top;
+        int line;
+    };
+    for (const Case c : {Case{0, 250}, Case{280, 20}}) {
+        SCOPED_TRACE(c.line);
+        vbar->setValue(c.top);
+        PlaceCaretOnLine(c.line);
+        QTest::keyClicks(editor, QStringLiteral("n"));
+        const auto [top, bottom] = ViewerLines();
+        EXPECT_LE(top, c.line);
+        EXPECT_GE(bottom, c.line);
+        // No further than needed: the line is at the edge it came in from.
+        if (c.line > c.top)
+            EXPECT_LE(bottom - c.line, 1);
+        else
+            EXPECT_EQ(top, c.line);
+    }
+    ExpectTrueToTheEditor();
+}
+
+TEST_F(Live, InputNearTheLimitNeverExceedsIt) {
+    // The byte count is kept from the edits; it must never let input past the limit.
+    const int limit = 3000;
+    editor->SetLimitText(limit);
+    std::mt19937 rng(5);
+    const QString start = QString(limit - 40, u'a');
+    Load(start);
+    const char16_t* const keys[] = {u"k", u"あ", u"\U0001F600", u"€"};
+    int refused = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int length = editor->document()->characterCount() - 1;
+        PlaceCaret(std::uniform_int_distribution<int>(0, length)(rng));
+        const qint64 before = Cp932Length(editor->GetText(), LineEnd::CrLf);
+        const int op = std::uniform_int_distribution<int>(0, 5)(rng);
+        if (op == 0) {
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        } else if (op == 1) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            const QString key = QString::fromUtf16(keys[op - 2]);
+            Type(editor, key);
+            const qint64 after = Cp932Length(editor->GetText(), LineEnd::CrLf);
+            if (before + Cp932Length(key, LineEnd::CrLf) <= limit)
+                EXPECT_GT(after, before) << "refused with room left, step " << step;
+            else
+                refused += after == before;
+        }
+        ASSERT_LE(Cp932Length(editor->GetText(), LineEnd::CrLf), limit) << "step " << step;
+    }
+    EXPECT_GT(refused, 0);
+}
