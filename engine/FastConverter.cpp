@@ -8,11 +8,12 @@
 // that end after each vowel, and each syllable converts alone.
 //
 // The ASCII bytes of a text go through an automaton whose state is the syllable's consonants
-// so far (up to three): one table step per byte, without a branch on what the byte is. A step
+// so far (up to two): one table step per byte, without a branch on what the byte is. A step
 // writes eight bytes (the syllable's result once its vowel comes, or the pending consonants'
 // result and the byte itself when a byte that is no letter comes) and moves the output on by
-// the length that counts. A fourth consonant leaves the automaton for ResolveLetters, behind a
-// small per-thread cache of the syllables seen. Other bytes (0, and 0x80 and above) and, in
+// the length that counts. A third consonant (in under one syllable in twenty) leaves the
+// automaton for ResolveLetters, behind a small per-thread cache of the syllables seen; that
+// keeps the table small enough to build in well under a millisecond and to stay in cache. Other bytes (0, and 0x80 and above) and, in
 // word-check mode, the bytes that end words stop the automaton and are handled one by one.
 #include "FastConverter.h"
 
@@ -40,10 +41,9 @@ constexpr std::uint8_t kFirstVowel = kConsonantCount + 1;
 constexpr std::uint8_t kCopy = kFirstVowel + 5;
 constexpr std::uint8_t kEnd = kCopy + 1;
 constexpr std::uint32_t kClassStride = 32;
-constexpr int kMaxStateConsonants = 3;
-constexpr std::uint32_t kStateCount = (kConsonantCount + 1) * (kConsonantCount + 1) *
-                                      (kConsonantCount + 1);
-constexpr std::uint32_t kOverflow = 0xFFFFFFFF;  // a fourth consonant: leave the automaton
+constexpr int kMaxStateConsonants = 2;
+constexpr std::uint32_t kStateCount = (kConsonantCount + 1) * (kConsonantCount + 1);
+constexpr std::uint32_t kOverflow = 0xFFFFFFFF;  // a third consonant: leave the automaton
 // Bytes a caller's buffer needs beyond the result: a step writes 8 bytes and one more.
 constexpr std::size_t kSlack = 16;
 
@@ -116,7 +116,7 @@ public:
                 break;
         }
 
-        // The automaton: a state for every string of up to three consonants.
+        // The automaton: a state for every string of up to two consonants.
         m_steps.resize(static_cast<std::size_t>(kStateCount) * kClassStride);
         std::string consonants;
         std::string result;
@@ -410,7 +410,7 @@ private:
             left |= step.leftover;
             state = step.next;
             if (state == kOverflow) {
-                // in[i] is the fourth consonant of a syllable that began at in[i - 3].
+                // in[i] is the third consonant of a syllable that began at in[i - 2].
                 const LongSyllable s = Long(in, i - kMaxStateConsonants, n, cls, o);
                 o = s.out;
                 left |= s.leftover;
@@ -428,7 +428,7 @@ private:
         return i;
     }
 
-    // A syllable of four or more consonants from in[start] on, up to its vowel or the end of
+    // A syllable of three or more consonants from in[start] on, up to its vowel or the end of
     // the letters. Returns the index after it.
     struct LongSyllable {
         std::size_t end;
@@ -443,41 +443,48 @@ private:
             ++end;
         if (end < n && IsVowelClass(cls[in[end]]))
             ++end;
-        // A direct-mapped cache of syllables of up to seven letters, by their letters.
+        // A direct-mapped cache of syllables of up to seven letters, by their letters (five
+        // bits each, never 0). A result is at most two bytes per letter.
         struct Entry {
             std::uint64_t key = 0;
-            char bytes[15];
+            char bytes[14];
             std::uint8_t length;
-            bool leftover;
+            std::uint8_t leftover;
         };
-        constexpr std::size_t kCacheSize = 1024;
+        static_assert(sizeof(Entry::bytes) >= 2 * 7);
         constexpr std::size_t kCachedLetters = 7;
-        thread_local std::array<Entry, kCacheSize> cache{};
-        thread_local std::string letters;
-        thread_local std::string result;
-        std::uint64_t key = 0;
-        letters.clear();
-        for (std::size_t p = start; p < end; ++p) {
-            const char letter = m_tables.LetterOfClass(cls[in[p]]);
-            letters += letter;
-            key = key << 5 | static_cast<std::uint64_t>(letter - 'A' + 1);
-        }
-        const bool cacheable = letters.size() <= kCachedLetters;
-        Entry& entry = cache[(key * 0x9E3779B97F4A7C15ULL) >> 54];
-        if (!cacheable || entry.key != key) {
-            result.clear();
-            const bool left = m_tables.ResolveLetters(letters, result);
-            if (!cacheable || result.size() > sizeof entry.bytes) {
-                std::memcpy(o, result.data(), result.size());
-                return {end, o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
+        constexpr unsigned kCacheBits = 10;
+        thread_local std::array<Entry, std::size_t{1} << kCacheBits> cache{};
+        char letters[kCachedLetters];
+        const std::size_t count = end - start;
+        if (count <= kCachedLetters) {
+            std::uint64_t key = 0;
+            for (std::size_t p = 0; p < count; ++p) {
+                letters[p] = m_tables.LetterOfClass(cls[in[start + p]]);
+                key = key << 5 | static_cast<std::uint64_t>(letters[p] - 'A' + 1);
             }
-            entry.key = key;
-            std::memcpy(entry.bytes, result.data(), result.size());
-            entry.length = static_cast<std::uint8_t>(result.size());
-            entry.leftover = left;
+            Entry& entry = cache[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheBits)];
+            if (entry.key != key) {
+                thread_local std::string result;
+                result.clear();
+                entry.leftover = m_tables.ResolveLetters(std::string_view(letters, count), result);
+                std::memcpy(entry.bytes, result.data(), result.size());
+                entry.length = static_cast<std::uint8_t>(result.size());
+                entry.key = key;
+            }
+            // The caller's buffer has room for two bytes per letter and kSlack more.
+            std::memcpy(o, entry.bytes, sizeof entry.bytes);
+            return {end, o + entry.length, entry.leftover};
         }
-        std::memcpy(o, entry.bytes, entry.length);
-        return {end, o + entry.length, static_cast<std::uint8_t>(entry.leftover ? 1 : 0)};
+        thread_local std::string word;
+        thread_local std::string result;
+        word.clear();
+        result.clear();
+        for (std::size_t p = start; p < end; ++p)
+            word += m_tables.LetterOfClass(cls[in[p]]);
+        const bool left = m_tables.ResolveLetters(word, result);
+        std::memcpy(o, result.data(), result.size());
+        return {end, o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
     }
 
     // One character that is no letter of the run, at in[i]. The string that the literal
