@@ -189,7 +189,7 @@ void Register() {
                 benchmark::RegisterBenchmark(name.c_str(), Keystroke, text.path, place.where, mode.value)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(text.path == &g_linePath ? 20 : 60);
+                    ->Iterations(text.path == &g_linePath ? 4 : 60);  // one line: seconds a keystroke
             }
 }
 
