@@ -443,8 +443,8 @@ private:
             ++end;
         if (end < n && IsVowelClass(cls[in[end]]))
             ++end;
-        // A direct-mapped cache of syllables of up to seven letters, by their letters (five
-        // bits each, never 0). A result is at most two bytes per letter.
+        // A two-way cache of syllables of up to seven letters, by their letters (five bits each,
+        // never 0), the one used last first. A result is at most two bytes per letter.
         struct Entry {
             std::uint64_t key = 0;
             char bytes[14];
@@ -454,7 +454,7 @@ private:
         static_assert(sizeof(Entry::bytes) >= 2 * 7);
         constexpr std::size_t kCachedLetters = 7;
         constexpr unsigned kCacheBits = 10;
-        thread_local std::array<Entry, std::size_t{1} << kCacheBits> cache{};
+        thread_local std::array<std::array<Entry, 2>, std::size_t{1} << kCacheBits> cache{};
         char letters[kCachedLetters];
         const std::size_t count = end - start;
         if (count <= kCachedLetters) {
@@ -463,7 +463,11 @@ private:
                 letters[p] = m_tables.LetterOfClass(cls[in[start + p]]);
                 key = key << 5 | static_cast<std::uint64_t>(letters[p] - 'A' + 1);
             }
-            Entry& entry = cache[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheBits)];
+            std::array<Entry, 2>& set = cache[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheBits)];
+            if (set[0].key != key) {
+                std::swap(set[0], set[1]);
+            }
+            Entry& entry = set[0];
             if (entry.key != key) {
                 thread_local std::string result;
                 result.clear();
