@@ -305,7 +305,12 @@ struct FullyConvertedWalk {
 
 class Converter {
 public:
-    explicit Converter(char* out) : m_tables(GetTables()), m_out(out) {}
+    explicit Converter(char* out)
+        : m_tables(GetTables()),
+          m_steps(reinterpret_cast<const char*>(m_tables.Steps())),
+          m_out(out)
+    {
+    }
 
     char* Out() const { return m_out; }
     void Put(char byte) { *m_out++ = byte; }
@@ -390,8 +395,8 @@ private:
                       char*& out, bool& leftover) const
     {
         // Steps are addressed in bytes, so that the chain from one step to the next is a load
-        // and an add.
-        const char* const steps = reinterpret_cast<const char*>(m_tables.Steps());
+        // and an add. The address of the table is at hand in a register: a word starts here.
+        const char* const steps = m_steps;
         char* o = out;
         std::uint8_t left = 0;
         std::uint32_t state = 0;
@@ -527,6 +532,7 @@ private:
     }
 
     const Tables& m_tables;
+    const char* m_steps;  // the automaton's table, addressed in bytes
     char* m_out;
 };
 
