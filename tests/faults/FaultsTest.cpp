@@ -113,11 +113,7 @@ protected:
         m_app.reset();
     }
 
-    void Command(const char* name) {
-        QAction* action = m_frame->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
-    }
+    void Command(const char* name) { TriggerCommand(m_frame, name); }
     // Pastes text at the end of the editor, as the user would.
     void Paste(const QString& text) {
         QApplication::clipboard()->setText(text);

@@ -13,6 +13,7 @@
 #include "CMainFrame.h"
 #include "FakePrompt.h"
 #include "FileTestSupport.h"
+#include "GuiTest.h"
 
 using filetest::AsUnprivileged;
 using filetest::Exists;
@@ -49,11 +50,7 @@ protected:
         EXPECT_EQ(m_prompt.unanswered, 0) << "a question or dialog the test did not foresee";
     }
 
-    void Command(const char* name) {
-        QAction* action = m_frame->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
-    }
+    void Command(const char* name) { TriggerCommand(m_frame, name); }
     // Types at the end of the text, as the user would after a click there.
     void Type(const QString& text) {
         g_pFirstView->moveCursor(QTextCursor::End);

@@ -28,6 +28,7 @@
 #include "Converter.h"
 #include "FakePrompt.h"
 #include "FileTestSupport.h"
+#include "GuiTest.h"
 #include "TextBridge.h"
 
 namespace {
@@ -99,11 +100,7 @@ protected:
         m_app.reset();
     }
 
-    void Command(const char* name) {
-        QAction* action = m_frame->findChild<QAction*>(QString::fromLatin1(name));
-        ASSERT_NE(action, nullptr) << name;
-        action->trigger();
-    }
+    void Command(const char* name) { TriggerCommand(m_frame, name); }
     // Answers for a command that may ask to save the changes first: No, keep going.
     void AnswerSaveChanges() {
         if (m_doc->IsModified()) m_prompt.QueueAnswer(MsgResult::No);

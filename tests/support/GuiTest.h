@@ -1,7 +1,11 @@
 #pragma once
 // Helpers for GUI tests that run under the main of GuiTestMain.cpp.
 
+#include <QAction>
+#include <QObject>
 #include <QString>
+
+#include <gtest/gtest.h>
 
 // The private settings folder of this test process (XDG_CONFIG_HOME).
 QString TestConfigHome();
@@ -9,3 +13,11 @@ QString TestConfigHome();
 QString TestSettingsFile();
 // Removes every stored setting, so that the next start sees a first start.
 void ResetTestSettings();
+
+// Triggers the action of a command by its identifier name (e.g. "ID_FILE_SAVE") as a menu choice
+// would; a name the frame has no action for fails the test.
+inline void TriggerCommand(QObject* frame, const char* name) {
+    QAction* action = frame->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+}
