@@ -13,8 +13,15 @@
 // result and the byte itself when a byte that is no letter comes) and moves the output on by
 // the length that counts. A third consonant (in under one syllable in twenty) leaves the
 // automaton for ResolveLetters, behind a small per-thread cache of the syllables seen; that
-// keeps the table small enough to build in well under a millisecond and to stay in cache. Other bytes (0, and 0x80 and above) and, in
-// word-check mode, the bytes that end words stop the automaton and are handled one by one.
+// keeps the table small enough to build in well under a millisecond and to stay in cache.
+// Other bytes (0, and 0x80 and above) and, in word-check mode, CR stop the automaton and are
+// handled one by one.
+//
+// In word-check mode the other bytes that end words are steps of the automaton as well, so a
+// word end costs no jump (a word ends at about one byte in five, which no branch predictor
+// foresees). Only a word that keeps a letter in its result (one in twenty in mail) is found
+// again, back to the last byte that ends words in the text and in the result, and copied as
+// typed over its result.
 #include "FastConverter.h"
 
 #include <algorithm>
@@ -40,6 +47,7 @@ constexpr int kConsonantCount = 21;
 constexpr std::uint8_t kFirstVowel = kConsonantCount + 1;
 constexpr std::uint8_t kCopy = kFirstVowel + 5;
 constexpr std::uint8_t kEnd = kCopy + 1;
+constexpr std::uint8_t kWordEnd = kEnd + 1;  // a byte that ends a word, in word-check mode
 constexpr std::uint32_t kClassStride = 32;
 constexpr int kMaxStateConsonants = 2;
 constexpr std::uint32_t kStateCount = (kConsonantCount + 1) * (kConsonantCount + 1);
@@ -53,16 +61,18 @@ bool IsVowelClass(std::uint8_t k) { return k >= kFirstVowel && k < kCopy; }
 struct alignas(16) Step {
     char bytes[8];
     std::uint32_t next;   // where the next state's row starts, in bytes, or kOverflow
-    std::uint8_t length;  // bytes of the result that count
-    std::uint8_t copy;    // 1: the input byte follows the result
+    std::uint8_t length;   // bytes of the result that count
+    std::uint8_t advance;  // bytes the output moves on: length, and 1 if the input byte follows
     std::uint8_t leftover;  // a letter stays in the result
-    std::uint8_t unused = 0;
+    std::uint8_t flags;     // bit 0 leftover, bit 1 the input byte ends a word, bit 2 next is
+                            // kOverflow
 };
 static_assert(sizeof(Step) == 16);
 
 // Which class table: bit 0 upper-casing has stopped (small letters are no letters), bit 1
 // word-check mode (the bytes that end words stop the automaton), bit 2 a lone LF ends words.
-enum ClassVariant : unsigned { kStopped = 1, kWordCheck = 2, kLfEndsWord = 4 };
+// Bit 3: the bytes that end words (but CR) are steps of the automaton, of class kWordEnd.
+enum ClassVariant : unsigned { kStopped = 1, kWordCheck = 2, kLfEndsWord = 4, kWordEndSteps = 8 };
 
 struct Row {
     int length;
@@ -95,10 +105,12 @@ public:
                         letterClass[static_cast<std::size_t>(c)];
             }
             if ((variant & kWordCheck) != 0) {
-                for (const unsigned char d : {' ', ',', '(', ')', '\r'})
-                    cls[d] = 0;
+                const std::uint8_t end = (variant & kWordEndSteps) != 0 ? kWordEnd : 0;
+                for (const unsigned char d : {' ', ',', '(', ')'})
+                    cls[d] = end;
+                cls['\r'] = 0;
                 if ((variant & kLfEndsWord) != 0)
-                    cls['\n'] = 0;
+                    cls['\n'] = end;
             }
         }
 
@@ -112,6 +124,9 @@ public:
             // ConvertBytes sizes its output for at most two bytes per letter.
             if (key.empty() || m_rows.back().value.size() > 2 * key.size())
                 throw std::logic_error("romaji table: a value longer than two bytes per letter");
+            // A word's result is found again by the last byte before it that ends words.
+            if (m_rows.back().value.find_first_of(" ,()\r\n") != std::string_view::npos)
+                throw std::logic_error("romaji table: a value holds a byte that ends words");
             if (row.key == "N")
                 break;
         }
@@ -138,12 +153,15 @@ public:
                                       ? (state * (kConsonantCount + 1) + c) * kClassStride *
                                             static_cast<std::uint32_t>(sizeof(Step))
                                       : kOverflow;
+                    row[c].flags = row[c].next == kOverflow ? 4 : 0;
                 }
                 for (std::uint8_t v = kFirstVowel; v < kCopy; ++v)
                     SetResult(row[v], consonants + m_letterOfClass[v]);
                 SetResult(row[kEnd], consonants);
                 row[kCopy] = row[kEnd];
-                row[kCopy].copy = 1;
+                ++row[kCopy].advance;
+                row[kWordEnd] = row[kCopy];
+                row[kWordEnd].flags |= 2;
             }
         }
 
@@ -232,6 +250,8 @@ private:
             throw std::logic_error("romaji table: a syllable's result longer than eight bytes");
         std::memcpy(step.bytes, result.data(), result.size());
         step.length = static_cast<std::uint8_t>(result.size());
+        step.advance = step.length;
+        step.flags = step.leftover;
         step.next = 0;
     }
 
@@ -261,7 +281,7 @@ private:
         int row = -1;
     };
 
-    std::array<std::array<std::uint8_t, 256>, 8> m_classes{};
+    std::array<std::array<std::uint8_t, 256>, 16> m_classes{};
     std::array<char, 32> m_letterOfClass{};
     std::vector<Row> m_rows;
     std::vector<KeyNode> m_keyTree;
@@ -338,16 +358,26 @@ public:
         const unsigned variant = kWordCheck | (lfEndsWord ? kLfEndsWord : 0u);
         const std::uint8_t* classes[2] = {m_tables.Classes(variant),
                                           m_tables.Classes(variant | kStopped)};
+        const std::uint8_t* wordEndSteps = m_tables.Classes(variant | kWordEndSteps);
         char* o = m_out;
         std::size_t i = 0;
         for (;;) {
-            const std::size_t wordStart = i;
-            char* const wordOut = o;
+            // Words of ASCII bytes, one after another, up to a CR, a 0 byte, a byte of 0x80 or
+            // above or the end; the word it stops in began at wordStart.
+            AsciiWord word = AsciiWords(in, i, n, wordEndSteps, o);
+            i = word.end;
+            const std::size_t wordStart = word.start;
+            char* const wordOut = word.out;
             bool upperStopped = false;
             FullyConvertedWalk walk;
+            walk.failed = word.failed;
             // The literal converter upper-cases and searches each word as a string of its own,
             // which ends at the first byte that ends words.
-            while (i < n) {
+            while (i < n && !ends[in[i]]) {
+                char* const charOut = o;
+                i = Other(in, i, n, ends, o, upperStopped);
+                for (const char* p = charOut; p < o; ++p)
+                    walk.Feed(static_cast<Byte>(*p));
                 const std::uint8_t* cls = classes[upperStopped ? 1 : 0];
                 if (!walk.skipNext) {
                     // The result is hiragana pairs, letters and ASCII bytes that are no capital,
@@ -360,12 +390,6 @@ public:
                     for (const char* p = runOut; p < o; ++p)
                         walk.Feed(static_cast<Byte>(*p));
                 }
-                if (i >= n || ends[in[i]])
-                    break;
-                char* const charOut = o;
-                i = Other(in, i, n, ends, o, upperStopped);
-                for (const char* p = charOut; p < o; ++p)
-                    walk.Feed(static_cast<Byte>(*p));
             }
             if (walk.failed) {
                 std::memcpy(wordOut, in + wordStart, i - wordStart);
@@ -388,6 +412,100 @@ public:
     }
 
 private:
+    // Where AsciiWords stopped: at in[end], in a word that began at in[start] and whose result
+    // so far begins at out; failed when a letter stays in that result.
+    struct AsciiWord {
+        std::size_t end;
+        std::size_t start;
+        char* out;
+        bool failed;
+    };
+
+    // Word-check mode over the ASCII bytes from in[i] on, up to n or the first byte of class 0
+    // in cls (whose word ends are of class kWordEnd); the result is written at out. The bytes
+    // that end words go through the automaton like any other, their steps marked; only a word
+    // with a letter left in its result jumps, to copy the word as typed over its result.
+    AsciiWord AsciiWords(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
+                         char*& out) const
+    {
+        const char* const steps = m_steps;
+        const std::size_t first = i;
+        char* const outStart = out;
+        char* o = out;
+        // Bit 0: a letter stays in the current word's result; for one step, bit 1: the word
+        // ends, bit 2: a third consonant.
+        std::uint32_t left = 0;
+        std::uint32_t state = 0;
+        for (; i < n; ++i) {
+            const Byte b = in[i];
+            const std::uint32_t k = cls[b];
+            if (k == 0)
+                break;
+            // The fields one by one, each a load of its own, all before the output is written
+            // (which could alias the table as far as the compiler knows).
+            const Step* const step =
+                reinterpret_cast<const Step*>(steps + state + k * sizeof(Step));
+            std::uint64_t bytes;
+            std::memcpy(&bytes, step->bytes, sizeof bytes);
+            const std::uint32_t next = step->next;
+            const std::uint32_t resultLength = step->length;
+            const std::uint32_t advance = step->advance;
+            left |= step->flags;
+            std::memcpy(o, &bytes, sizeof bytes);
+            o[resultLength] = static_cast<char>(b);
+            char* const before = o;
+            o += advance;
+            // One jump for both rare cases.
+            if (left >= 3) {
+                if (left == 3) {
+                    // The word that in[i] ends keeps a letter: it stays as typed.
+                    const std::size_t start = WordStart(in, first, i, cls);
+                    char* const wordOut = WordOut(outStart, before, cls);
+                    const std::size_t length = i - start;
+                    std::memcpy(wordOut, in + start, length);
+                    wordOut[length] = static_cast<char>(b);
+                    o = wordOut + length + 1;
+                } else {
+                    // in[i] is the third consonant of a syllable that began at in[i - 2].
+                    const LongSyllable s = Long(in, i - kMaxStateConsonants, n, cls, o);
+                    o = s.out;
+                    left = (left & 1) | s.leftover;
+                    i = s.end - 1;
+                    state = 0;
+                    continue;
+                }
+            }
+            left = left == 1 ? 1 : 0;
+            state = next;
+        }
+        Step last;
+        std::memcpy(&last, steps + state + kEnd * sizeof(Step), sizeof last);
+        std::memcpy(o, last.bytes, sizeof last.bytes);
+        o += last.length;
+        left |= last.leftover;
+        out = o;
+        return {i, WordStart(in, first, i, cls), WordOut(outStart, o, cls), left != 0};
+    }
+
+    // The start of the word that in[end] is in: after the last byte of in[first, end) that
+    // ends words, or first.
+    static std::size_t WordStart(const Byte* in, std::size_t first, std::size_t end,
+                                 const std::uint8_t* cls)
+    {
+        while (end > first && cls[in[end - 1]] != kWordEnd)
+            --end;
+        return end;
+    }
+
+    // The same in the result from first to end: no step's result holds a byte that ends words,
+    // and each such byte of the input is copied to the result.
+    static char* WordOut(char* first, char* end, const std::uint8_t* cls)
+    {
+        while (end > first && cls[static_cast<Byte>(end[-1])] != kWordEnd)
+            --end;
+        return end;
+    }
+
     // The ASCII bytes from in[i] on, through the automaton, up to n or the first byte of class
     // 0 in cls; the result is written at out. Returns the index of that byte. leftover is set
     // when a letter stays in the result.
@@ -411,7 +529,7 @@ private:
             std::memcpy(&step, steps + state + k * sizeof(Step), sizeof step);
             std::memcpy(o, step.bytes, sizeof step.bytes);
             o[step.length] = static_cast<char>(b);
-            o += step.length + step.copy;
+            o += step.advance;
             left |= step.leftover;
             state = step.next;
             if (state == kOverflow) {
