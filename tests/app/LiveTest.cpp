@@ -9,6 +9,7 @@
 #include "Converter.h"
 #include "FakePrompt.h"
 #include "GuiTest.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,26 +78,11 @@ QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
 // Types text as one key event, as an input method commits it.
 void Type(QWidget* w, const QString& text) { QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier); }
 
-class Live : public ::testing::Test {
+class Live : public WindowFixture {
 protected:
     void SetUp() override {
-        QApplication::clipboard()->clear();
-        ResetTestSettings();
-        app = std::make_unique<CKotoamiApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        frame->resize(640, 480);
-        frame->show();
-        editor = g_pFirstView;
-        viewer = g_pKotoamiView;
-        QApplication::setActiveWindow(frame);
-        editor->setFocus();
+        WindowFixture::SetUp();
         kotoami::g_nWordChk = 1;
-    }
-    void TearDown() override {
-        if (app) app->ExitInstance();
-        app.reset();
     }
 
     // The editor's text as a loaded file, with the refresh that follows a load.
@@ -130,11 +116,6 @@ protected:
                 viewer->cursorForPosition(QPoint(0, bottom)).blockNumber()};
     }
 
-    FakePrompt prompt;
-    std::unique_ptr<CKotoamiApp> app;
-    CMainFrame* frame = nullptr;
-    CFirstView* editor = nullptr;
-    CKotoamiView* viewer = nullptr;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "Converter.h"
 #include "FakePrompt.h"
 #include "GuiTest.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,27 +40,8 @@ QVariant StoredWordChk() {
     return settings.value(QStringLiteral("Kotoami_Settings/WordChk"));
 }
 
-class Window : public ::testing::Test {
+class Window : public WindowFixture {
 protected:
-    void SetUp() override {
-        QApplication::clipboard()->clear();
-        if (!keepSettings) ResetTestSettings();
-        app = std::make_unique<CKotoamiApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        frame->resize(640, 480);
-        frame->show();
-        editor = g_pFirstView;
-        viewer = g_pKotoamiView;
-        QApplication::setActiveWindow(frame);
-        editor->setFocus();
-    }
-    void TearDown() override {
-        if (app) app->ExitInstance();
-        app.reset();
-    }
-
     QAction* Action(const char* name) { return frame->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
     QMenu* Popup(int i) { return frame->menuBar()->actions().value(i)->menu(); }
     bool Enabled(const char* name, int popup) {
@@ -80,12 +62,6 @@ protected:
         }
     }
 
-    bool keepSettings = false;
-    FakePrompt prompt;
-    std::unique_ptr<CKotoamiApp> app;
-    CMainFrame* frame = nullptr;
-    CFirstView* editor = nullptr;
-    CKotoamiView* viewer = nullptr;
 };
 
 }  // namespace
