@@ -1,13 +1,13 @@
 #include "CFirstView.h"
 
-#include "CKotoamiDoc.h"
-#include "CKotoamiView.h"
-#include "HiraganaExport.h"
-#include "Converter.h"
-
 #include <QTextDocument>
 #include <algorithm>
 #include <utility>
+
+#include "CKotoamiDoc.h"
+#include "CKotoamiView.h"
+#include "Converter.h"
+#include "HiraganaExport.h"
 
 CFirstView* g_pFirstView = nullptr;
 
@@ -29,7 +29,8 @@ void CFirstView::NoteChange(int position, int removed, int added) {
         return;
     }
     // The span's end moves with the text after the change, or ends with the inserted text.
-    const int end = m_nChangedTo >= position + removed ? m_nChangedTo + added - removed : position + added;
+    const int end =
+        m_nChangedTo >= position + removed ? m_nChangedTo + added - removed : position + added;
     m_nChangedFrom = std::min(m_nChangedFrom, position);
     m_nChangedTo = std::max(end, position + added);
 }
@@ -39,8 +40,10 @@ void CFirstView::RefreshHiragana() {
     try {
         CLiveConversion::ViewerEdit edit;
         const bool updated = changed && m_live.WordChk() == kotoami::g_nWordChk &&
-                             m_live.Update(*document(), m_nChangedFrom, m_nChangedTo, m_strText, m_strStandIns, edit);
-        if (!updated || !g_pKotoamiView || !g_pKotoamiView->ShowEdit(edit.from, edit.to, edit.text)) {
+                             m_live.Update(*document(), m_nChangedFrom, m_nChangedTo, m_strText,
+                                           m_strStandIns, edit);
+        if (!updated || !g_pKotoamiView ||
+            !g_pKotoamiView->ShowEdit(edit.from, edit.to, edit.text)) {
             QString shown;
             m_live.Convert(*document(), kotoami::g_nWordChk, m_strText, m_strStandIns, shown);
             if (g_pKotoamiView) g_pKotoamiView->ShowText(shown);

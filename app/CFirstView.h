@@ -3,12 +3,12 @@
 // result replaces the text of the hiragana viewer. m_strText keeps the last converted text,
 // which the viewer shows and the hiragana export writes.
 
+#include <string>
+
 #include "CEditView.h"
 #include "CObject.h"
 #include "CString.h"
 #include "LiveConversion.h"
-
-#include <string>
 
 class CFirstView : public CEditView {
     DECLARE_DYNCREATE(CFirstView)

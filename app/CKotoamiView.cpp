@@ -22,7 +22,8 @@ qsizetype CommonPrefix(const QChar* a, const QChar* b, qsizetype n) {
 }
 
 // The length of the common suffix of a[0..na) and b[0..nb), at most limit units.
-qsizetype CommonSuffix(const QChar* a, qsizetype na, const QChar* b, qsizetype nb, qsizetype limit) {
+qsizetype CommonSuffix(const QChar* a, qsizetype na, const QChar* b, qsizetype nb,
+                       qsizetype limit) {
     constexpr qsizetype kChunk = 256;
     qsizetype i = 0;
     while (i + kChunk <= limit &&
@@ -77,7 +78,8 @@ void CKotoamiView::Replace(int from, int to, const QString& text) {
     if (prefix == oldSize && prefix == newSize) return;
     // Never cut between the halves of a surrogate pair.
     if (prefix > 0 && oldText[prefix - 1].isHighSurrogate()) --prefix;
-    qsizetype suffix = CommonSuffix(oldText, oldSize, newText, newSize, std::min(oldSize, newSize) - prefix);
+    qsizetype suffix =
+        CommonSuffix(oldText, oldSize, newText, newSize, std::min(oldSize, newSize) - prefix);
     if (suffix > 0 && oldText[oldSize - suffix].isLowSurrogate()) --suffix;
 
     QScrollBar* vbar = verticalScrollBar();

@@ -7,12 +7,12 @@
 // that a keystroke in a long text costs layout work for the changed lines alone, and the viewer
 // stays where the user scrolled it; the selection stays on the text that did not change.
 
+#include <QString>
+#include <string_view>
+
 #include "CEditView.h"
 #include "CObject.h"
 #include "CString.h"
-
-#include <QString>
-#include <string_view>
 
 class CKotoamiView : public CEditView {
     DECLARE_DYNCREATE(CKotoamiView)
@@ -34,8 +34,8 @@ public:
     void EnsureLineVisible(int line);
 
 private:
-    // Replaces the shown text between from and to (those of m_strShown) by text[prefix, size - suffix)
-    // where text[0, prefix) and the last suffix units equal what stands around there.
+    // Replaces the shown text between from and to (those of m_strShown) by text[prefix, size -
+    // suffix) where text[0, prefix) and the last suffix units equal what stands around there.
     void Replace(int from, int to, const QString& text);
 
     // The viewer's text as last shown, to compare the next text with; m_bShownValid turns false

@@ -1,14 +1,14 @@
 #include "CMainFrame.h"
 
+#include <QApplication>
+#include <QSessionManager>
+
+#include "CDocument.h"
+#include "CException.h"
 #include "CFirstView.h"
 #include "CKotoamiView.h"
 #include "CWinApp.h"
-#include "CDocument.h"
-#include "CException.h"
 #include "Converter.h"
-
-#include <QApplication>
-#include <QSessionManager>
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
@@ -17,15 +17,17 @@ CMainFrame::CMainFrame() {
                                                      QString::fromLatin1(kWordChkEntry), 1);
 
     // The session manager asks before logging out or shutting down.
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
-        CDocument* doc = GetActiveDocument();
-        if (!doc || !doc->IsModified()) return;
-        // Unsaved changes are never dropped silently: without a chance to ask, stay.
-        if (!manager.allowsInteraction() || !OnQueryEndSession())
-            manager.cancel();
-        else
-            manager.release();
-    });
+    QObject::connect(qApp, &QGuiApplication::commitDataRequest, this,
+                     [this](QSessionManager& manager) {
+                         CDocument* doc = GetActiveDocument();
+                         if (!doc || !doc->IsModified()) return;
+                         // Unsaved changes are never dropped silently: without a chance to ask,
+                         // stay.
+                         if (!manager.allowsInteraction() || !OnQueryEndSession())
+                             manager.cancel();
+                         else
+                             manager.release();
+                     });
 
     // Message map
     MapCommand(ID_FILE_SAVE_HIRAGANA, &CMainFrame::OnFileSaveHiragana);
@@ -46,7 +48,8 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
     if (!m_wndSplitter.CreateView(0, 0, RUNTIME_CLASS(CFirstView), QSize(100, 100), pContext) ||
         !m_wndSplitter.CreateView(1, 0, RUNTIME_CLASS(CKotoamiView), QSize(100, 100), pContext)) {
         // Any pane already made goes with the splitter's children.
-        const auto panes = m_wndSplitter.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const auto panes =
+            m_wndSplitter.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget* pane : panes) delete pane;
         return false;
     }
@@ -63,4 +66,6 @@ void CMainFrame::OnWordChk() {
     g_pFirstView->RefreshHiragana();
 }
 
-void CMainFrame::OnUpdateWordChk(CCmdUI* pCmdUI) { pCmdUI->SetCheck(kotoami::g_nWordChk == 1 ? 1 : 0); }
+void CMainFrame::OnUpdateWordChk(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(kotoami::g_nWordChk == 1 ? 1 : 0);
+}

@@ -1,10 +1,10 @@
 #include "LiveConversion.h"
 
-#include "Codec.h"
-#include "TextBridge.h"
-
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include "Codec.h"
+#include "TextBridge.h"
 
 namespace {
 
@@ -45,12 +45,13 @@ void CLiveConversion::ConvertPieces(const QString& text, kotoami::ConvertCarry c
             const qsizetype space = text.indexOf(u' ', start + kSegmentUnits - 1);
             if (space >= 0) end = space + 1;
         }
-        kotoami::EngineText input = EngineTextFromControlText(QStringView(text).mid(start, end - start));
+        kotoami::EngineText input =
+            EngineTextFromControlText(QStringView(text).mid(start, end - start));
         converted.clear();
         kotoami::ConvertBytes(input.bytes, m_nWordChk, rules, converted, &carry);
         const QString shown = ControlTextFromEngine(converted, input.standIns);
-        segments.push_back({static_cast<int>(end - start), static_cast<int>(shown.size()), converted.size(),
-                            input.standIns.size(), carry});
+        segments.push_back({static_cast<int>(end - start), static_cast<int>(shown.size()),
+                            converted.size(), input.standIns.size(), carry});
         out += converted;
         standIns += input.standIns;
         viewerText += shown;
@@ -114,19 +115,23 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
     };
     while (last < n && editorEnd <= oldTo) take();
 
-    const kotoami::ConvertCarry carry = first == 0 ? kotoami::ConvertCarry{} : m_segments[first - 1].carry;
+    const kotoami::ConvertCarry carry =
+        first == 0 ? kotoami::ConvertCarry{} : m_segments[first - 1].carry;
     std::vector<Segment> segments;
     std::string bytes;
     std::u32string chars;
     QString shown;
-    ConvertPieces(EditorText(editor, editorStart, editorEnd + delta), carry, segments, bytes, chars, shown);
+    ConvertPieces(EditorText(editor, editorStart, editorEnd + delta), carry, segments, bytes, chars,
+                  shown);
     // Whole-text mode: while the carry that reaches the next segment differs from before (the
     // change stopped or resumed upper-casing), that segment converts differently too.
-    while (last < n && !SameCarry(segments.empty() ? carry : segments.back().carry, m_segments[last - 1].carry)) {
+    while (last < n && !SameCarry(segments.empty() ? carry : segments.back().carry,
+                                  m_segments[last - 1].carry)) {
         const int pieceStart = editorEnd + delta;
         take();
         ConvertPieces(EditorText(editor, pieceStart, editorEnd + delta),
-                      segments.empty() ? carry : segments.back().carry, segments, bytes, chars, shown);
+                      segments.empty() ? carry : segments.back().carry, segments, bytes, chars,
+                      shown);
     }
 
     // Splice: nothing has changed so far, so a failure above leaves everything as it was.
@@ -139,7 +144,8 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
     m_bValid = false;
     m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(first),
                      m_segments.begin() + static_cast<std::ptrdiff_t>(last));
-    m_segments.insert(m_segments.begin() + static_cast<std::ptrdiff_t>(first), segments.begin(), segments.end());
+    m_segments.insert(m_segments.begin() + static_cast<std::ptrdiff_t>(first), segments.begin(),
+                      segments.end());
     out = kotoami::CString(std::move(spliced));
     standIns = std::move(splicedStandIns);
     m_bValid = true;

@@ -9,12 +9,12 @@
 // An edit then converts again only the segments it touched, and the ones after them as long as
 // the carry that reaches them differs from what it was.
 
-#include "CString.h"
-#include "FastConverter.h"
-
 #include <QString>
 #include <string>
 #include <vector>
+
+#include "CString.h"
+#include "FastConverter.h"
 
 class QTextDocument;
 
@@ -44,17 +44,18 @@ public:
 
 private:
     struct Segment {
-        int editorLength;         // UTF-16 units of the editor's text
-        int viewerLength;         // UTF-16 units of the viewer's text
-        std::size_t outLength;    // converted bytes
-        std::size_t standIns;     // stand-ins in it
+        int editorLength;             // UTF-16 units of the editor's text
+        int viewerLength;             // UTF-16 units of the viewer's text
+        std::size_t outLength;        // converted bytes
+        std::size_t standIns;         // stand-ins in it
         kotoami::ConvertCarry carry;  // the carry after it
     };
 
     // Cuts text (which starts at a segment start) into segments and converts them, starting
     // from carry; appends the segments, the converted bytes, the stand-ins and the viewer text.
-    void ConvertPieces(const QString& text, kotoami::ConvertCarry carry, std::vector<Segment>& segments,
-                       std::string& out, std::u32string& standIns, QString& viewerText) const;
+    void ConvertPieces(const QString& text, kotoami::ConvertCarry carry,
+                       std::vector<Segment>& segments, std::string& out, std::u32string& standIns,
+                       QString& viewerText) const;
 
     std::vector<Segment> m_segments;
     int m_nWordChk = 1;

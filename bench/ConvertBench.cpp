@@ -33,19 +33,16 @@ struct Text {
     std::string utf8;       // converted, as UTF-8
 };
 
-bool ReadFile(const std::string& path, std::string& bytes)
-{
+bool ReadFile(const std::string& path, std::string& bytes) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     std::ostringstream s;
     s << in.rdbuf();
     bytes = s.str();
     return true;
 }
 
-void TableCopy(benchmark::State& state, const Text& text)
-{
+void TableCopy(benchmark::State& state, const Text& text) {
     std::array<unsigned char, 256> table{};
     for (int i = 0; i < 256; ++i)
         table[static_cast<std::size_t>(i)] = static_cast<unsigned char>(255 - i);
@@ -53,16 +50,14 @@ void TableCopy(benchmark::State& state, const Text& text)
     for (auto _ : state) {
         const auto* in = reinterpret_cast<const unsigned char*>(text.bytes.data());
         auto* o = reinterpret_cast<unsigned char*>(out.data());
-        for (std::size_t i = 0, n = text.bytes.size(); i < n; ++i)
-            o[i] = table[in[i]];
+        for (std::size_t i = 0, n = text.bytes.size(); i < n; ++i) o[i] = table[in[i]];
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
 }
 
-void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules rules)
-{
+void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules rules) {
     std::string out;
     for (auto _ : state) {
         out.clear();
@@ -72,8 +67,7 @@ void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules 
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
 }
 
-void Literal(benchmark::State& state, const Text& text, int nWordChk)
-{
+void Literal(benchmark::State& state, const Text& text, int nWordChk) {
     const std::string_view input =
         std::string_view(text.bytes).substr(0, std::min(text.bytes.size(), kLiteralLimit));
     for (auto _ : state) {
@@ -84,22 +78,19 @@ void Literal(benchmark::State& state, const Text& text, int nWordChk)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
 }
 
-void Utf8ToCp932(benchmark::State& state, const Text& text)
-{
+void Utf8ToCp932(benchmark::State& state, const Text& text) {
     EngineText engine;
     std::size_t bad = 0;
     for (auto _ : state) {
         engine.bytes.clear();
         engine.standIns.clear();
-        if (!Utf8ToEngine(text.utf8, engine, bad))
-            state.SkipWithError("invalid UTF-8");
+        if (!Utf8ToEngine(text.utf8, engine, bad)) state.SkipWithError("invalid UTF-8");
         benchmark::DoNotOptimize(engine.bytes.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.utf8.size()));
 }
 
-void Cp932ToUtf8(benchmark::State& state, const Text& text)
-{
+void Cp932ToUtf8(benchmark::State& state, const Text& text) {
     for (auto _ : state) {
         std::string utf8 = EngineToUtf8(text.converted, {});
         benchmark::DoNotOptimize(utf8.data());
@@ -107,8 +98,7 @@ void Cp932ToUtf8(benchmark::State& state, const Text& text)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.converted.size()));
 }
 
-void Register(const Text& text)
-{
+void Register(const Text& text) {
     const std::string& n = text.name;
     const ConvertRules filterRules{true, true};
     benchmark::RegisterBenchmark(("TableCopy/" + n).c_str(), TableCopy, std::cref(text));
@@ -128,20 +118,17 @@ void Register(const Text& text)
     benchmark::RegisterBenchmark(("Cp932ToUtf8/" + n).c_str(), Cp932ToUtf8, std::cref(text));
 }
 
-std::string BaseName(const std::string& path)
-{
+std::string BaseName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::vector<std::string> paths = {KOTOAMI_BENCH_CORPUS};
-    for (int i = 1; i < argc; ++i)
-        paths.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
 
     // Texts must outlive the registered benchmarks, which keep references to them.
     std::vector<Text> texts(paths.size());

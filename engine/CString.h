@@ -14,9 +14,9 @@ namespace kotoami {
 class CString {
 public:
     CString() = default;
-    CString(const char* text);                  // the bytes before the first 0
-    CString(const char* bytes, int length);     // exactly these bytes, 0 bytes included
-    explicit CString(std::string_view bytes);   // exactly these bytes
+    CString(const char* text);                 // the bytes before the first 0
+    CString(const char* bytes, int length);    // exactly these bytes, 0 bytes included
+    explicit CString(std::string_view bytes);  // exactly these bytes
     explicit CString(std::string bytes);
 
     int GetLength() const { return static_cast<int>(m_bytes.size()); }
@@ -41,7 +41,7 @@ public:
     // searching the inserted text again. An empty old changes nothing. Returns the count.
     int Replace(const char* old, const char* new_);
 
-    bool operator==(const char* text) const;    // same bytes as the text before its first 0
+    bool operator==(const char* text) const;  // same bytes as the text before its first 0
     bool operator==(const CString& other) const { return m_bytes == other.m_bytes; }
 
     void Reserve(int bytes) { m_bytes.reserve(static_cast<size_t>(bytes)); }

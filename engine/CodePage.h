@@ -17,7 +17,7 @@ CodePageId ProcessCodePage();
 bool IsLeadByte(unsigned char byte);
 
 // Code page 932 itself, whatever the process code page.
-bool IsCp932LeadByte(unsigned char byte);            // 0x81-0x9F, 0xE0-0xFC
+bool IsCp932LeadByte(unsigned char byte);                   // 0x81-0x9F, 0xE0-0xFC
 bool IsCp932Char(unsigned char lead, unsigned char trail);  // the pair is a character
 // The capital of a double-byte character (lead << 8 | trail) when it has one that is again a
 // CP932 character; otherwise the code itself.

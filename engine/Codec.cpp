@@ -19,8 +19,7 @@ static_assert(std::endian::native == std::endian::little);
 // Copies the ASCII bytes that start the 8 bytes at p (all readable) to w (8 bytes writable),
 // and returns their count, 0 to 8. The 8 bytes are stored whatever their count: those after it
 // are written over next.
-std::size_t CopyAscii8(const unsigned char* p, char* w)
-{
+std::size_t CopyAscii8(const unsigned char* p, char* w) {
     std::uint64_t chunk;
     std::memcpy(&chunk, p, 8);
     std::memcpy(w, &chunk, 8);
@@ -31,29 +30,23 @@ std::size_t CopyAscii8(const unsigned char* p, char* w)
 // Decodes one well-formed UTF-8 sequence of two to four bytes at p[0..n); returns its length,
 // or 0 when it is ill-formed (bad lead, bad or missing continuation, overlong, surrogate, above
 // U+10FFFF).
-int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
-{
+int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp) {
     const unsigned char b0 = p[0];
     auto cont = [&](std::size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
     if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (!cont(1))
-            return 0;
+        if (!cont(1)) return 0;
         cp = static_cast<char32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
         return 2;
     }
     if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!cont(1) || !cont(2))
-            return 0;
-        if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F))
-            return 0;
+        if (!cont(1) || !cont(2)) return 0;
+        if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F)) return 0;
         cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
         return 3;
     }
     if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3))
-            return 0;
-        if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F))
-            return 0;
+        if (!cont(1) || !cont(2) || !cont(3)) return 0;
+        if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F)) return 0;
         cp = static_cast<char32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
                                    (p[3] & 0x3F));
         return 4;
@@ -61,8 +54,7 @@ int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp)
     return 0;
 }
 
-char* PutUtf8(char* out, char32_t cp)
-{
+char* PutUtf8(char* out, char32_t cp) {
     if (cp < 0x80) {
         *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -81,8 +73,7 @@ char* PutUtf8(char* out, char32_t cp)
     return out;
 }
 
-void PutUtf16(std::u16string& out, char32_t cp)
-{
+void PutUtf16(std::u16string& out, char32_t cp) {
     if (cp < 0x10000) {
         out.push_back(static_cast<char16_t>(cp));
     } else {
@@ -97,14 +88,14 @@ void PutUtf16(std::u16string& out, char32_t cp)
 // or the bytes would read back as another text. The character that followed it in a file never
 // formed one; the encoder's code may, when the character has duplicate codes (the NEC and IBM
 // rows): then another code of the same character is written.
-std::uint16_t CodeAfterRawLead(int rawLead, char32_t cp, std::uint16_t code)
-{
+std::uint16_t CodeAfterRawLead(int rawLead, char32_t cp, std::uint16_t code) {
     if (rawLead < 0 || code == kNoCode || code <= 0xFF ||
         !IsCp932Char(static_cast<unsigned char>(rawLead), static_cast<unsigned char>(code >> 8)))
         return code;
     for (int b = 0x81; b <= 0xFC; ++b) {
         const int lead = cp932data::kLeadIndex[b];
-        if (lead < 0 || IsCp932Char(static_cast<unsigned char>(rawLead), static_cast<unsigned char>(b)))
+        if (lead < 0 ||
+            IsCp932Char(static_cast<unsigned char>(rawLead), static_cast<unsigned char>(b)))
             continue;
         for (int t = 0; t < cp932data::kTrailCount; ++t)
             if (cp932data::kPairs[lead][t] == cp)
@@ -114,16 +105,12 @@ std::uint16_t CodeAfterRawLead(int rawLead, char32_t cp, std::uint16_t code)
 }
 
 // The lead byte a raw byte leaves open for the next character, or -1.
-int RawLead(unsigned char byte)
-{
-    return IsCp932LeadByte(byte) ? byte : -1;
-}
+int RawLead(unsigned char byte) { return IsCp932LeadByte(byte) ? byte : -1; }
 
 // Appends the engine form of one character: its CP932 bytes, or a stand-in when CP932 cannot
 // represent it or writes it as the byte 0xFF.
 char* PutEngineChar(char* out, char32_t cp, const std::uint16_t* encode, std::u32string& standIns,
-                    int rawLead = -1)
-{
+                    int rawLead = -1) {
     const std::uint16_t code = CodeAfterRawLead(rawLead, cp, cp < 0x10000 ? encode[cp] : kNoCode);
     if (code == kNoCode || code == kStandInByte) {
         *out++ = static_cast<char>(kStandInByte);
@@ -145,19 +132,16 @@ struct Decoded {
     int length;
 };
 
-Decoded DecodeCp932At(const unsigned char* p, std::size_t i, std::size_t n, bool nulIsRaw)
-{
+Decoded DecodeCp932At(const unsigned char* p, std::size_t i, std::size_t n, bool nulIsRaw) {
     const unsigned char b = p[i];
     if (cp932data::kLeadIndex[b] >= 0) {
         if (i + 1 < n) {
             const std::int32_t cp = Cp932DecodePair(b, p[i + 1]);
-            if (cp >= 0)
-                return {static_cast<char32_t>(cp), 2};
+            if (cp >= 0) return {static_cast<char32_t>(cp), 2};
         }
         return {static_cast<char32_t>(kRawByteBase + b), 1};
     }
-    if (b == 0 && nulIsRaw)
-        return {static_cast<char32_t>(kRawByteBase), 1};
+    if (b == 0 && nulIsRaw) return {static_cast<char32_t>(kRawByteBase), 1};
     return {static_cast<char32_t>(cp932data::kSingleByte[b]), 1};
 }
 
@@ -169,8 +153,7 @@ struct Utf8Forms {
     std::uint32_t pairs[cp932data::kLeadCount][cp932data::kTrailCount];
 };
 
-std::uint32_t PackUtf8(char32_t cp)
-{
+std::uint32_t PackUtf8(char32_t cp) {
     char buf[4];
     const auto length = static_cast<std::uint32_t>(PutUtf8(buf, cp) - buf);
     std::uint32_t packed = length << 24;
@@ -179,8 +162,7 @@ std::uint32_t PackUtf8(char32_t cp)
     return packed;
 }
 
-const Utf8Forms& Cp932Utf8Forms()
-{
+const Utf8Forms& Cp932Utf8Forms() {
     static const Utf8Forms* forms = [] {
         auto* f = new Utf8Forms();
         for (int b = 0; b < 0x100; ++b) {
@@ -200,8 +182,7 @@ const Utf8Forms& Cp932Utf8Forms()
 }
 
 // Writes a packed UTF-8 form; the buffer has room for four bytes at w.
-char* PutPacked(char* w, std::uint32_t packed)
-{
+char* PutPacked(char* w, std::uint32_t packed) {
     const unsigned char bytes[4] = {static_cast<unsigned char>(packed),
                                     static_cast<unsigned char>(packed >> 8),
                                     static_cast<unsigned char>(packed >> 16), 0};
@@ -211,18 +192,15 @@ char* PutPacked(char* w, std::uint32_t packed)
 
 // The character behind the next stand-in, or the code page's own character for 0xFF once the
 // stand-ins are used up (bytes that never came from the encoder side).
-char32_t NextStandIn(std::u32string_view standIns, std::size_t& next)
-{
-    if (next < standIns.size())
-        return standIns[next++];
+char32_t NextStandIn(std::u32string_view standIns, std::size_t& next) {
+    if (next < standIns.size()) return standIns[next++];
     return static_cast<char32_t>(cp932data::kSingleByte[kStandInByte]);
 }
 
 // Walks UTF-16 text, calling put(codePoint) for each character; raw-byte code points go to
 // raw(byte). An unpaired surrogate is passed on as it stands.
 template <typename Put, typename Raw>
-void WalkUtf16(std::u16string_view text, Put put, Raw raw)
-{
+void WalkUtf16(std::u16string_view text, Put put, Raw raw) {
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t u = text[i];
@@ -240,8 +218,7 @@ void WalkUtf16(std::u16string_view text, Put put, Raw raw)
 
 }  // namespace
 
-bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset)
-{
+bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset) {
     const std::uint16_t* encode = cp932data::EncodeTable();
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const std::size_t n = utf8.size();
@@ -260,13 +237,13 @@ bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset
             const auto b1 = static_cast<unsigned>(chunk >> 8 & 0xFF);
             const auto b2 = static_cast<unsigned>(chunk >> 16 & 0xFF);
             const std::uint64_t high = chunk & 0x8080808080808080ULL;
-            const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+            const std::size_t ascii =
+                high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
             const unsigned bmp = (b0 & 0x0F) << 12 | (b1 & 0x3F) << 6 | (b2 & 0x3F);
             const std::uint16_t code = encode[bmp];
             const bool pair = ((b0 & 0xF0) == 0xE0) & ((b1 & 0xC0) == 0x80) &
                               ((b2 & 0xC0) == 0x80) & (bmp >= 0x800) &
-                              ((bmp < 0xD800) | (bmp > 0xDFFF)) & (code != kNoCode) &
-                              (code > 0xFF);
+                              ((bmp < 0xD800) | (bmp > 0xDFFF)) & (code != kNoCode) & (code > 0xFF);
             if (ascii != 0 || pair) {
                 std::memcpy(w, &chunk, 8);
                 const auto twoBytes = static_cast<std::uint16_t>(
@@ -317,8 +294,7 @@ bool Utf8ToEngine(std::string_view utf8, EngineText& out, std::size_t& badOffset
     return true;
 }
 
-std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns)
-{
+std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns) {
     const Utf8Forms& forms = Cp932Utf8Forms();
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -340,9 +316,11 @@ std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns)
             const unsigned trail = static_cast<unsigned>(chunk >> 8 & 0xFF) -
                                    static_cast<unsigned>(cp932data::kTrailFirst);
             const std::uint64_t high = chunk & 0x8080808080808080ULL;
-            const std::size_t ascii = high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
+            const std::size_t ascii =
+                high == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(high)) / 8;
             const int lead = cp932data::kLeadIndex[b0];
-            const bool inTable = (lead >= 0) & (trail < static_cast<unsigned>(cp932data::kTrailCount));
+            const bool inTable =
+                (lead >= 0) & (trail < static_cast<unsigned>(cp932data::kTrailCount));
             const std::uint32_t packed =
                 forms.pairs[inTable ? lead : 0][inTable ? trail : 0] & (inTable ? ~0U : 0U);
             if (ascii != 0 || packed != 0) {
@@ -391,8 +369,7 @@ std::string EngineToUtf8(std::string_view bytes, std::u32string_view standIns)
     return out;
 }
 
-void Utf16ToEngine(std::u16string_view text, EngineText& out)
-{
+void Utf16ToEngine(std::u16string_view text, EngineText& out) {
     const std::uint16_t* encode = cp932data::EncodeTable();
     out.standIns.clear();
     out.bytes.resize(2 * text.size());
@@ -417,8 +394,7 @@ void Utf16ToEngine(std::u16string_view text, EngineText& out)
     out.bytes.resize(static_cast<std::size_t>(w - begin));
 }
 
-std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIns)
-{
+std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIns) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::u16string out;
@@ -437,8 +413,7 @@ std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIn
     return out;
 }
 
-std::u16string Cp932ToUtf16(std::string_view bytes)
-{
+std::u16string Cp932ToUtf16(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::u16string out;
@@ -451,8 +426,7 @@ std::u16string Cp932ToUtf16(std::string_view bytes)
     return out;
 }
 
-std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable)
-{
+std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable) {
     const std::uint16_t* encode = cp932data::EncodeTable();
     std::string out;
     out.reserve(2 * text.size());
@@ -463,8 +437,7 @@ std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable)
         [&](char32_t cp) {
             const std::uint16_t code =
                 CodeAfterRawLead(rawLead, cp, cp < 0x10000 ? encode[cp] : kNoCode);
-            if (code != kNoCode)
-                rawLead = -1;  // a character left out writes nothing
+            if (code != kNoCode) rawLead = -1;  // a character left out writes nothing
             if (code == kNoCode) {
                 ++lost;
             } else if (code <= 0xFF) {
@@ -478,8 +451,7 @@ std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable)
             out.push_back(static_cast<char>(byte));
             rawLead = RawLead(byte);
         });
-    if (unrepresentable != nullptr)
-        *unrepresentable = lost;
+    if (unrepresentable != nullptr) *unrepresentable = lost;
     return out;
 }
 

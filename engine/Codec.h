@@ -22,8 +22,8 @@ constexpr unsigned char kStandInByte = 0xFF;
 constexpr char16_t kRawByteBase = 0xF700;  // U+F700..U+F7FF: no CP932 character decodes there
 
 struct EngineText {
-    std::string bytes;         // CP932, stand-ins as 0xFF
-    std::u32string standIns;   // the characters behind the stand-ins, in order
+    std::string bytes;        // CP932, stand-ins as 0xFF
+    std::u32string standIns;  // the characters behind the stand-ins, in order
 };
 
 // UTF-8 to engine text. Returns false, with badOffset at the first invalid byte, for invalid

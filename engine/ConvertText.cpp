@@ -4,8 +4,7 @@
 
 namespace kotoami {
 
-void ConvertText(CString& text, int nWordChk, ConvertRules rules)
-{
+void ConvertText(CString& text, int nWordChk, ConvertRules rules) {
     std::string out;
     ConvertBytes(text.View(), nWordChk, rules, out);
     text = CString(std::move(out));

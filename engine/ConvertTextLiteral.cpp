@@ -10,15 +10,13 @@ namespace kotoami {
 
 int g_nWordChk = 1;
 
-int IsWordDelimiter(unsigned char c)
-{
+int IsWordDelimiter(unsigned char c) {
     return c == ' ' || c == ',' || c == '(' || c == ')' || c == '\r' ? 1 : 0;
 }
 
 int IsHiraganaLead(unsigned char c) { return c == 0x82 ? 1 : 0; }
 
-int IsFullyConverted(CString word)
-{
+int IsFullyConverted(CString word) {
     const int n = word.GetLength();
     for (int i = 0; i < n; ++i) {
         if (IsHiraganaLead(word[i]) == 1)
@@ -34,31 +32,26 @@ namespace {
 bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // Every row in order on the whole of s; the row whose key is "N" is the last one applied.
-void ApplyTable(CString& s)
-{
+void ApplyTable(CString& s) {
     for (const RomajiRow& row : g_RomajiTable) {
         s.Replace(row.key.GetString(), row.value.GetString());
-        if (row.key == "N")
-            break;
+        if (row.key == "N") break;
     }
 }
 
-void ConvertWholeText(CString& text)
-{
+void ConvertWholeText(CString& text) {
     text.MakeUpper();
     ApplyTable(text);
 }
 
-void ConvertWords(CString& text, bool lfEndsWord)
-{
+void ConvertWords(CString& text, bool lfEndsWord) {
     const CString t = text;
     const int n = t.GetLength();
     CString word;
     CString untouched;
     CString result;
     for (int i = 0; i <= n; ++i) {
-        const bool endsWord =
-            i == n || IsWordDelimiter(t[i]) == 1 || (lfEndsWord && t[i] == '\n');
+        const bool endsWord = i == n || IsWordDelimiter(t[i]) == 1 || (lfEndsWord && t[i] == '\n');
         if (!endsWord) {
             word += static_cast<char>(t[i]);
             untouched += static_cast<char>(t[i]);
@@ -88,8 +81,7 @@ void ConvertWords(CString& text, bool lfEndsWord)
     text += result;
 }
 
-void ConvertPiece(CString& text, int nWordChk, bool lfEndsWord)
-{
+void ConvertPiece(CString& text, int nWordChk, bool lfEndsWord) {
     if (nWordChk == 1)
         ConvertWords(text, lfEndsWord);
     else
@@ -98,8 +90,7 @@ void ConvertPiece(CString& text, int nWordChk, bool lfEndsWord)
 
 }  // namespace
 
-void ConvertTextLiteral(CString& text, int nWordChk, ConvertRules rules)
-{
+void ConvertTextLiteral(CString& text, int nWordChk, ConvertRules rules) {
     if (!rules.nulIsBoundary) {
         ConvertPiece(text, nWordChk, rules.lfEndsWord);
         return;
@@ -113,8 +104,7 @@ void ConvertTextLiteral(CString& text, int nWordChk, ConvertRules rules)
         CString piece(bytes.substr(start, nul == std::string_view::npos ? nul : nul - start));
         ConvertPiece(piece, nWordChk, rules.lfEndsWord);
         result += piece;
-        if (nul == std::string_view::npos)
-            break;
+        if (nul == std::string_view::npos) break;
         result += '\0';
         start = nul + 1;
     }

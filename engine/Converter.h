@@ -21,9 +21,9 @@ struct ConvertRules {
     bool lfEndsWord = false;
 };
 
-int IsWordDelimiter(unsigned char c);   // 1 for space, ',', '(', ')', CR; else 0
-int IsHiraganaLead(unsigned char c);    // 1 for 0x82; else 0
-int IsFullyConverted(CString word);     // 1 when no Latin capital is left outside 0x82 pairs
+int IsWordDelimiter(unsigned char c);  // 1 for space, ',', '(', ')', CR; else 0
+int IsHiraganaLead(unsigned char c);   // 1 for 0x82; else 0
+int IsFullyConverted(CString word);    // 1 when no Latin capital is left outside 0x82 pairs
 
 // The production converter: converts text in place.
 void ConvertText(CString& text, int nWordChk, ConvertRules rules = {});

@@ -60,9 +60,9 @@ bool IsVowelClass(std::uint8_t k) { return k >= kFirstVowel && k < kCopy; }
 
 struct alignas(16) Step {
     char bytes[8];
-    std::uint32_t next;   // where the next state's row starts, in bytes, or kOverflow
-    std::uint8_t length;   // bytes of the result that count
-    std::uint8_t advance;  // bytes the output moves on: length, and 1 if the input byte follows
+    std::uint32_t next;     // where the next state's row starts, in bytes, or kOverflow
+    std::uint8_t length;    // bytes of the result that count
+    std::uint8_t advance;   // bytes the output moves on: length, and 1 if the input byte follows
     std::uint8_t leftover;  // a letter stays in the result
     std::uint8_t flags;     // bit 0 leftover, bit 1 the input byte ends a word, bit 2 next is
                             // kOverflow
@@ -81,8 +81,7 @@ struct Row {
 
 class Tables {
 public:
-    Tables()
-    {
+    Tables() {
         const char* vowels = "AIUEO";
         std::array<std::uint8_t, 256> letterClass{};
         std::uint8_t nextConsonant = 1;
@@ -96,8 +95,7 @@ public:
         }
         for (unsigned variant = 0; variant < m_classes.size(); ++variant) {
             std::array<std::uint8_t, 256>& cls = m_classes[variant];
-            for (int b = 1; b < 0x80; ++b)
-                cls[static_cast<std::size_t>(b)] = kCopy;
+            for (int b = 1; b < 0x80; ++b) cls[static_cast<std::size_t>(b)] = kCopy;
             for (int c = 'A'; c <= 'Z'; ++c) {
                 cls[static_cast<std::size_t>(c)] = letterClass[static_cast<std::size_t>(c)];
                 if ((variant & kStopped) == 0)
@@ -106,11 +104,9 @@ public:
             }
             if ((variant & kWordCheck) != 0) {
                 const std::uint8_t end = (variant & kWordEndSteps) != 0 ? kWordEnd : 0;
-                for (const unsigned char d : {' ', ',', '(', ')'})
-                    cls[d] = end;
+                for (const unsigned char d : {' ', ',', '(', ')'}) cls[d] = end;
                 cls['\r'] = 0;
-                if ((variant & kLfEndsWord) != 0)
-                    cls['\n'] = end;
+                if ((variant & kLfEndsWord) != 0) cls['\n'] = end;
             }
         }
 
@@ -118,8 +114,8 @@ public:
         for (int r = 0; r < kRomajiRowCount; ++r) {
             const RomajiRow& row = g_RomajiTable[r];
             const std::string_view key(row.key.GetString());
-            m_rows.push_back({static_cast<int>(key.size()),
-                              std::string_view(row.value.GetString())});
+            m_rows.push_back(
+                {static_cast<int>(key.size()), std::string_view(row.value.GetString())});
             AddKey(key, r);
             // ConvertBytes sizes its output for at most two bytes per letter.
             if (key.empty() || m_rows.back().value.size() > 2 * key.size())
@@ -127,8 +123,7 @@ public:
             // A word's result is found again by the last byte before it that ends words.
             if (m_rows.back().value.find_first_of(" ,()\r\n") != std::string_view::npos)
                 throw std::logic_error("romaji table: a value holds a byte that ends words");
-            if (row.key == "N")
-                break;
+            if (row.key == "N") break;
         }
 
         // The automaton: a state for every string of up to two consonants.
@@ -137,8 +132,7 @@ public:
         std::string result;
         for (int k = 0; k <= kMaxStateConsonants; ++k) {
             int combinations = 1;
-            for (int j = 0; j < k; ++j)
-                combinations *= kConsonantCount;
+            for (int j = 0; j < k; ++j) combinations *= kConsonantCount;
             for (int combo = 0; combo < combinations; ++combo) {
                 std::uint32_t state = 0;
                 consonants.clear();
@@ -168,8 +162,7 @@ public:
         // The capital of every double-byte character, or 0 for a pair that is no character.
         m_upper.resize(0x10000);
         for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsCp932LeadByte(static_cast<Byte>(lead)))
-                continue;
+            if (!IsCp932LeadByte(static_cast<Byte>(lead))) continue;
             for (int trail = 1; trail <= 0xFF; ++trail) {
                 const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
                 if (IsCp932Char(static_cast<Byte>(lead), static_cast<Byte>(trail)))
@@ -180,8 +173,7 @@ public:
 
     // The table pass over a run of capital letters, appended to out. Returns whether a letter
     // stays in the result.
-    bool ResolveLetters(std::string_view run, std::string& out) const
-    {
+    bool ResolveLetters(std::string_view run, std::string& out) const {
         struct Match {
             int row;
             int position;
@@ -195,12 +187,10 @@ public:
             // Every key that starts at p, by walking the key tree along the run.
             for (int q = p, node = 0; q < n; ++q) {
                 node = m_keyTree[static_cast<std::size_t>(node)]
-                                .next[static_cast<std::size_t>(run[static_cast<std::size_t>(q)] - 'A')];
-                if (node == 0)
-                    break;
+                           .next[static_cast<std::size_t>(run[static_cast<std::size_t>(q)] - 'A')];
+                if (node == 0) break;
                 const int row = m_keyTree[static_cast<std::size_t>(node)].row;
-                if (row >= 0)
-                    matches.push_back({row, p});
+                if (row >= 0) matches.push_back({row, p});
             }
         }
         std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
@@ -212,8 +202,7 @@ public:
             bool free = true;
             for (int j = m.position; j < m.position + len && free; ++j)
                 free = taken[static_cast<std::size_t>(j)] == -1;
-            if (!free)
-                continue;
+            if (!free) continue;
             taken[static_cast<std::size_t>(m.position)] = m.row;
             for (int j = m.position + 1; j < m.position + len; ++j)
                 taken[static_cast<std::size_t>(j)] = -2;
@@ -242,8 +231,7 @@ public:
 private:
     // A step that ends the state's syllable with the result of letters; the next state is the
     // start.
-    void SetResult(Step& step, const std::string& letters)
-    {
+    void SetResult(Step& step, const std::string& letters) {
         std::string result;
         step.leftover = ResolveLetters(letters, result) ? 1 : 0;
         if (result.size() > sizeof step.bytes)
@@ -256,10 +244,8 @@ private:
     }
 
     // The first row with this key gets it: the literal pass finds nothing left for a later one.
-    void AddKey(std::string_view key, int row)
-    {
-        if (m_keyTree.empty())
-            m_keyTree.emplace_back();
+    void AddKey(std::string_view key, int row) {
+        if (m_keyTree.empty()) m_keyTree.emplace_back();
         int node = 0;
         for (const char c : key) {
             const auto letter = static_cast<std::size_t>(c - 'A');
@@ -271,8 +257,7 @@ private:
             node = m_keyTree[static_cast<std::size_t>(node)].next[letter];
         }
         int& target = m_keyTree[static_cast<std::size_t>(node)].row;
-        if (target < 0)
-            target = row;
+        if (target < 0) target = row;
     }
 
     // A tree of the keys by letter: node 0 is the root, next 0 no key goes on that way.
@@ -289,8 +274,7 @@ private:
     std::vector<std::uint16_t> m_upper;
 };
 
-const Tables& GetTables()
-{
+const Tables& GetTables() {
     static const Tables tables;
     return tables;
 }
@@ -300,10 +284,8 @@ bool IsTrailByte(Byte c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <=
 // The bytes that end a word: the five delimiters, and LF under the lone-LF rule.
 struct WordEnds {
     std::array<bool, 256> ends{};
-    explicit WordEnds(bool lf)
-    {
-        for (const Byte c : {' ', ',', '(', ')', '\r'})
-            ends[c] = true;
+    explicit WordEnds(bool lf) {
+        for (const Byte c : {' ', ',', '(', ')', '\r'}) ends[c] = true;
         ends['\n'] = lf;
     }
 };
@@ -312,8 +294,7 @@ struct WordEnds {
 struct FullyConvertedWalk {
     bool skipNext = false;
     bool failed = false;
-    void Feed(Byte c)
-    {
+    void Feed(Byte c) {
         if (skipNext)
             skipNext = false;
         else if (c == 0x82)
@@ -328,16 +309,13 @@ public:
     explicit Converter(char* out)
         : m_tables(GetTables()),
           m_steps(reinterpret_cast<const char*>(m_tables.Steps())),
-          m_out(out)
-    {
-    }
+          m_out(out) {}
 
     char* Out() const { return m_out; }
     void Put(char byte) { *m_out++ = byte; }
 
     // Whole-text mode over a text without the 0-byte split.
-    void WholeText(const Byte* in, std::size_t n, bool& upperStopped)
-    {
+    void WholeText(const Byte* in, std::size_t n, bool& upperStopped) {
         static const WordEnds none(false);
         const std::uint8_t* classes[2] = {m_tables.Classes(0), m_tables.Classes(kStopped)};
         char* o = m_out;
@@ -345,15 +323,13 @@ public:
         std::size_t i = 0;
         while (i < n) {
             i = Ascii(in, i, n, classes[upperStopped ? 1 : 0], o, leftover);
-            if (i < n)
-                i = Other(in, i, n, none.ends.data(), o, upperStopped);
+            if (i < n) i = Other(in, i, n, none.ends.data(), o, upperStopped);
         }
         m_out = o;
     }
 
     // Word-check mode over a text without the 0-byte split.
-    void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds, bool lfEndsWord)
-    {
+    void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds, bool lfEndsWord) {
         const bool* ends = wordEnds.ends.data();
         const unsigned variant = kWordCheck | (lfEndsWord ? kLfEndsWord : 0u);
         const std::uint8_t* classes[2] = {m_tables.Classes(variant),
@@ -376,8 +352,7 @@ public:
             while (i < n && !ends[in[i]]) {
                 char* const charOut = o;
                 i = Other(in, i, n, ends, o, upperStopped);
-                for (const char* p = charOut; p < o; ++p)
-                    walk.Feed(static_cast<Byte>(*p));
+                for (const char* p = charOut; p < o; ++p) walk.Feed(static_cast<Byte>(*p));
                 const std::uint8_t* cls = classes[upperStopped ? 1 : 0];
                 if (!walk.skipNext) {
                     // The result is hiragana pairs, letters and ASCII bytes that are no capital,
@@ -387,16 +362,14 @@ public:
                     char* const runOut = o;
                     bool leftover = false;
                     i = Ascii(in, i, n, cls, o, leftover);
-                    for (const char* p = runOut; p < o; ++p)
-                        walk.Feed(static_cast<Byte>(*p));
+                    for (const char* p = runOut; p < o; ++p) walk.Feed(static_cast<Byte>(*p));
                 }
             }
             if (walk.failed) {
                 std::memcpy(wordOut, in + wordStart, i - wordStart);
                 o = wordOut + (i - wordStart);
             }
-            if (i >= n)
-                break;
+            if (i >= n) break;
             const Byte delimiter = in[i++];
             *o++ = static_cast<char>(delimiter);
             // The character after a CR is copied as typed and belongs to no word; a
@@ -426,8 +399,7 @@ private:
     // that end words go through the automaton like any other, their steps marked; only a word
     // with a letter left in its result jumps, to copy the word as typed over its result.
     AsciiWord AsciiWords(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
-                         char*& out) const
-    {
+                         char*& out) const {
         const char* const steps = m_steps;
         const std::size_t first = i;
         char* const outStart = out;
@@ -439,8 +411,7 @@ private:
         for (; i < n; ++i) {
             const Byte b = in[i];
             const std::uint32_t k = cls[b];
-            if (k == 0)
-                break;
+            if (k == 0) break;
             // The fields one by one, each a load of its own, all before the output is written
             // (which could alias the table as far as the compiler knows).
             const Step* const step =
@@ -490,19 +461,15 @@ private:
     // The start of the word that in[end] is in: after the last byte of in[first, end) that
     // ends words, or first.
     static std::size_t WordStart(const Byte* in, std::size_t first, std::size_t end,
-                                 const std::uint8_t* cls)
-    {
-        while (end > first && cls[in[end - 1]] != kWordEnd)
-            --end;
+                                 const std::uint8_t* cls) {
+        while (end > first && cls[in[end - 1]] != kWordEnd) --end;
         return end;
     }
 
     // The same in the result from first to end: no step's result holds a byte that ends words,
     // and each such byte of the input is copied to the result.
-    static char* WordOut(char* first, char* end, const std::uint8_t* cls)
-    {
-        while (end > first && cls[static_cast<Byte>(end[-1])] != kWordEnd)
-            --end;
+    static char* WordOut(char* first, char* end, const std::uint8_t* cls) {
+        while (end > first && cls[static_cast<Byte>(end[-1])] != kWordEnd) --end;
         return end;
     }
 
@@ -510,8 +477,7 @@ private:
     // 0 in cls; the result is written at out. Returns the index of that byte. leftover is set
     // when a letter stays in the result.
     std::size_t Ascii(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
-                      char*& out, bool& leftover) const
-    {
+                      char*& out, bool& leftover) const {
         // Steps are addressed in bytes, so that the chain from one step to the next is a load
         // and an add. The address of the table is at hand in a register: a word starts here.
         const char* const steps = m_steps;
@@ -521,8 +487,7 @@ private:
         for (; i < n; ++i) {
             const Byte b = in[i];
             const std::uint32_t k = cls[b];
-            if (k == 0)
-                break;
+            if (k == 0) break;
             // Read the step whole before writing: the output could alias it as far as the
             // compiler knows.
             Step step;
@@ -559,13 +524,10 @@ private:
         std::uint8_t leftover;
     };
     LongSyllable Long(const Byte* in, std::size_t start, std::size_t n, const std::uint8_t* cls,
-                      char* o) const
-    {
+                      char* o) const {
         std::size_t end = start;
-        while (end < n && IsConsonantClass(cls[in[end]]))
-            ++end;
-        if (end < n && IsVowelClass(cls[in[end]]))
-            ++end;
+        while (end < n && IsConsonantClass(cls[in[end]])) ++end;
+        if (end < n && IsVowelClass(cls[in[end]])) ++end;
         // A two-way cache of syllables of up to seven letters, by their letters (five bits each,
         // never 0), the one used last first. A result is at most two bytes per letter.
         struct Entry {
@@ -607,8 +569,7 @@ private:
         thread_local std::string result;
         word.clear();
         result.clear();
-        for (std::size_t p = start; p < end; ++p)
-            word += m_tables.LetterOfClass(cls[in[p]]);
+        for (std::size_t p = start; p < end; ++p) word += m_tables.LetterOfClass(cls[in[p]]);
         const bool left = m_tables.ResolveLetters(word, result);
         std::memcpy(o, result.data(), result.size());
         return {end, o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
@@ -618,13 +579,11 @@ private:
     // converter upper-cases and searches ends at n or at the first byte in ends. Returns the
     // index after it.
     std::size_t Other(const Byte* in, std::size_t i, std::size_t n, const bool* ends, char*& o,
-                      bool& upperStopped) const
-    {
+                      bool& upperStopped) const {
         const Byte b = in[i];
         if (!IsCp932LeadByte(b)) {
             *o++ = static_cast<char>(b);
-            if (b == 0)
-                upperStopped = true;  // upper-casing walks only up to the first 0
+            if (b == 0) upperStopped = true;  // upper-casing walks only up to the first 0
             return i + 1;
         }
         if (i + 1 >= n || in[i + 1] == 0 || ends[in[i + 1]]) {
@@ -655,8 +614,7 @@ private:
 };
 
 void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rules,
-                   Converter& converter, bool& upperStopped)
-{
+                   Converter& converter, bool& upperStopped) {
     const WordEnds wordEnds(rules.lfEndsWord);
     auto piece = [&](const Byte* p, std::size_t len) {
         if (nWordChk == 1)
@@ -672,11 +630,10 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
     std::size_t start = 0;
     for (;;) {
         const void* nul = std::memchr(in + start, 0, n - start);
-        const std::size_t stop = nul == nullptr ? n : static_cast<std::size_t>(
-                                                          static_cast<const Byte*>(nul) - in);
+        const std::size_t stop =
+            nul == nullptr ? n : static_cast<std::size_t>(static_cast<const Byte*>(nul) - in);
         piece(in + start, stop - start);
-        if (stop == n)
-            return;
+        if (stop == n) return;
         converter.Put('\0');
         upperStopped = false;  // upper-casing starts afresh after the 0
         start = stop + 1;
@@ -686,8 +643,7 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
 }  // namespace
 
 void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                  ConvertCarry* carry)
-{
+                  ConvertCarry* carry) {
     if (ProcessCodePage() != CodePageId::Cp932) {
         CString text(in);
         ConvertTextLiteral(text, nWordChk, rules);
@@ -700,23 +656,20 @@ void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::st
     out.resize(old + 2 * in.size() + kSlack);
     Converter converter(out.data() + old);
     bool upperStopped = carry != nullptr && carry->upperStopped;
-    ConvertPieces(reinterpret_cast<const Byte*>(in.data()), in.size(), nWordChk, rules,
-                  converter, upperStopped);
+    ConvertPieces(reinterpret_cast<const Byte*>(in.data()), in.size(), nWordChk, rules, converter,
+                  upperStopped);
     out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
-    if (carry != nullptr)
-        carry->upperStopped = upperStopped;
+    if (carry != nullptr) carry->upperStopped = upperStopped;
 }
 
-std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules)
-{
+std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules) {
     for (std::size_t p = in.size(); p > 0; --p) {
         const auto c = static_cast<Byte>(in[p - 1]);
         const bool cut = nWordChk == 1 ? c == ' ' || c == ',' || c == '(' || c == ')' ||
                                              (rules.lfEndsWord && c == '\n') ||
                                              (rules.nulIsBoundary && c == 0)
                                        : c < 0x40;
-        if (cut)
-            return p;
+        if (cut) return p;
     }
     return 0;
 }

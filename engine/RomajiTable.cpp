@@ -5,6 +5,7 @@
 
 namespace kotoami {
 
+// clang-format off
 const RomajiRow g_RomajiTable[kRomajiRowCount] = {
     // Rows 1-106: a doubled consonant before a syllable gives the small tsu and that syllable.
     {"KKYA", "\x82\xc1\x82\xab\x82\xe1"},   // っきゃ
@@ -379,5 +380,6 @@ const RomajiRow g_RomajiTable[kRomajiRowCount] = {
     // Row 355, the last: the pass over the table ends after it.
     {"N", "\x82\xf1"},                      // ん
 };
+// clang-format on
 
 }  // namespace kotoami

@@ -9,12 +9,12 @@
 // item or key through CCmdUI; a command that has a handler but no update handler is enabled, one
 // that has neither is disabled.
 
-#include "CObject.h"
-#include "Resource.h"
-
 #include <QString>
 #include <functional>
 #include <vector>
+
+#include "CObject.h"
+#include "Resource.h"
 
 class QAction;
 class QMenu;
@@ -26,11 +26,14 @@ public:
 
     void Enable(bool on = true) { m_bEnabled = on; }
     void SetCheck(int check = 1) { m_nCheck = check; }
-    void SetText(const QString& text) { m_strText = text; m_bTextSet = true; }
+    void SetText(const QString& text) {
+        m_strText = text;
+        m_bTextSet = true;
+    }
 
     UINT m_nID;
     bool m_bEnabled = true;
-    int m_nCheck = -1;        // -1: no handler said anything; 0 or 1 otherwise
+    int m_nCheck = -1;  // -1: no handler said anything; 0 or 1 otherwise
     QString m_strText;
     bool m_bTextSet = false;
     // Set when the update is for a menu item: the popup and the item's action. The recent-file
@@ -60,7 +63,8 @@ protected:
     template <class T>
     void MapCommand(UINT id, void (T::*handler)()) {
         T* self = static_cast<T*>(this);
-        m_messageMap.push_back({id, id, false, [self, handler](UINT, CCmdUI*) { (self->*handler)(); }});
+        m_messageMap.push_back(
+            {id, id, false, [self, handler](UINT, CCmdUI*) { (self->*handler)(); }});
     }
     template <class T>
     void MapCommandRange(UINT first, UINT last, void (T::*handler)(UINT)) {

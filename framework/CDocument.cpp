@@ -1,5 +1,10 @@
 #include "CDocument.h"
 
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <new>
+
 #include "CException.h"
 #include "CFrameWnd.h"
 #include "CView.h"
@@ -9,11 +14,6 @@
 #include "FileIo.h"
 #include "Strings.h"
 #include "UserPrompt.h"
-
-#include <QFileInfo>
-#include <QRegularExpression>
-#include <algorithm>
-#include <new>
 
 CDocument::CDocument() {
     // Message map
@@ -153,7 +153,8 @@ bool CDocument::DoSave(const QString& pathName, bool bReplace) {
         if (newName.isEmpty()) {
             // The title up to the first character that cannot stand in a proposed name.
             newName = m_strTitle;
-            const qsizetype cut = newName.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
+            const qsizetype cut =
+                newName.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
             if (cut >= 0) newName.truncate(cut);
         }
         if (!AfxDoPromptFileName(newName, AFX_IDS_SAVEFILE, false)) return false;

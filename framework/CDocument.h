@@ -5,12 +5,12 @@
 // The modified flag is the document's own (QTextDocument's would clear when Undo reaches the
 // saved text). The title change updates the captions of the frames that show the document.
 
-#include "CCmdTarget.h"
-
 #include <QString>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "CCmdTarget.h"
 
 class CView;
 class CFrameWnd;

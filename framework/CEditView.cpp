@@ -1,9 +1,5 @@
 #include "CEditView.h"
 
-#include "CDocument.h"
-#include "CException.h"
-#include "CFrameWnd.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -11,6 +7,10 @@
 #include <QMimeData>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+
+#include "CDocument.h"
+#include "CException.h"
+#include "CFrameWnd.h"
 
 namespace {
 
@@ -52,7 +52,8 @@ CEditView::CEditView() {
     viewport()->setAcceptDrops(false);
     // The selection stays visible when the pane loses the focus.
     QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::Highlight,
+                 pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
@@ -60,7 +61,9 @@ CEditView::CEditView() {
     new RawByteMarker(document());
     connect(this, &QPlainTextEdit::textChanged, this, [this] { OnTextChanged(); });
     connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int removed, int added) { OnContentsChange(position, removed, added); });
+            [this](int position, int removed, int added) {
+                OnContentsChange(position, removed, added);
+            });
 
     // Message map
     MapCommand(ID_EDIT_UNDO, &CEditView::OnEditUndo);
@@ -101,9 +104,13 @@ std::string CEditView::GetCp932Text(std::size_t* unrepresentable) const {
     return Cp932FromControlText(GetText(), m_lineEnd, unrepresentable);
 }
 
-void CEditView::SetCp932Text(std::string_view bytes) { SetText(ControlTextFromCp932(bytes, m_lineEnd)); }
+void CEditView::SetCp932Text(std::string_view bytes) {
+    SetText(ControlTextFromCp932(bytes, m_lineEnd));
+}
 
-std::u16string CEditView::GetUnicodeText() const { return UnicodeFromControlText(GetText(), m_lineEnd); }
+std::u16string CEditView::GetUnicodeText() const {
+    return UnicodeFromControlText(GetText(), m_lineEnd);
+}
 
 void CEditView::SetUnicodeText(std::u16string_view text) {
     SetText(ControlTextFromUnicode(text, m_lineEnd));

@@ -8,11 +8,11 @@
 // view's line-end style. Keys of the frame's accelerator table never reach the control's own key
 // bindings: they go to the frame, which routes them with the update check.
 
-#include "CView.h"
-#include "TextBridge.h"
-
 #include <QPlainTextEdit>
 #include <functional>
+
+#include "CView.h"
+#include "TextBridge.h"
 
 class CEditView : public QPlainTextEdit, public CView {
 public:

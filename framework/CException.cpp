@@ -1,10 +1,10 @@
 #include "CException.h"
 
-#include "Strings.h"
-#include "UserPrompt.h"
-
 #include <cstdio>
 #include <new>
+
+#include "Strings.h"
+#include "UserPrompt.h"
 
 void CMemoryException::ReportError() const {
     AfxMessageBox(LoadString(AFX_IDS_MEMORY_EXCEPTION), MsgButtons::Ok, MsgIcon::Exclamation,

@@ -1,10 +1,5 @@
 #include "CFrameWnd.h"
 
-#include "CDocument.h"
-#include "CException.h"
-#include "CWinApp.h"
-#include "Strings.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -14,6 +9,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+
+#include "CDocument.h"
+#include "CException.h"
+#include "CWinApp.h"
+#include "Strings.h"
 
 namespace {
 
@@ -31,10 +31,11 @@ Qt::KeyboardModifiers AccelModifiers(unsigned flags) {
 
 CFrameWnd::CFrameWnd() {
     m_strTitle = DocTemplateField(0);
-    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-        CView* view = CView::FromWidget(now);
-        if (view && view->GetParentFrame() == this) m_pViewActive = view;
-    });
+    m_focusConnection =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+            CView* view = CView::FromWidget(now);
+            if (view && view->GetParentFrame() == this) m_pViewActive = view;
+        });
 }
 
 CFrameWnd::~CFrameWnd() { disconnect(m_focusConnection); }
@@ -89,9 +90,8 @@ QAction* CFrameWnd::CreateCommandAction(UINT nID, const QString& text, QObject* 
     auto* action = new QAction(text, parent);
     action->setObjectName(QString::fromLatin1(CommandName(nID)));
     action->setProperty(kCommandProperty, nID);
-    connect(action, &QAction::triggered, this, [this, action] {
-        OnCommand(action->property(kCommandProperty).toUInt());
-    });
+    connect(action, &QAction::triggered, this,
+            [this, action] { OnCommand(action->property(kCommandProperty).toUInt()); });
     return action;
 }
 
@@ -148,8 +148,8 @@ bool CFrameWnd::OnCmdMsg(UINT nID, CmdCode nCode, CCmdUI* pCmdUI) {
 
 const AccelRow* CFrameWnd::FindAccelerator(const QKeyEvent* e) const {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return nullptr;
-    const Qt::KeyboardModifiers mods =
-        e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                         Qt::AltModifier | Qt::MetaModifier);
     for (const AccelRow& row : m_accelerators)
         if (row.key == e->key() && AccelModifiers(row.flags) == mods) return &row;
     return nullptr;

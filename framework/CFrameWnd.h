@@ -9,13 +9,13 @@
 // about to show, every item's update handler sets its enabled state, check mark and text.
 // Failures in handlers are reported at this boundary (CException.h) and the program goes on.
 
-#include "CCmdTarget.h"
-#include "CView.h"
-#include "Menu.h"
-
 #include <QMainWindow>
 #include <QMetaObject>
 #include <span>
+
+#include "CCmdTarget.h"
+#include "CView.h"
+#include "Menu.h"
 
 class CDocument;
 class QKeyEvent;

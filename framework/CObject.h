@@ -17,14 +17,14 @@ public:
     virtual const CRuntimeClass* GetRuntimeClass() const { return nullptr; }
 };
 
-#define DECLARE_DYNCREATE(class_name)                          \
-public:                                                        \
-    static const CRuntimeClass class##class_name;              \
-    static CObject* CreateObject();                            \
+#define DECLARE_DYNCREATE(class_name)             \
+public:                                           \
+    static const CRuntimeClass class##class_name; \
+    static CObject* CreateObject();               \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define IMPLEMENT_DYNCREATE(class_name)                                                        \
-    CObject* class_name::CreateObject() { return new class_name; }                             \
+#define IMPLEMENT_DYNCREATE(class_name)                                                           \
+    CObject* class_name::CreateObject() { return new class_name; }                                \
     const CRuntimeClass class_name::class##class_name = {#class_name, &class_name::CreateObject}; \
     const CRuntimeClass* class_name::GetRuntimeClass() const { return &class##class_name; }
 

@@ -1,9 +1,9 @@
 #include "CSplitterWnd.h"
 
+#include <QWidget>
+
 #include "CDocument.h"
 #include "CFrameWnd.h"
-
-#include <QWidget>
 
 CSplitterWnd::CSplitterWnd() : QSplitter(Qt::Vertical) {
     setChildrenCollapsible(true);
@@ -54,7 +54,8 @@ void CSplitterWnd::showEvent(QShowEvent* e) {
     int used = 0;
     const int total = height() - handleWidth() * (count() - 1);
     for (int r = 0; r + 1 < count(); ++r) {
-        const int h = std::min(m_initHeights[static_cast<std::size_t>(r)], std::max(0, total - used));
+        const int h =
+            std::min(m_initHeights[static_cast<std::size_t>(r)], std::max(0, total - used));
         heights << h;
         used += h;
     }

@@ -3,11 +3,11 @@
 // made from its run-time class. Panes can be dragged down to 0; the first row keeps its height
 // when the frame is resized and the last row takes the change. The position is not stored.
 
-#include "CView.h"
-
 #include <QSize>
 #include <QSplitter>
 #include <vector>
+
+#include "CView.h"
 
 class CFrameWnd;
 
@@ -24,7 +24,9 @@ public:
 
     CView* GetPane(int row, int col) const;
     // AFX_IDW_PANE_FIRST + row * 16 + col.
-    static UINT IdFromRowCol(int row, int col) { return AFX_IDW_PANE_FIRST + UINT(row) * 16 + UINT(col); }
+    static UINT IdFromRowCol(int row, int col) {
+        return AFX_IDW_PANE_FIRST + UINT(row) * 16 + UINT(col);
+    }
     int GetRowCount() const { return m_nRows; }
 
     // The next-pane / previous-pane commands: the focus moves to the neighbouring pane.

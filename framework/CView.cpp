@@ -1,11 +1,11 @@
 #include "CView.h"
 
+#include <QHash>
+#include <QWidget>
+
 #include "CDocument.h"
 #include "CFrameWnd.h"
 #include "CSplitterWnd.h"
-
-#include <QHash>
-#include <QWidget>
 
 namespace {
 QHash<const QWidget*, CView*>& Registry() {

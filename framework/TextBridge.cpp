@@ -15,9 +15,12 @@ char16_t MarkStray(char16_t c) {
 
 std::u16string_view LineEndChars(LineEnd style) {
     switch (style) {
-        case LineEnd::CrLf: return u"\r\n";
-        case LineEnd::Lf: return u"\n";
-        case LineEnd::Cr: return u"\r";
+        case LineEnd::CrLf:
+            return u"\r\n";
+        case LineEnd::Lf:
+            return u"\n";
+        case LineEnd::Cr:
+            return u"\r";
     }
     return u"\r\n";
 }
@@ -40,9 +43,12 @@ std::u16string Utf16WithLineEnds(QStringView text, LineEnd style) {
 
 std::string_view LineEndBytes(LineEnd style) {
     switch (style) {
-        case LineEnd::CrLf: return "\r\n";
-        case LineEnd::Lf: return "\n";
-        case LineEnd::Cr: return "\r";
+        case LineEnd::CrLf:
+            return "\r\n";
+        case LineEnd::Lf:
+            return "\n";
+        case LineEnd::Cr:
+            return "\r";
     }
     return "\r\n";
 }

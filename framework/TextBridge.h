@@ -15,12 +15,12 @@
 // The converter always sees CR LF for a line break (as an edit control gives its text), and the
 // viewer decodes the converted text the same way.
 
-#include "Codec.h"
-
 #include <QString>
 #include <QStringView>
 #include <string>
 #include <string_view>
+
+#include "Codec.h"
 
 enum class LineEnd { CrLf, Lf, Cr };
 
@@ -53,4 +53,6 @@ QString ControlTextFromEngine(std::string_view bytes, std::u32string_view standI
 qint64 Cp932Length(QStringView text, LineEnd style);
 
 // A raw-byte code point (U+F700..U+F7FF).
-constexpr bool IsRawByteCodePoint(char16_t c) { return c >= kotoami::kRawByteBase && c <= kotoami::kRawByteBase + 0xFF; }
+constexpr bool IsRawByteCodePoint(char16_t c) {
+    return c >= kotoami::kRawByteBase && c <= kotoami::kRawByteBase + 0xFF;
+}

@@ -41,7 +41,8 @@ constexpr const char* kMruNames[] = {
 }  // namespace
 
 const char* CommandName(UINT id) {
-    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16) return kMruNames[id - ID_FILE_MRU_FILE1];
+    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE16)
+        return kMruNames[id - ID_FILE_MRU_FILE1];
     for (const NameRow& row : kNames)
         if (row.id == id) return row.name;
     return "";

@@ -3,9 +3,9 @@
 // one row per key, in the order of the resource. The framework builds the menu bar and the keys
 // from these rows (framework/MenuBuilder.h).
 
-#include "Resource.h"
-
 #include <span>
+
+#include "Resource.h"
 
 // Item flags, as in a menu resource.
 enum : unsigned {

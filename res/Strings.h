@@ -3,9 +3,9 @@
 // program shows, each with its identifier. Texts are UTF-8 exactly as shown (half-width katakana
 // included); the program converts them where it needs code page 932 bytes.
 
-#include "Resource.h"
-
 #include <QString>
+
+#include "Resource.h"
 
 constexpr UINT AFX_IDS_APP_TITLE = 57344;
 constexpr UINT AFX_IDS_OPENFILE = 61440;

@@ -16,13 +16,6 @@
 // one single line.
 #include <benchmark/benchmark.h>
 
-#include "CFirstView.h"
-#include "CKotoamiApp.h"
-#include "CKotoamiView.h"
-#include "CMainFrame.h"
-#include "CWinApp.h"
-#include "Converter.h"
-
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -30,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,6 +32,13 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "CFirstView.h"
+#include "CKotoamiApp.h"
+#include "CKotoamiView.h"
+#include "CMainFrame.h"
+#include "CWinApp.h"
+#include "Converter.h"
 
 namespace {
 
@@ -53,7 +52,8 @@ double StatusMiB(const char* field) {
     std::string line;
     const std::string key = std::string(field) + ":";
     while (std::getline(in, line))
-        if (line.compare(0, key.size(), key) == 0) return std::stod(line.substr(key.size())) / 1024.0;
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stod(line.substr(key.size())) / 1024.0;
     return 0;
 }
 
@@ -73,7 +73,8 @@ std::string ReadFile(const char* path) {
 bool WriteFile(const QString& path, const std::string& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
-    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+    return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+           static_cast<qint64>(bytes.size());
 }
 
 // The conversion of a control text under the current option, as control text.
@@ -92,10 +93,15 @@ enum class Where { Start, Middle, End };
 void PlaceCaret(CFirstView* editor, Where where) {
     QTextCursor cursor(editor->document());
     switch (where) {
-        case Where::Start: cursor.setPosition(1); break;
-        case Where::End: cursor.movePosition(QTextCursor::End); break;
+        case Where::Start:
+            cursor.setPosition(1);
+            break;
+        case Where::End:
+            cursor.movePosition(QTextCursor::End);
+            break;
         case Where::Middle: {
-            const QTextBlock block = editor->document()->findBlockByNumber(editor->document()->blockCount() / 2);
+            const QTextBlock block =
+                editor->document()->findBlockByNumber(editor->document()->blockCount() / 2);
             // The middle of the middle line (of the one line, for a single-line text), in a word.
             QString text = block.text();
             qsizetype at = text.indexOf(u' ', text.size() / 2);
@@ -185,11 +191,14 @@ void Register() {
     for (const Text& text : texts)
         for (const auto& mode : modes)
             for (const auto& place : places) {
-                const std::string name = std::string("Keystroke/") + text.name + "/" + mode.name + "/" + place.name;
-                benchmark::RegisterBenchmark(name.c_str(), Keystroke, text.path, place.where, mode.value)
+                const std::string name =
+                    std::string("Keystroke/") + text.name + "/" + mode.name + "/" + place.name;
+                benchmark::RegisterBenchmark(name.c_str(), Keystroke, text.path, place.where,
+                                             mode.value)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(text.path == &g_linePath ? 4 : 60);  // one line: seconds a keystroke
+                    ->Iterations(text.path == &g_linePath ? 4
+                                                          : 60);  // one line: seconds a keystroke
             }
 }
 

@@ -2,6 +2,17 @@
 // editor's whole text, although only the part an edit reached is converted and replaced again;
 // the viewer keeps its scroll position and selection and follows the line the user types in.
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <array>
+#include <random>
+
 #include "CFirstView.h"
 #include "CKotoamiApp.h"
 #include "CKotoamiView.h"
@@ -10,17 +21,6 @@
 #include "FakePrompt.h"
 #include "GuiTest.h"
 #include "WindowFixture.h"
-
-#include <QApplication>
-#include <QClipboard>
-#include <QMenuBar>
-#include <QScrollBar>
-#include <QTest>
-#include <QTextBlock>
-#include <gtest/gtest.h>
-
-#include <array>
-#include <random>
 
 namespace {
 
@@ -45,19 +45,22 @@ Expected ConvertWhole(const QString& controlText) {
 // character CP932 cannot hold (a stand-in), one outside the BMP, a 0 byte, a lone lead byte,
 // and a pair that is no character (it stops upper-casing in whole-text mode).
 const char16_t* const kPieces[] = {
-    u"ka", u"shi", u"n", u"nn", u"kk", u"tsu", u"kyo", u"Tokyo", u"q", u" ", u",", u"(", u")",
-    u"\t", u"123", u"あ", u"カ", u"€", u"\U0001F600", u"\uF700", u"\uF781", u"\uF785@", u"ｋａ",
+    u"ka", u"shi", u"n",          u"nn",     u"kk",     u"tsu",     u"kyo",  u"Tokyo",
+    u"q",  u" ",   u",",          u"(",      u")",      u"\t",      u"123",  u"あ",
+    u"カ", u"€",   u"\U0001F600", u"\uF700", u"\uF781", u"\uF785@", u"ｋａ",
 };
 
 QString Piece(std::mt19937& rng) {
-    const char16_t* p = kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(rng)];
+    const char16_t* p =
+        kPieces[std::uniform_int_distribution<std::size_t>(0, std::size(kPieces) - 1)(rng)];
     return QString::fromUtf16(p);
 }
 
 // Mail-like lines of romaji words, at most 72 columns, with (when asked) now and then one of
 // the pieces. Every line but the last ends with a space.
 QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
-    const char* const syllables[] = {"ka", "shi", "tsu", "no", "ha", "ri", "mo", "ga", "kyo", "u", "n", "sa"};
+    const char* const syllables[] = {"ka", "shi", "tsu", "no", "ha", "ri",
+                                     "mo", "ga",  "kyo", "u",  "n",  "sa"};
     QString text;
     for (int l = 0; l < lines; ++l) {
         QString line;
@@ -76,7 +79,9 @@ QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
 }
 
 // Types text as one key event, as an input method commits it.
-void Type(QWidget* w, const QString& text) { QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier); }
+void Type(QWidget* w, const QString& text) {
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
+}
 
 class Live : public WindowFixture {
 protected:
@@ -115,7 +120,6 @@ protected:
         return {viewer->cursorForPosition(QPoint(0, 0)).blockNumber(),
                 viewer->cursorForPosition(QPoint(0, bottom)).blockNumber()};
     }
-
 };
 
 }  // namespace
@@ -140,10 +144,20 @@ TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
         } else {
             PlaceCaret(pick(0, length));
             switch (op) {
-                case 0: case 1: case 2: Type(editor, Piece(rng)); break;
-                case 3: QTest::keyClick(editor, Qt::Key_Return); break;
-                case 4: QTest::keyClick(editor, Qt::Key_Backspace); break;
-                case 5: QTest::keyClick(editor, Qt::Key_Delete); break;
+                case 0:
+                case 1:
+                case 2:
+                    Type(editor, Piece(rng));
+                    break;
+                case 3:
+                    QTest::keyClick(editor, Qt::Key_Return);
+                    break;
+                case 4:
+                    QTest::keyClick(editor, Qt::Key_Backspace);
+                    break;
+                case 5:
+                    QTest::keyClick(editor, Qt::Key_Delete);
+                    break;
                 case 6: {
                     // A selection, up to a few hundred characters, deleted or typed over.
                     const int anchor = editor->textCursor().position();
@@ -157,7 +171,8 @@ TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
                 default: {
                     // Pasting several lines.
                     QString clip;
-                    for (int i = pick(1, 6); i > 0; --i) clip += Piece(rng) + QChar(pick(0, 2) == 0 ? u'\n' : u' ');
+                    for (int i = pick(1, 6); i > 0; --i)
+                        clip += Piece(rng) + QChar(pick(0, 2) == 0 ? u'\n' : u' ');
                     QApplication::clipboard()->setText(clip);
                     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
                     break;
@@ -191,7 +206,9 @@ TEST_F(Live, AKeystrokeReplacesOnlyTheChangedPartOfTheViewer) {
     Load(LongText(rng, 300, false));
     std::vector<std::array<int, 3>> changes;
     QObject::connect(viewer->document(), &QTextDocument::contentsChange, viewer,
-                     [&](int position, int removed, int added) { changes.push_back({position, removed, added}); });
+                     [&](int position, int removed, int added) {
+                         changes.push_back({position, removed, added});
+                     });
     // At the end of line 150, after its space: a word of its own, "k" and then "か".
     PlaceCaretOnLine(151);
     QTest::keyClick(editor, Qt::Key_Left);

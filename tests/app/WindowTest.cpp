@@ -1,15 +1,7 @@
 // The window as a user meets it: typing in the romaji editor, the hiragana viewer, the
 // word-check option and its setting, the menus, the keys and the input limit.
 
-#include "CDocument.h"
-#include "CFirstView.h"
-#include "CKotoamiApp.h"
-#include "CKotoamiView.h"
-#include "CMainFrame.h"
-#include "Converter.h"
-#include "FakePrompt.h"
-#include "GuiTest.h"
-#include "WindowFixture.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,11 +13,22 @@
 #include <QMimeData>
 #include <QSettings>
 #include <QTest>
-#include <gtest/gtest.h>
+
+#include "CDocument.h"
+#include "CFirstView.h"
+#include "CKotoamiApp.h"
+#include "CKotoamiView.h"
+#include "CMainFrame.h"
+#include "Converter.h"
+#include "FakePrompt.h"
+#include "GuiTest.h"
+#include "WindowFixture.h"
 
 namespace {
 
-QString Q(std::u16string_view s) { return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size())); }
+QString Q(std::u16string_view s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
 
 // The settings file as another program would leave it.
 void StoreWordChk(const QString& value) {
@@ -42,7 +45,9 @@ QVariant StoredWordChk() {
 
 class Window : public WindowFixture {
 protected:
-    QAction* Action(const char* name) { return frame->menuBar()->findChild<QAction*>(QString::fromLatin1(name)); }
+    QAction* Action(const char* name) {
+        return frame->menuBar()->findChild<QAction*>(QString::fromLatin1(name));
+    }
     QMenu* Popup(int i) { return frame->menuBar()->actions().value(i)->menu(); }
     bool Enabled(const char* name, int popup) {
         emit Popup(popup)->aboutToShow();
@@ -61,7 +66,6 @@ protected:
                 QTest::keyClicks(w, QString(c));
         }
     }
-
 };
 
 }  // namespace
@@ -257,7 +261,8 @@ TEST_F(Window, InputLimitHoldsForTypingPasteAndInputMethod) {
     editor->SetText(text);
     editor->moveCursor(QTextCursor::End);
 
-    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("あ"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QStringLiteral("あ"),
+                        Qt::NoModifier);
     // two bytes: refused
     EXPECT_EQ(editor->GetText().size(), text.size());
     QApplication::clipboard()->setText(QStringLiteral("bc"));
@@ -313,14 +318,16 @@ TEST_F(Window, MenuBarTextsAndOrder) {
     for (QAction* popup : frame->menuBar()->actions()) {
         shown << popup->text();
         for (QAction* item : popup->menu()->actions())
-            shown << (item->isSeparator() ? QStringLiteral("  -") : QStringLiteral("  ") + item->text());
+            shown << (item->isSeparator() ? QStringLiteral("  -")
+                                          : QStringLiteral("  ") + item->text());
     }
     EXPECT_EQ(shown, expected);
     // With an empty recent-file list the placeholder stays grayed; the export is always there.
     EXPECT_FALSE(Enabled("ID_FILE_MRU_FILE1", 0));
     EXPECT_TRUE(Action("ID_FILE_SAVE_HIRAGANA")->isEnabled());
     // No key reaches the export, the option or the Help commands.
-    for (QAction* item : frame->menuBar()->findChildren<QAction*>()) EXPECT_TRUE(item->shortcut().isEmpty());
+    for (QAction* item : frame->menuBar()->findChildren<QAction*>())
+        EXPECT_TRUE(item->shortcut().isEmpty());
 }
 
 TEST_F(Window, TopPaneStartsAt100PixelsAndKeepsItsHeight) {

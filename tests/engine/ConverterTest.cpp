@@ -13,8 +13,7 @@ using namespace kotoami;
 namespace {
 
 // UTF-8 to Shift-JIS; a byte that is no UTF-8 (such as a lone lead byte) is taken as it is.
-std::string Sjis(const std::string& utf8)
-{
+std::string Sjis(const std::string& utf8) {
     std::string out;
     std::string_view rest = utf8;
     for (;;) {
@@ -23,15 +22,13 @@ std::string Sjis(const std::string& utf8)
         const bool ok = Utf8ToEngine(rest, t, bad);
         EXPECT_TRUE(t.standIns.empty()) << utf8;
         out += t.bytes;
-        if (ok)
-            return out;
+        if (ok) return out;
         out += rest[bad];
         rest.remove_prefix(bad + 1);
     }
 }
 
-std::string Readable(const std::string& sjis)
-{
+std::string Readable(const std::string& sjis) {
     std::string out;
     for (char c : EngineToUtf8(sjis, {})) {
         if (c == '\r')
@@ -56,8 +53,7 @@ const NamedConverter kConverters[] = {
     {"production", ConvertText},
 };
 
-std::string Convert(Converter convert, const std::string& utf8, int nWordChk, ConvertRules rules)
-{
+std::string Convert(Converter convert, const std::string& utf8, int nWordChk, ConvertRules rules) {
     CString text(Sjis(utf8));
     convert(text, nWordChk, rules);
     return Readable(text.Bytes());
@@ -130,8 +126,7 @@ const Case kCases[] = {
     {"ｋａ ka", "ＫＡ か", ""},
 };
 
-TEST(Converter, BothModes)
-{
+TEST(Converter, BothModes) {
     const ConvertRules ruleSets[] = {{}, {true, true}};
     for (const NamedConverter& c : kConverters) {
         for (const ConvertRules& rules : ruleSets) {
@@ -146,15 +141,14 @@ TEST(Converter, BothModes)
     }
 }
 
-TEST(Converter, EveryValueButOneIsWholeText)
-{
+TEST(Converter, EveryValueButOneIsWholeText) {
     for (int option : {0, 2, -1, 0x7FFFFFFF})
-        EXPECT_EQ(Convert(ConvertTextLiteral, "and", option, {}), Readable(Sjis("あんD"))) << option;
+        EXPECT_EQ(Convert(ConvertTextLiteral, "and", option, {}), Readable(Sjis("あんD")))
+            << option;
     EXPECT_EQ(g_nWordChk, 1);  // the default
 }
 
-TEST(Converter, RulesAndTheCharacterAfterCr)
-{
+TEST(Converter, RulesAndTheCharacterAfterCr) {
     struct RuleCase {
         std::string text;
         ConvertRules rules;
@@ -206,8 +200,7 @@ TEST(Converter, RulesAndTheCharacterAfterCr)
     }
 }
 
-TEST(Converter, Tests)
-{
+TEST(Converter, Tests) {
     for (int c = 0; c < 0x100; ++c) {
         const bool delimiter = c == ' ' || c == ',' || c == '(' || c == ')' || c == '\r';
         EXPECT_EQ(IsWordDelimiter(static_cast<unsigned char>(c)), delimiter ? 1 : 0) << c;
@@ -224,11 +217,15 @@ TEST(Converter, Tests)
         {"\x83\x41", 0},          // ア: its second byte reads as A
         {"\x83\x5f", 1},          // ダ
         {"\x81\x42", 0},          // 。
-        {"\x82\xa9" "K", 0},
-        {"abc", 1},               // small letters do not count
+        {"\x82\xa9"
+         "K",
+         0},
+        {"abc", 1},  // small letters do not count
         {"1-!", 1},
-        {"\x82", 1},              // 0x82 at the end
-        {"\x82" "A", 1},          // A taken as the second byte of 0x82
+        {"\x82", 1},  // 0x82 at the end
+        {"\x82"
+         "A",
+         1},  // A taken as the second byte of 0x82
         {"\xff\x82\xa0", 1},
     };
     for (const WordCase& c : cases)

@@ -11,11 +11,10 @@ using kotoami::kRomajiRowCount;
 
 namespace {
 
-std::string Key(int row) { return g_RomajiTable[row - 1].key.Bytes(); }     // 1-based rows
+std::string Key(int row) { return g_RomajiTable[row - 1].key.Bytes(); }  // 1-based rows
 std::string Value(int row) { return g_RomajiTable[row - 1].value.Bytes(); }
 
-TEST(RomajiTable, KeysAndValues)
-{
+TEST(RomajiTable, KeysAndValues) {
     std::set<std::string> keys;
     for (int row = 1; row <= kRomajiRowCount; ++row) {
         SCOPED_TRACE(row);
@@ -23,8 +22,7 @@ TEST(RomajiTable, KeysAndValues)
         const std::string value = Value(row);
         ASSERT_GE(key.size(), 1u);
         ASSERT_LE(key.size(), 4u);
-        for (char c : key)
-            EXPECT_TRUE(c >= 'A' && c <= 'Z');
+        for (char c : key) EXPECT_TRUE(c >= 'A' && c <= 'Z');
         EXPECT_TRUE(keys.insert(key).second) << key << " twice";
 
         // 1 to 3 hiragana: lead byte 0x82 and a second byte in 0x9F-0xF1.
@@ -39,8 +37,7 @@ TEST(RomajiTable, KeysAndValues)
     }
 }
 
-TEST(RomajiTable, OrderPutsLongerKeysFirstAndEndsWithN)
-{
+TEST(RomajiTable, OrderPutsLongerKeysFirstAndEndsWithN) {
     // A key that contains another key stands before it: no row contains an earlier row's key.
     for (int row = 1; row <= kRomajiRowCount; ++row) {
         for (int earlier = 1; earlier < row; ++earlier) {
@@ -55,8 +52,7 @@ TEST(RomajiTable, OrderPutsLongerKeysFirstAndEndsWithN)
     EXPECT_TRUE(g_RomajiTable[kRomajiRowCount - 1].key == "N");
 }
 
-TEST(RomajiTable, Rows)
-{
+TEST(RomajiTable, Rows) {
     struct Case {
         int row;
         const char* key;
@@ -77,10 +73,10 @@ TEST(RomajiTable, Rows)
         {354, "O", "\x82\xa8"},                   // お
         {355, "N", "\x82\xf1"},                   // ん
         // Rows that end a run or fill a gap.
-        {106, "JJO", "\x82\xc1\x82\xb6\x82\xe5"}, // っじょ
-        {224, "FFU", "\x82\xc1\x82\xd3"},         // っふ
-        {251, "JJI", "\x82\xc1\x82\xb6"},         // っじ
-        {348, "PO", "\x82\xdb"},                  // ぽ
+        {106, "JJO", "\x82\xc1\x82\xb6\x82\xe5"},  // っじょ
+        {224, "FFU", "\x82\xc1\x82\xd3"},          // っふ
+        {251, "JJI", "\x82\xc1\x82\xb6"},          // っじ
+        {348, "PO", "\x82\xdb"},                   // ぽ
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -89,24 +85,20 @@ TEST(RomajiTable, Rows)
     }
 }
 
-TEST(RomajiTable, KeysThatShareAValue)
-{
+TEST(RomajiTable, KeysThatShareAValue) {
     auto valueOf = [](const std::string& key) {
         for (const auto& row : g_RomajiTable)
-            if (row.key.Bytes() == key)
-                return row.value.Bytes();
+            if (row.key.Bytes() == key) return row.value.Bytes();
         return std::string("(missing)");
     };
     const std::set<std::string> groups[] = {
-        {"SHA", "SYA"}, {"CHA", "CYA", "TYA"}, {"ZYA", "JYA", "JA"}, {"SI", "SHI"},
-        {"TI", "CHI"},  {"TU", "TSU"},         {"HU", "FU"},         {"ZI", "JI"},
-        {"WU", "U"},    {"NN", "N"},
+        {"SHA", "SYA"}, {"CHA", "CYA", "TYA"}, {"ZYA", "JYA", "JA"}, {"SI", "SHI"}, {"TI", "CHI"},
+        {"TU", "TSU"},  {"HU", "FU"},          {"ZI", "JI"},         {"WU", "U"},   {"NN", "N"},
     };
     for (const auto& group : groups) {
         const std::string first = valueOf(*group.begin());
         EXPECT_NE(first, "(missing)");
-        for (const std::string& key : group)
-            EXPECT_EQ(valueOf(key), first) << key;
+        for (const std::string& key : group) EXPECT_EQ(valueOf(key), first) << key;
     }
     // Letters with no row of their own.
     for (const char* key : {"L", "Q", "V", "X", "C", "K", "CA", "LA", "XA"})

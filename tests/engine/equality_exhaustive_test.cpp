@@ -21,8 +21,7 @@ constexpr int kMaxRun = 5;
 
 class ExhaustiveRuns : public ::testing::TestWithParam<std::tuple<int, int>> {};
 
-TEST_P(ExhaustiveRuns, FastEqualsLiteral)
-{
+TEST_P(ExhaustiveRuns, FastEqualsLiteral) {
     const auto [nWordChk, first] = GetParam();
     // With a scale below 1 every stride-th run is compared, the offset moving with the length
     // so that all letters still occur in every position.
@@ -32,8 +31,7 @@ TEST_P(ExhaustiveRuns, FastEqualsLiteral)
     std::string run;
     for (int length = 1; length <= kMaxRun; ++length) {
         long count = 1;
-        for (int j = 1; j < length; ++j)
-            count *= kLetterCount;
+        for (int j = 1; j < length; ++j) count *= kLetterCount;
         for (long index = length % stride; index < count; index += stride) {
             // Both cases: word-check mode keeps a word as typed, so case shows in the result.
             const bool lower = index % 2 == 0;
@@ -41,8 +39,7 @@ TEST_P(ExhaustiveRuns, FastEqualsLiteral)
             for (long rest = index, j = 1; j < length; ++j, rest /= kLetterCount)
                 run += kLetters[static_cast<std::size_t>(rest % kLetterCount)];
             if (lower) {
-                for (char& c : run)
-                    c = static_cast<char>(c - 'A' + 'a');
+                for (char& c : run) c = static_cast<char>(c - 'A' + 'a');
             }
             const std::string expected = Literal(run, nWordChk, {});
             const std::string actual = Fast(run, nWordChk, {});
@@ -57,8 +54,7 @@ TEST_P(ExhaustiveRuns, FastEqualsLiteral)
     EXPECT_GT(compared, 0);
 }
 
-std::string ShardName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
-{
+std::string ShardName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
     return std::string(std::get<0>(info.param) == 1 ? "WordCheck_" : "WholeText_") +
            kLetters[static_cast<std::size_t>(std::get<1>(info.param))];
 }

@@ -20,40 +20,90 @@ constexpr int kShards = 20;
 constexpr long kTextsPerShard = 50'000;  // a million texts in all
 
 // Pieces a text is made of. Romaji syllables come from the table's own keys.
-const std::vector<std::string>& Pieces()
-{
+const std::vector<std::string>& Pieces() {
     static const std::vector<std::string> pieces = [] {
         std::vector<std::string> p = {
             // letters no key takes, and short romaji that meets the row order
-            "L", "Q", "V", "X", "N", "NN", "Y", "W", "C", "TT", "SS", "KK",
+            "L",
+            "Q",
+            "V",
+            "X",
+            "N",
+            "NN",
+            "Y",
+            "W",
+            "C",
+            "TT",
+            "SS",
+            "KK",
             // the five delimiters, line breaks, TAB
-            " ", ",", "(", ")", "\r", "\r\n", "\n", "\t",
+            " ",
+            ",",
+            "(",
+            ")",
+            "\r",
+            "\r\n",
+            "\n",
+            "\t",
             // digits, ASCII punctuation, the apostrophe
-            "1", "7", ".", "!", "?", "-", "'", "\"", "@", "[", "~",
+            "1",
+            "7",
+            ".",
+            "!",
+            "?",
+            "-",
+            "'",
+            "\"",
+            "@",
+            "[",
+            "~",
             // hiragana, katakana (ア 0x8341 and ヂ 0x8361 have letter-like second bytes), モ
             // (second byte 0x82)
-            "\x82\xa0", "\x82\xf1", "\x82\xc1", "\x83\x41", "\x83\x61", "\x83\x4a", "\x83\x82",
+            "\x82\xa0",
+            "\x82\xf1",
+            "\x82\xc1",
+            "\x83\x41",
+            "\x83\x61",
+            "\x83\x4a",
+            "\x83\x82",
             // full-width ａ, Ａ, ０ and the marks 、 。 ！ and the full-width space
-            "\x82\x81", "\x82\x60", "\x82\x4f", "\x81\x41", "\x81\x42", "\x81\x49", "\x81\x40",
+            "\x82\x81",
+            "\x82\x60",
+            "\x82\x4f",
+            "\x81\x41",
+            "\x81\x42",
+            "\x81\x49",
+            "\x81\x40",
             // Greek small α ω, Cyrillic small а я, and their capitals
-            "\x83\xbf", "\x83\xd6", "\x84\x70", "\x84\x91", "\x83\x9f", "\x84\x40",
+            "\x83\xbf",
+            "\x83\xd6",
+            "\x84\x70",
+            "\x84\x91",
+            "\x83\x9f",
+            "\x84\x40",
             // half-width katakana, single bytes that are no lead byte, a pair that is no
             // character
-            "\xb1", "\xdf", "\x80", "\xa0", "\xfd", "\x85\x40",
+            "\xb1",
+            "\xdf",
+            "\x80",
+            "\xa0",
+            "\xfd",
+            "\x85\x40",
             // lone lead bytes (before whatever follows, or at the very end)
-            "\x82", "\x83", "\x81", "\xfc",
+            "\x82",
+            "\x83",
+            "\x81",
+            "\xfc",
             // the 0 byte
             std::string(1, '\0'),
         };
-        for (const RomajiRow& row : g_RomajiTable)
-            p.push_back(row.key.GetString());
+        for (const RomajiRow& row : g_RomajiTable) p.push_back(row.key.GetString());
         return p;
     }();
     return pieces;
 }
 
-std::string RandomText(std::mt19937& rng)
-{
+std::string RandomText(std::mt19937& rng) {
     const auto& pieces = Pieces();
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     const int count = static_cast<int>(rng() % 16);
@@ -62,22 +112,19 @@ std::string RandomText(std::mt19937& rng)
         std::string piece = pieces[pick(rng)];
         // Letters in either case, mostly small as typed.
         for (char& c : piece) {
-            if (c >= 'A' && c <= 'Z' && rng() % 4 != 0)
-                c = static_cast<char>(c - 'A' + 'a');
+            if (c >= 'A' && c <= 'Z' && rng() % 4 != 0) c = static_cast<char>(c - 'A' + 'a');
         }
         text += piece;
     }
     return text;
 }
 
-bool Differs(const std::string& text, int nWordChk, ConvertRules rules)
-{
+bool Differs(const std::string& text, int nWordChk, ConvertRules rules) {
     return Literal(text, nWordChk, rules) != Fast(text, nWordChk, rules);
 }
 
 // Removes ranges of bytes, longest first, as long as the text still fails.
-std::string Shrink(std::string text, int nWordChk, ConvertRules rules)
-{
+std::string Shrink(std::string text, int nWordChk, ConvertRules rules) {
     for (std::size_t width = text.size(); width > 0; width /= 2) {
         for (std::size_t at = 0; at + width <= text.size();) {
             std::string shorter = text;
@@ -93,8 +140,7 @@ std::string Shrink(std::string text, int nWordChk, ConvertRules rules)
 
 class RandomTexts : public ::testing::TestWithParam<int> {};
 
-TEST_P(RandomTexts, FastEqualsLiteral)
-{
+TEST_P(RandomTexts, FastEqualsLiteral) {
     std::mt19937 rng(static_cast<std::mt19937::result_type>(20240 + GetParam()));
     const auto count = static_cast<long>(kTextsPerShard * EqualityScale());
     int failures = 0;
@@ -102,14 +148,13 @@ TEST_P(RandomTexts, FastEqualsLiteral)
         const std::string text = RandomText(rng);
         const int nWordChk = rng() % 2 == 0 ? 1 : (rng() % 2 == 0 ? 0 : 2);
         const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
-        if (!Differs(text, nWordChk, rules))
-            continue;
+        if (!Differs(text, nWordChk, rules)) continue;
         ++failures;
         const std::string small = Shrink(text, nWordChk, rules);
         ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(small) << ": literal "
                       << Escaped(Literal(small, nWordChk, rules)) << ", fast "
-                      << Escaped(Fast(small, nWordChk, rules)) << " (found as "
-                      << Escaped(text) << ")";
+                      << Escaped(Fast(small, nWordChk, rules)) << " (found as " << Escaped(text)
+                      << ")";
     }
     EXPECT_EQ(failures, 0);
 }
@@ -118,14 +163,12 @@ INSTANTIATE_TEST_SUITE_P(Shards, RandomTexts, ::testing::Range(0, kShards));
 
 // The streaming contract of ConvertBytes: a text cut at the points that LastCutPoint finds,
 // converted piece by piece with the carry handed on, equals the text converted at once.
-TEST(ConvertBytesPieces, CutPointsGiveTheWholeResult)
-{
+TEST(ConvertBytesPieces, CutPointsGiveTheWholeResult) {
     std::mt19937 rng(7);
     int failures = 0;
     for (int i = 0; i < 20'000 && failures < 5; ++i) {
         std::string text;
-        for (int k = 0; k < 4; ++k)
-            text += RandomText(rng);
+        for (int k = 0; k < 4; ++k) text += RandomText(rng);
         const int nWordChk = static_cast<int>(rng() % 2);
         const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
         std::string whole;
@@ -157,8 +200,7 @@ TEST(ConvertBytesPieces, CutPointsGiveTheWholeResult)
 }
 
 // The cut points themselves, on a few texts where a wrong one would show.
-TEST(ConvertBytesPieces, LastCutPoint)
-{
+TEST(ConvertBytesPieces, LastCutPoint) {
     struct Case {
         std::string text;
         int nWordChk;
@@ -169,16 +211,16 @@ TEST(ConvertBytesPieces, LastCutPoint)
         // word-check mode: after a delimiter other than CR
         {"ka ki", 1, {}, 3},
         {"ka,ki(ku", 1, {}, 6},
-        {"ka\rki", 1, {}, 0},            // the character after a CR belongs to the CR
+        {"ka\rki", 1, {}, 0},  // the character after a CR belongs to the CR
         {"ka\r", 1, {}, 0},
-        {"ka\nki", 1, {}, 0},            // LF is part of a word
-        {"ka\nki", 1, {false, true}, 3}, // unless a lone LF ends words
+        {"ka\nki", 1, {}, 0},             // LF is part of a word
+        {"ka\nki", 1, {false, true}, 3},  // unless a lone LF ends words
         {std::string("ka\0ki", 5), 1, {}, 0},
         {std::string("ka\0ki", 5), 1, {true, false}, 3},
         // whole-text mode: after any byte below 0x40
         {"kaki", 0, {}, 0},
         {"ka\rki", 0, {}, 3},
-        {"ka1\x83\x41", 0, {}, 3},       // never inside ア, whose second byte is 0x41
+        {"ka1\x83\x41", 0, {}, 3},  // never inside ア, whose second byte is 0x41
         {"\x83\x41\x83", 0, {}, 0},
     };
     for (const Case& c : cases) {
@@ -189,8 +231,7 @@ TEST(ConvertBytesPieces, LastCutPoint)
 
 // Whole-text mode hands on that upper-casing has stopped: after the pair 0x85 0x40, which is no
 // character, a small "ka" stays as typed even when it comes in the next piece.
-TEST(ConvertBytesPieces, CarryKeepsUpperCasingStopped)
-{
+TEST(ConvertBytesPieces, CarryKeepsUpperCasingStopped) {
     const std::string first = "ka\x85\x40 ";
     const std::string second = "ka KA";
     std::string out;

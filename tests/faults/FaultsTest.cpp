@@ -3,10 +3,9 @@
 // lost: no file that was good is damaged, and the document keeps its text, path, title and
 // modified flag.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
-
-#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
@@ -228,7 +227,8 @@ TEST_F(Faults, WriteErrorsAtEveryStepOfSaveAsKeepTheDocument) {
         {FailingFileOps::Call::Fsync, EIO, " へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。"},
         {FailingFileOps::Call::Close, EDQUOT, " へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"},
         {FailingFileOps::Call::Rename, EACCES, " へのｱｸｾｽは拒否されました。"},
-        {FailingFileOps::Call::Open, EMFILE, "開いているﾌｧｲﾙが多すぎるため、%1 を開けませんでした。"},
+        {FailingFileOps::Call::Open, EMFILE,
+         "開いているﾌｧｲﾙが多すぎるため、%1 を開けませんでした。"},
     };
     Open(P("doc.txt"), "ka");
     Paste(QStringLiteral("ki"));
@@ -247,8 +247,9 @@ TEST_F(Faults, WriteErrorsAtEveryStepOfSaveAsKeepTheDocument) {
         const QString message = QString::fromUtf8(c.message);
         ASSERT_FALSE(m_prompt.messages.empty());
         EXPECT_EQ(m_prompt.messages.back().text,
-                  message.contains(QStringLiteral("%1")) ? QString(message).replace("%1", P("other.txt"))
-                                                         : P("other.txt") + message);
+                  message.contains(QStringLiteral("%1"))
+                      ? QString(message).replace("%1", P("other.txt"))
+                      : P("other.txt") + message);
         EXPECT_EQ(Now(), before);
         EXPECT_EQ(Get(P("other.txt")), "other");
         EXPECT_EQ(m_folder.Names(), QStringList({"doc.txt", "other.txt"}));
@@ -267,8 +268,8 @@ TEST_F(Faults, FileThatVanishesOrLocksAfterTheDialogLeavesTheDocumentAsItWas) {
     };
     const Case cases[] = {
         {"removed", [](const QString& p) { QFile::remove(p); }, false, kNotFound},
-        {"made unreadable",
-         [](const QString& p) { ::chmod(QFile::encodeName(p).constData(), 0); }, true, kDenied},
+        {"made unreadable", [](const QString& p) { ::chmod(QFile::encodeName(p).constData(), 0); },
+         true, kDenied},
         {"replaced by a folder",
          [](const QString& p) {
              QFile::remove(p);
@@ -288,7 +289,8 @@ TEST_F(Faults, FileThatVanishesOrLocksAfterTheDialogLeavesTheDocumentAsItWas) {
         if (c.unprivileged) {  // the file is the user's own, so that the user can lock it
             const passwd* nobody = ::getpwnam("nobody");
             ASSERT_NE(nobody, nullptr);
-            ASSERT_EQ(::chown(QFile::encodeName(chosen).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+            ASSERT_EQ(
+                ::chown(QFile::encodeName(chosen).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         }
         m_prompt.Clear();
         m_prompt.QueueFile(chosen);
@@ -361,8 +363,8 @@ TEST_F(Faults, FolderThatIsNotWritable) {
 struct StartResult {
     bool started = false;
     int wordChk = -1;
-    bool checked = false;      // the option's check mark
-    QString viewer;            // the conversion of "kaq" typed after the start
+    bool checked = false;  // the option's check mark
+    QString viewer;        // the conversion of "kaq" typed after the start
     int wordChkAfterToggle = -1;
     QStringList messages;
 };
@@ -430,8 +432,8 @@ TEST(BrokenSettings, ProgramStartsWithTheDefaults) {
     struct Case {
         const char* what;
         QByteArray bytes;
-        bool folder = false;        // the settings file is a folder
-        bool unreadable = false;    // mode 000, the program run by an unprivileged user
+        bool folder = false;      // the settings file is a folder
+        bool unreadable = false;  // mode 000, the program run by an unprivileged user
     };
     const Case cases[] = {
         {"no number", "[Kotoami_Settings]\nWordChk=abc\n"},
@@ -441,7 +443,8 @@ TEST(BrokenSettings, ProgramStartsWithTheDefaults) {
         {"more than four bytes", "[Kotoami_Settings]\nWordChk=4294967297\n"},
         {"empty", "[Kotoami_Settings]\nWordChk=\n"},
         {"binary garbage",
-         Bytes("\xff\xfe[\0K\x82\xa0]\n=\n[[[\nWordChk\n\x80\x81=\\\n[Recent File List]\nFile1=\0")},
+         Bytes(
+             "\xff\xfe[\0K\x82\xa0]\n=\n[[[\nWordChk\n\x80\x81=\\\n[Recent File List]\nFile1=\0")},
         {"a folder", {}, true},
         {"unreadable", "[Kotoami_Settings]\nWordChk=0\n", false, true},
     };
@@ -459,7 +462,8 @@ TEST(BrokenSettings, ProgramStartsWithTheDefaults) {
         if (c.unreadable) {
             // The user may enter the folders but not read the file.
             ASSERT_EQ(::chmod(QFile::encodeName(settings.Root()).constData(), 0755), 0);
-            ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(settings.File()).path()).constData(), 0777), 0);
+            ASSERT_EQ(
+                ::chmod(QFile::encodeName(QFileInfo(settings.File()).path()).constData(), 0777), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(settings.File()).constData(), 0), 0);
         }
         const StartResult r = StartAndToggle(c.unreadable);
@@ -492,8 +496,10 @@ TEST(Printing, PrinterThatCannotBeOpenedSaysSoAndEnds) {
     };
     const Case cases[] = {
         {"a printer of that name does not exist",
-         {"/pt", memo, "no such printer", "no driver", "no port"}, {}},
-        {"the default printer cannot start a job", {"/p", memo},
+         {"/pt", memo, "no such printer", "no driver", "no port"},
+         {}},
+        {"the default printer cannot start a job",
+         {"/p", memo},
          folder.Path(QStringLiteral("no/such/folder/out.pdf"))},
     };
     for (const Case& c : cases) {

@@ -82,9 +82,9 @@ protected:
 TEST_F(DocumentTest, UneditedFilesComeBackByteForByte) {
     const std::pair<const char*, std::string> files[] = {
         {"lf.txt", "ka\nki\nku"},
-        {"cr.txt", "ka\rki\r\n"},                       // CR style; the CR LF stays as it is
-        {"nul.txt", std::string("ka\0ki\r\n", 7)},      // nothing after the 0 byte is lost
-        {"sjis.txt", "\x82\xa0\x83\x41 ka\r\n\x81"},    // Shift-JIS with a lone lead byte
+        {"cr.txt", "ka\rki\r\n"},                     // CR style; the CR LF stays as it is
+        {"nul.txt", std::string("ka\0ki\r\n", 7)},    // nothing after the 0 byte is lost
+        {"sjis.txt", "\x82\xa0\x83\x41 ka\r\n\x81"},  // Shift-JIS with a lone lead byte
         // Codes of characters that have two: 髙 and ⅰ in the IBM rows, 纊 in the NEC-selected.
         {"ibm.txt", "\xfb\xfc\x8b\xb4 \xfa\x40 \xed\x40 ka"},
         {"utf8.txt", "\xef\xbb\xbf\xe3\x81\x82 ka\n"},  // UTF-8 with BOM

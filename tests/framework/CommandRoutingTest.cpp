@@ -1,6 +1,14 @@
 // Command routing: the route's order, update handlers before menus and accelerators, disabled
 // commands dropped, failures reported at the boundary.
 
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <new>
+#include <string>
+
 #include "CDocument.h"
 #include "CEditView.h"
 #include "CFrameWnd.h"
@@ -8,18 +16,11 @@
 #include "CWinApp.h"
 #include "FakePrompt.h"
 
-#include <QMenu>
-#include <QMenuBar>
-#include <QTest>
-#include <gtest/gtest.h>
-#include <new>
-#include <string>
-
 namespace {
 
 std::string g_log;  // which handler ran
 
-constexpr UINT kProbe = ID_FILE_SAVE;   // handled by view, document, frame and app
+constexpr UINT kProbe = ID_FILE_SAVE;  // handled by view, document, frame and app
 constexpr UINT kAppOnly = ID_APP_ABOUT;
 
 class TestView : public CEditView {

@@ -1,14 +1,17 @@
 // The bridge between the edit control's text and the bytes of files and of the engine.
 
+#include <gtest/gtest.h>
+
+#include <random>
+
 #include "CodePage.h"
 #include "TextBridge.h"
 
-#include <gtest/gtest.h>
-#include <random>
-
 namespace {
 
-QString Q(std::u16string_view s) { return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size())); }
+QString Q(std::u16string_view s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), qsizetype(s.size()));
+}
 
 std::string Hex(std::string_view bytes) {
     static const char* digits = "0123456789abcdef";
@@ -26,7 +29,8 @@ bool IsCanonicalPair(unsigned char lead, unsigned char trail) {
     const std::int32_t cp = kotoami::Cp932DecodePair(lead, trail);
     if (cp < 0) return true;  // no character: travels as raw bytes
     unsigned char out[2];
-    return kotoami::Cp932Encode(static_cast<char32_t>(cp), out) == 2 && out[0] == lead && out[1] == trail;
+    return kotoami::Cp932Encode(static_cast<char32_t>(cp), out) == 2 && out[0] == lead &&
+           out[1] == trail;
 }
 
 }  // namespace
@@ -62,8 +66,9 @@ TEST(TextBridge, RandomBytesRoundTripExactly) {
     // Bytes -> control -> bytes is the identity for any byte string without a duplicate code;
     // the alphabet leans towards the bytes that matter: line-break bytes, 0, lead and trail
     // ranges, bytes that are no character.
-    const unsigned char interesting[] = {0x00, 0x0A, 0x0D, 0x20, 0x41, 0x61, 0x7F, 0x80, 0x81, 0x82,
-                                         0x9F, 0xA0, 0xA9, 0xDF, 0xE0, 0xEF, 0xFC, 0xFD, 0xFE, 0xFF};
+    const unsigned char interesting[] = {0x00, 0x0A, 0x0D, 0x20, 0x41, 0x61, 0x7F,
+                                         0x80, 0x81, 0x82, 0x9F, 0xA0, 0xA9, 0xDF,
+                                         0xE0, 0xEF, 0xFC, 0xFD, 0xFE, 0xFF};
     std::mt19937 rng(20240611);
     for (int round = 0; round < 3000; ++round) {
         std::string bytes;
@@ -87,7 +92,8 @@ TEST(TextBridge, RandomBytesRoundTripExactly) {
         for (LineEnd style : {LineEnd::CrLf, LineEnd::Lf, LineEnd::Cr}) {
             SCOPED_TRACE(Hex(bytes));
             const QString control = ControlTextFromCp932(bytes, style);
-            ASSERT_FALSE(control.contains(u'\r') || control.contains(u'\n') || control.contains(QChar(0)));
+            ASSERT_FALSE(control.contains(u'\r') || control.contains(u'\n') ||
+                         control.contains(QChar(0)));
             ASSERT_EQ(Cp932FromControlText(control, style), bytes);
         }
     }
@@ -138,7 +144,7 @@ TEST(TextBridge, Cp932LengthCountsTheBytesASaveWrites) {
         {u"aあ\u2029", LineEnd::CrLf, 5, true},
         {u"aあ\u2029", LineEnd::Lf, 4, true},
         {u"\uFF71\uF781\uF700", LineEnd::CrLf, 3, true},  // half-width kana and raw bytes: one each
-        {u"😀\u00A0", LineEnd::CrLf, 4, false},           // not in CP932: two each
+        {u"😀\u00A0", LineEnd::CrLf, 4, false},            // not in CP932: two each
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Q(c.control).toStdString());

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "Codec.h"
 #include "CodePage.h"
+#include "Codec.h"
 #include "Converter.h"
 #include "FastConverter.h"
 #include "FuzzInput.h"
@@ -25,13 +25,11 @@ using fuzzing::Check;
 namespace {
 
 // Leads of the rows whose codes may come back as another code of the same character.
-bool IsDuplicateRowLead(unsigned char lead)
-{
+bool IsDuplicateRowLead(unsigned char lead) {
     return lead == 0x81 || lead == 0x87 || lead == 0xED || lead == 0xEE || lead >= 0xFA;
 }
 
-void ShiftJisRoundTrip(std::string_view bytes)
-{
+void ShiftJisRoundTrip(std::string_view bytes) {
     const std::u16string text = Cp932ToUtf16(bytes);
     std::size_t lost = 1;
     const std::string back = Utf16ToCp932(text, &lost);
@@ -60,8 +58,7 @@ void ShiftJisRoundTrip(std::string_view bytes)
           "edit-control text did not come back from the engine's form");
 }
 
-void Utf8RoundTrip(std::string_view utf8, int nWordChk)
-{
+void Utf8RoundTrip(std::string_view utf8, int nWordChk) {
     EngineText engine;
     std::size_t bad = 0;
     if (!Utf8ToEngine(utf8, engine, bad)) {
@@ -81,10 +78,8 @@ void Utf8RoundTrip(std::string_view utf8, int nWordChk)
     ConvertBytes(engine.bytes, nWordChk, rules, converted);
     std::size_t before = 0;
     std::size_t after = 0;
-    for (const char c : engine.bytes)
-        before += static_cast<unsigned char>(c) == kStandInByte;
-    for (const char c : converted)
-        after += static_cast<unsigned char>(c) == kStandInByte;
+    for (const char c : engine.bytes) before += static_cast<unsigned char>(c) == kStandInByte;
+    for (const char c : converted) after += static_cast<unsigned char>(c) == kStandInByte;
     Check(before == engine.standIns.size(), "stand-ins and kept characters differ in number");
     Check(after == before, "conversion created or dropped a stand-in");
     const std::string out = EngineToUtf8(converted, engine.standIns);
@@ -95,8 +90,7 @@ void Utf8RoundTrip(std::string_view utf8, int nWordChk)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::FuzzInput input(data, size);
     const int nWordChk = input.Byte() & 1;
     const std::string_view text = input.Rest();

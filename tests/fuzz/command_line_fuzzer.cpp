@@ -8,12 +8,11 @@
 // Input: arguments separated by 0 bytes, as UTF-8 (invalid sequences become U+FFFD); the first
 // byte chooses which "/" arguments name existing files.
 
+#include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-#include <QString>
-#include <QStringList>
 
 #include "CommandLineInfo.h"
 #include "FuzzInput.h"
@@ -22,25 +21,19 @@ using fuzzing::Check;
 
 namespace {
 
-bool EqualsIgnoringAsciiCase(const QString& a, std::string_view b)
-{
-    if (a.size() != static_cast<qsizetype>(b.size()))
-        return false;
+bool EqualsIgnoringAsciiCase(const QString& a, std::string_view b) {
+    if (a.size() != static_cast<qsizetype>(b.size())) return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
         char16_t c = a[i].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
         char w = b[static_cast<std::size_t>(i)];
-        if (w >= 'A' && w <= 'Z')
-            w = static_cast<char>(w - 'A' + 'a');
-        if (c != static_cast<char16_t>(w))
-            return false;
+        if (w >= 'A' && w <= 'Z') w = static_cast<char>(w - 'A' + 'a');
+        if (c != static_cast<char16_t>(w)) return false;
     }
     return true;
 }
 
-CCommandLineInfo Model(const QStringList& args, const FileExistsFn& exists)
-{
+CCommandLineInfo Model(const QStringList& args, const FileExistsFn& exists) {
     CCommandLineInfo m;
     bool ended = false;
     for (const QString& arg : args) {
@@ -49,8 +42,8 @@ CCommandLineInfo Model(const QStringList& args, const FileExistsFn& exists)
             continue;
         }
         const bool dash = !ended && arg.startsWith(u'-');
-        const bool slash = !ended && arg.startsWith(u'/') && !arg.mid(1).contains(u'/') &&
-                           !exists(arg);
+        const bool slash =
+            !ended && arg.startsWith(u'/') && !arg.mid(1).contains(u'/') && !exists(arg);
         if (!dash && !slash) {
             // Printer, driver and port follow the file while "pt" is in force; an empty
             // argument leaves its place open.
@@ -62,8 +55,7 @@ CCommandLineInfo Model(const QStringList& args, const FileExistsFn& exists)
                     *place = arg;
                     break;
                 }
-                if (!printTo)
-                    break;
+                if (!printTo) break;
             }
             continue;
         }
@@ -72,7 +64,8 @@ CCommandLineInfo Model(const QStringList& args, const FileExistsFn& exists)
             m.m_nShellCommand = CCommandLineInfo::FilePrintTo;
         else if (s == QLatin1String("p"))
             m.m_nShellCommand = CCommandLineInfo::FilePrint;
-        else if (EqualsIgnoringAsciiCase(s, "unregister") || EqualsIgnoringAsciiCase(s, "unregserver"))
+        else if (EqualsIgnoringAsciiCase(s, "unregister") ||
+                 EqualsIgnoringAsciiCase(s, "unregserver"))
             m.m_nShellCommand = CCommandLineInfo::AppUnregister;
         else if (s == QLatin1String("dde"))
             m.m_nShellCommand = CCommandLineInfo::FileDDE;
@@ -90,8 +83,7 @@ CCommandLineInfo Model(const QStringList& args, const FileExistsFn& exists)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::FuzzInput input(data, size);
     const unsigned char existing = input.Byte();
     QStringList args;
@@ -122,8 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const CCommandLineInfo m = Model(args, exists);
     Check(info.m_nShellCommand == m.m_nShellCommand, "shell command differs from the rules");
     Check(info.m_strFileName == m.m_strFileName, "file name differs from the rules");
-    Check(info.m_strPrinterName == m.m_strPrinterName && info.m_strDriverName == m.m_strDriverName &&
-              info.m_strPortName == m.m_strPortName,
+    Check(info.m_strPrinterName == m.m_strPrinterName &&
+              info.m_strDriverName == m.m_strDriverName && info.m_strPortName == m.m_strPortName,
           "printer, driver or port differs from the rules");
     Check(info.m_bRunEmbedded == m.m_bRunEmbedded, "Embedding differs from the rules");
     Check(info.m_bRunAutomated == m.m_bRunAutomated, "Automation differs from the rules");

@@ -13,22 +13,18 @@
 
 namespace {
 
-void Fail(const char* what, std::string_view text)
-{
+void Fail(const char* what, std::string_view text) {
     std::fprintf(stderr, "%s for the text of %zu bytes:", what, text.size());
-    for (const char c : text)
-        std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+    for (const char c : text) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
     std::fprintf(stderr, "\n");
     std::abort();
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kotoami;
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const int nWordChk = (data[0] & 1) != 0 ? 1 : 0;
     const ConvertRules rules{(data[0] & 2) != 0, (data[0] & 4) != 0};
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -37,15 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ConvertTextLiteral(literal, nWordChk, rules);
     CString fast(text);
     ConvertText(fast, nWordChk, rules);
-    if (!(fast == literal))
-        Fail("fast and literal conversion differ", text);
+    if (!(fast == literal)) Fail("fast and literal conversion differ", text);
 
     const std::size_t cut = LastCutPoint(text.substr(0, text.size() / 2), nWordChk, rules);
     std::string pieces;
     ConvertCarry carry;
     ConvertBytes(text.substr(0, cut), nWordChk, rules, pieces, &carry);
     ConvertBytes(text.substr(cut), nWordChk, rules, pieces, &carry);
-    if (pieces != literal.View())
-        Fail("conversion in two pieces differs", text);
+    if (pieces != literal.View()) Fail("conversion in two pieces differs", text);
     return 0;
 }

@@ -3,6 +3,10 @@
 // not modified, and Save writes the very bytes that were loaded. The export of the shown
 // hiragana then holds the viewer's text.
 
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,11 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <string>
-
-#include <QAction>
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include "CFirstView.h"
 #include "CKotoamiApp.h"
@@ -69,7 +68,9 @@ struct Program {
     void Command(const char* name) {
         frame->findChild<QAction*>(QString::fromLatin1(name))->trigger();
     }
-    QString Path(const char* name) const { return QDir(files.path()).filePath(QString::fromLatin1(name)); }
+    QString Path(const char* name) const {
+        return QDir(files.path()).filePath(QString::fromLatin1(name));
+    }
 };
 
 std::string Get(const QString& path) {
@@ -85,15 +86,13 @@ void Put(const QString& path, std::string_view bytes) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static Program* program = new Program;
     Program& p = *program;
     fuzzing::FuzzInput input(data, size);
     const int nWordChk = input.Byte() & 1;
     const std::string bytes(input.Rest());
-    if (kotoami::g_nWordChk != nWordChk)
-        p.Command("ID_WORDCHK");
+    if (kotoami::g_nWordChk != nWordChk) p.Command("ID_WORDCHK");
 
     p.doc->SetModifiedFlag(false);
     p.Command("ID_FILE_NEW");  // so that the file is never the document's own
@@ -122,10 +121,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     p.prompt.next = p.Path("hiragana.txt");
     QFile::remove(p.prompt.next);
     p.Command("ID_FILE_SAVE_HIRAGANA");
-    Check(Get(p.prompt.next) ==
-              p.doc->EncodeControlText(g_pKotoamiView->GetText(), p.doc->GetEncoding(),
-                                       p.doc->HasUtf8Bom(), nullptr),
+    Check(Get(p.prompt.next) == p.doc->EncodeControlText(g_pKotoamiView->GetText(),
+                                                         p.doc->GetEncoding(), p.doc->HasUtf8Bom(),
+                                                         nullptr),
           "the export does not hold the viewer's text");
-    Check(g_pFirstView->GetText() == text && !p.doc->IsModified(), "the export changed the document");
+    Check(g_pFirstView->GetText() == text && !p.doc->IsModified(),
+          "the export changed the document");
     return 0;
 }

@@ -24,16 +24,14 @@ using fuzzing::Check;
 
 namespace {
 
-std::string WholeShiftJis(std::string_view text, int nWordChk, ConvertRules rules)
-{
+std::string WholeShiftJis(std::string_view text, int nWordChk, ConvertRules rules) {
     std::string out;
     ConvertBytes(text, nWordChk, rules, out);
     return out;
 }
 
 // The UTF-8 result of the whole text and the offset of its first invalid byte (npos if none).
-std::string WholeUtf8(std::string_view text, int nWordChk, ConvertRules rules, std::size_t& bad)
-{
+std::string WholeUtf8(std::string_view text, int nWordChk, ConvertRules rules, std::size_t& bad) {
     EngineText engine;
     bad = std::string_view::npos;
     std::size_t at = 0;
@@ -47,11 +45,9 @@ std::string WholeUtf8(std::string_view text, int nWordChk, ConvertRules rules, s
 // Piece lengths from a small generator seeded by the input.
 class CPieces {
 public:
-    CPieces(unsigned seed, std::size_t largest) : m_state(seed * 2654435761u + 1), m_largest(largest)
-    {
-    }
-    std::size_t Next()
-    {
+    CPieces(unsigned seed, std::size_t largest)
+        : m_state(seed * 2654435761u + 1), m_largest(largest) {}
+    std::size_t Next() {
         m_state = m_state * 1103515245u + 12345u;
         return 1 + (m_state >> 16) % m_largest;
     }
@@ -61,8 +57,7 @@ private:
     std::size_t m_largest;
 };
 
-int MemoryFile(std::string_view bytes)
-{
+int MemoryFile(std::string_view bytes) {
     const int fd = ::memfd_create("fuzz", MFD_CLOEXEC);
     Check(fd >= 0, "memfd_create");
     Check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
@@ -70,8 +65,7 @@ int MemoryFile(std::string_view bytes)
     return fd;
 }
 
-std::string Contents(int fd)
-{
+std::string Contents(int fd) {
     std::string out;
     Check(::lseek(fd, 0, SEEK_SET) == 0, "lseek");
     char buffer[65536];
@@ -82,8 +76,7 @@ std::string Contents(int fd)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzing::FuzzInput input(data, size);
     const unsigned char flags = input.Byte();
     const int nWordChk = flags & 1;
@@ -128,10 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string expected = utf8 ? WholeUtf8(text, nWordChk, filterRules, bad)
                                       : WholeShiftJis(text, nWordChk, filterRules);
     std::vector<std::string> args;
-    if (nWordChk != 1)
-        args.push_back("--whole-text");
-    if (!utf8)
-        args.push_back("--encoding=shift_jis");
+    if (nWordChk != 1) args.push_back("--whole-text");
+    if (!utf8) args.push_back("--encoding=shift_jis");
     cli::RunOptions runOptions;
     runOptions.readBytes = pieces.Next();
     // Segments small enough that a short text already goes to the worker threads.

@@ -3,11 +3,10 @@
 // this is the check that a long run stays clean (leaks included).
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,13 +27,15 @@ namespace {
 // lacks (UTF-8 only), punctuation and CR LF line ends; deterministic.
 std::string Corpus(std::size_t bytes, bool utf8) {
     static const char* const ascii[] = {
-        "konnichiha", "watashi", "ha", "nihongo", "wo", "benkyou", "shiteimasu", "kyou",
-        "tenki", "ga", "ii", "desu", "ne", "sayounara", "gakkou", "chotto", "matte",
-        "kudasai", "nnn", "xtu", "KAISHA", "Tokyo", "mail", "2026", "q", "zzz",
+        "konnichiha", "watashi", "ha",    "nihongo", "wo",   "benkyou", "shiteimasu",
+        "kyou",       "tenki",   "ga",    "ii",      "desu", "ne",      "sayounara",
+        "gakkou",     "chotto",  "matte", "kudasai", "nnn",  "xtu",     "KAISHA",
+        "Tokyo",      "mail",    "2026",  "q",       "zzz",
     };
     static const char* const sjis[] = {"\x82\xa0", "\x8a\xbf\x8e\x9a", "\xb6\xc5"};  // あ 漢字 ｶﾅ
-    static const char* const utf[] = {"\xe3\x81\x82", "\xe6\xbc\xa2\xe5\xad\x97", "\xef\xbd\xb6",
-                                      "\xc3\xa9", "\xf0\x9f\x98\x80", "\xe3\x80\x9c"};  // あ 漢字 ｶ é 😀 〜
+    static const char* const utf[] = {"\xe3\x81\x82",     "\xe6\xbc\xa2\xe5\xad\x97",
+                                      "\xef\xbd\xb6",     "\xc3\xa9",
+                                      "\xf0\x9f\x98\x80", "\xe3\x80\x9c"};  // あ 漢字 ｶ é 😀 〜
     static const char* const gaps[] = {" ", " ", " ", ", ", "(", ") ", "\r\n", ". "};
     std::mt19937 rng(8);
     std::string text;

@@ -43,8 +43,9 @@ long EnvNumber(const char* name, long fallback) {
 // What the user types and pastes: romaji with its delimiters, kana and kanji, half-width
 // katakana, and characters Shift-JIS cannot hold.
 const QString kPieces[] = {
-    "ka", "shi", "tsu", "n", "nn", "kya", "tte", "xtu", "a", "i", "u", "e", "o", "q", "x",
-    "KA", "Shi", " ", ",", "(", ")", "\n", "\n", "あ", "漢字", "ｶﾅ", "ﾟｱ", "é", "😀", "〜", "1",
+    "ka", "shi", "tsu",  "n",  "nn", "kya", "tte", "xtu", "a", "i", "u",
+    "e",  "o",   "q",    "x",  "KA", "Shi", " ",   ",",   "(", ")", "\n",
+    "\n", "あ",  "漢字", "ｶﾅ", "ﾟｱ", "é",   "😀",   "〜",  "1",
 };
 
 QString RandomText(std::mt19937& rng, int pieces) {
@@ -129,90 +130,94 @@ protected:
 
     void Act(std::mt19937& rng, int kind) {
         switch (kind) {
-        case 0: case 1: case 2: case 3: {  // type a few characters at a random place
-            // A place between two characters, as the user can put the cursor: never between the
-            // halves of a surrogate pair.
-            const QString before = g_pFirstView->GetText();
-            auto at = static_cast<int>(rng() % (before.size() + 1));
-            if (at > 0 && at < before.size() && before[at - 1].isHighSurrogate() &&
-                before[at].isLowSurrogate())
-                ++at;
-            QTextCursor cursor = g_pFirstView->textCursor();
-            cursor.setPosition(at);
-            g_pFirstView->setTextCursor(cursor);
-            // One key event per piece, so that a character outside the BMP arrives whole.
-            for (int i = 1 + static_cast<int>(rng() % 4); i > 0; --i) {
-                const QString& piece = kPieces[rng() % std::size(kPieces)];
-                if (piece == u"\n")
-                    QTest::keyClick(g_pFirstView, Qt::Key_Return);
-                else
-                    QTest::sendKeyEvent(QTest::Click, g_pFirstView, Qt::Key_unknown, piece,
-                                        Qt::NoModifier);
+            case 0:
+            case 1:
+            case 2:
+            case 3: {  // type a few characters at a random place
+                // A place between two characters, as the user can put the cursor: never between the
+                // halves of a surrogate pair.
+                const QString before = g_pFirstView->GetText();
+                auto at = static_cast<int>(rng() % (before.size() + 1));
+                if (at > 0 && at < before.size() && before[at - 1].isHighSurrogate() &&
+                    before[at].isLowSurrogate())
+                    ++at;
+                QTextCursor cursor = g_pFirstView->textCursor();
+                cursor.setPosition(at);
+                g_pFirstView->setTextCursor(cursor);
+                // One key event per piece, so that a character outside the BMP arrives whole.
+                for (int i = 1 + static_cast<int>(rng() % 4); i > 0; --i) {
+                    const QString& piece = kPieces[rng() % std::size(kPieces)];
+                    if (piece == u"\n")
+                        QTest::keyClick(g_pFirstView, Qt::Key_Return);
+                    else
+                        QTest::sendKeyEvent(QTest::Click, g_pFirstView, Qt::Key_unknown, piece,
+                                            Qt::NoModifier);
+                }
+                break;
             }
-            break;
-        }
-        case 4: {  // paste a long text
-            const int pieces = rng() % 8 == 0 ? 40000 : 1 + static_cast<int>(rng() % 3000);
-            QApplication::clipboard()->setText(RandomText(rng, pieces));
-            Command("ID_EDIT_PASTE");
-            break;
-        }
-        case 5: case 6:
-            Command("ID_EDIT_UNDO");
-            break;
-        case 7:
-            Command("ID_WORDCHK");
-            break;
-        case 8:
-            AnswerSaveChanges();
-            Command("ID_FILE_NEW");
-            EXPECT_TRUE(g_pFirstView->GetText().isEmpty());
-            break;
-        case 9: {  // open a file saved before
-            if (m_saved.empty()) break;
-            const QString path = m_saved[rng() % m_saved.size()];
-            if (path != m_doc->GetPathName()) AnswerSaveChanges();
-            const std::string bytes = filetest::Get(path);
-            const bool own = path == m_doc->GetPathName();
-            m_prompt.QueueFile(path);
-            Command("ID_FILE_OPEN");
-            if (!own) {
-                EXPECT_EQ(m_doc->GetPathName(), path);
-                EXPECT_EQ(Decoded(bytes, m_doc->GetEncoding(), m_doc->HasUtf8Bom()),
-                          g_pFirstView->GetText());
+            case 4: {  // paste a long text
+                const int pieces = rng() % 8 == 0 ? 40000 : 1 + static_cast<int>(rng() % 3000);
+                QApplication::clipboard()->setText(RandomText(rng, pieces));
+                Command("ID_EDIT_PASTE");
+                break;
             }
-            break;
-        }
-        case 10: {  // Save, or Save As under a new name
-            const bool as = m_doc->GetPathName().isEmpty() || rng() % 3 == 0;
-            AnswerUtf8Question();
-            const QString path = as ? NewPath() : m_doc->GetPathName();
-            if (as) m_prompt.QueueFile(path);
-            Command(as ? "ID_FILE_SAVE_AS" : "ID_FILE_SAVE");
-            CheckSaved(path);
-            break;
-        }
-        case 11: {  // export
-            const QString path = NewPath();
-            m_prompt.QueueFile(path);
-            const bool modified = m_doc->IsModified();
-            // Characters Shift-JIS cannot hold: the question, Yes, and the file is UTF-8.
-            std::size_t lost = 0;
-            m_doc->EncodeControlText(g_pKotoamiView->GetText(), m_doc->GetEncoding(),
-                                     m_doc->HasUtf8Bom(), &lost);
-            const bool toUtf8 = m_doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0;
-            if (toUtf8) m_prompt.QueueAnswer(MsgResult::Yes);
-            const TextEncoding encoding = toUtf8 ? TextEncoding::Utf8 : m_doc->GetEncoding();
-            const bool bom = !toUtf8 && m_doc->HasUtf8Bom();
-            Command("ID_FILE_SAVE_HIRAGANA");
-            EXPECT_EQ(Decoded(filetest::Get(path), encoding, bom), g_pKotoamiView->GetText());
-            EXPECT_EQ(m_doc->IsModified(), modified);
-            break;
-        }
-        default:  // F6: the other pane
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame,
-                            Qt::Key_F6);
-            break;
+            case 5:
+            case 6:
+                Command("ID_EDIT_UNDO");
+                break;
+            case 7:
+                Command("ID_WORDCHK");
+                break;
+            case 8:
+                AnswerSaveChanges();
+                Command("ID_FILE_NEW");
+                EXPECT_TRUE(g_pFirstView->GetText().isEmpty());
+                break;
+            case 9: {  // open a file saved before
+                if (m_saved.empty()) break;
+                const QString path = m_saved[rng() % m_saved.size()];
+                if (path != m_doc->GetPathName()) AnswerSaveChanges();
+                const std::string bytes = filetest::Get(path);
+                const bool own = path == m_doc->GetPathName();
+                m_prompt.QueueFile(path);
+                Command("ID_FILE_OPEN");
+                if (!own) {
+                    EXPECT_EQ(m_doc->GetPathName(), path);
+                    EXPECT_EQ(Decoded(bytes, m_doc->GetEncoding(), m_doc->HasUtf8Bom()),
+                              g_pFirstView->GetText());
+                }
+                break;
+            }
+            case 10: {  // Save, or Save As under a new name
+                const bool as = m_doc->GetPathName().isEmpty() || rng() % 3 == 0;
+                AnswerUtf8Question();
+                const QString path = as ? NewPath() : m_doc->GetPathName();
+                if (as) m_prompt.QueueFile(path);
+                Command(as ? "ID_FILE_SAVE_AS" : "ID_FILE_SAVE");
+                CheckSaved(path);
+                break;
+            }
+            case 11: {  // export
+                const QString path = NewPath();
+                m_prompt.QueueFile(path);
+                const bool modified = m_doc->IsModified();
+                // Characters Shift-JIS cannot hold: the question, Yes, and the file is UTF-8.
+                std::size_t lost = 0;
+                m_doc->EncodeControlText(g_pKotoamiView->GetText(), m_doc->GetEncoding(),
+                                         m_doc->HasUtf8Bom(), &lost);
+                const bool toUtf8 = m_doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0;
+                if (toUtf8) m_prompt.QueueAnswer(MsgResult::Yes);
+                const TextEncoding encoding = toUtf8 ? TextEncoding::Utf8 : m_doc->GetEncoding();
+                const bool bom = !toUtf8 && m_doc->HasUtf8Bom();
+                Command("ID_FILE_SAVE_HIRAGANA");
+                EXPECT_EQ(Decoded(filetest::Get(path), encoding, bom), g_pKotoamiView->GetText());
+                EXPECT_EQ(m_doc->IsModified(), modified);
+                break;
+            }
+            default:  // F6: the other pane
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame,
+                                Qt::Key_F6);
+                break;
         }
     }
 
@@ -240,8 +245,8 @@ TEST_F(Soak, RandomUserActionsKeepViewerAndFilesExact) {
             Command("ID_FILE_NEW");
         }
         const int kind = static_cast<int>(rng() % 13);
-        SCOPED_TRACE(testing::Message() << "seed " << seed << ", action " << done << " (kind "
-                                        << kind << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "seed " << seed << ", action " << done << " (kind " << kind << ")");
         Act(rng, kind);
         ASSERT_EQ(g_pKotoamiView->GetText(), Expected(g_pFirstView->GetText()));
         ASSERT_EQ(m_prompt.unanswered, 0) << "a question the soak did not foresee";

@@ -20,9 +20,12 @@ MsgResult FakePrompt::ShowMessage(QWidget*, const MessageRequest& request) {
     }
     ++unanswered;
     switch (request.buttons) {
-        case MsgButtons::Ok: return MsgResult::Ok;
-        case MsgButtons::YesNo: return MsgResult::No;
-        default: return MsgResult::Cancel;
+        case MsgButtons::Ok:
+            return MsgResult::Ok;
+        case MsgButtons::YesNo:
+            return MsgResult::No;
+        default:
+            return MsgResult::Cancel;
     }
 }
 

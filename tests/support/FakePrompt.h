@@ -4,11 +4,11 @@
 // changes least (Cancel, else No, else OK) and an unqueued file dialog is cancelled; both count
 // as unanswered so that a test can insist on having foreseen every question.
 
-#include "UserPrompt.h"
-
 #include <deque>
 #include <optional>
 #include <vector>
+
+#include "UserPrompt.h"
 
 class FakePrompt : public IUserPrompt {
 public:

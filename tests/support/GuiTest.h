@@ -1,11 +1,11 @@
 #pragma once
 // Helpers for GUI tests that run under the main of GuiTestMain.cpp.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QObject>
 #include <QString>
-
-#include <gtest/gtest.h>
 
 // The private settings folder of this test process (XDG_CONFIG_HOME).
 QString TestConfigHome();

@@ -2,15 +2,16 @@
 // are chosen before the QApplication exists, so that parallel test processes never share
 // settings and no display is needed. Qt's texts are Japanese, as in the program.
 
-#include "CWinApp.h"
-#include "GuiTest.h"
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
-#include <gtest/gtest.h>
+
+#include "CWinApp.h"
+#include "GuiTest.h"
 
 // Qt and fontconfig are not built with the sanitizers: their caches would read as leaks.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -23,7 +24,9 @@ QString TestConfigHome() { return g_configHome; }
 
 QString TestSettingsFile() { return g_configHome + QStringLiteral("/ORVEK Kotoami/Kotoami.conf"); }
 
-void ResetTestSettings() { QDir(g_configHome + QStringLiteral("/ORVEK Kotoami")).removeRecursively(); }
+void ResetTestSettings() {
+    QDir(g_configHome + QStringLiteral("/ORVEK Kotoami")).removeRecursively();
+}
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
