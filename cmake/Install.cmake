@@ -13,7 +13,7 @@ set(KOTOAMI_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(KOTOAMI_RELEASE_DATE ${KOTOAMI_VI_ReleaseDate})
 
 # kotoami-convert brings its own install rule (cli/CMakeLists.txt).
-if(TARGET kotoami)
+if(KOTOAMI_GUI)
     install(TARGETS kotoami RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 

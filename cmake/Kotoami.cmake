@@ -19,9 +19,10 @@ function(kotoami_warnings target)
     endif()
 endfunction()
 
-# kotoami_add_test(name SOURCES ... LIBS ... [GUI] [PROPERTIES ...]): a GoogleTest binary
-# registered with CTest. GUI tests bring their own main (tests/support), which selects the
-# offscreen platform and a private settings folder before the QApplication exists.
+# kotoami_add_test(name SOURCES ... LIBS ... [GUI] [PROPERTIES name value ...]): a GoogleTest
+# binary registered with CTest, PROPERTIES set on each of its tests (TIMEOUT 600, say). GUI
+# tests bring their own main (tests/support), which selects the offscreen platform and a private
+# settings folder before the QApplication exists.
 function(kotoami_add_test name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     find_package(GTest REQUIRED)
@@ -32,5 +33,9 @@ function(kotoami_add_test name)
     endif()
     kotoami_warnings(${name})
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 ${T_PROPERTIES})
+    if(T_PROPERTIES)
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ${T_PROPERTIES})
+    else()
+        gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
+    endif()
 endfunction()
