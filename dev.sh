@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(
-    g++ clang cmake ninja-build python3 pkg-config
+    g++ clang clang-format-14 cmake ninja-build python3 pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n
     fonts-ipafont-gothic poppler-utils desktop-file-utils appstream valgrind dpkg-dev
@@ -45,6 +45,8 @@ case "${1:-}" in
         ;;
     test)
         deps
+        # Every source file as .clang-format has it (clang-format 14), before the long builds.
+        bash tools/check-format.sh
         build dev
         ctest --preset dev -j "$jobs"
         # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
@@ -52,7 +54,7 @@ case "${1:-}" in
         build asan-ubsan
         KOTOAMI_EQUALITY_SCALE=0.1 UBSAN_OPTIONS=print_stacktrace=1 \
             ctest --preset asan-ubsan -j "$jobs"
-        if [ -f tools/check-generated.sh ]; then bash tools/check-generated.sh; fi
+        bash tools/check-generated.sh
         ;;
     *)
         sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
