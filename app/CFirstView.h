@@ -1,7 +1,8 @@
 #pragma once
-// The romaji editor, the upper pane: every change of its text is converted as a whole and the
-// result replaces the text of the hiragana viewer. m_strText keeps the last converted text,
-// which the viewer shows and the hiragana export writes.
+// The romaji editor, the upper pane. Each change of its text is converted as it is typed: only
+// the segments of the text that the edit reached are converted again (LiveConversion.h), and
+// the hiragana viewer replaces only the part of its text that changed. m_strText keeps the whole
+// converted text, which the viewer shows and the hiragana export writes.
 
 #include <string>
 
