@@ -13,13 +13,7 @@
 #include <array>
 #include <random>
 
-#include "CFirstView.h"
-#include "CKotoamiApp.h"
-#include "CKotoamiView.h"
-#include "CMainFrame.h"
 #include "Converter.h"
-#include "FakePrompt.h"
-#include "GuiTest.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -76,11 +70,6 @@ QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
     }
     text.chop(1);  // the text itself ends in a word, where typing goes on
     return text;
-}
-
-// Types text as one key event, as an input method commits it.
-void Type(QWidget* w, const QString& text) {
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, text, Qt::NoModifier);
 }
 
 class Live : public WindowFixture {
@@ -147,7 +136,7 @@ TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
                 case 0:
                 case 1:
                 case 2:
-                    Type(editor, Piece(rng));
+                    Commit(Piece(rng));
                     break;
                 case 3:
                     QTest::keyClick(editor, Qt::Key_Return);
@@ -165,7 +154,7 @@ TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
                     if (pick(0, 1) == 0)
                         QTest::keyClick(editor, Qt::Key_Backspace);
                     else
-                        Type(editor, Piece(rng));
+                        Commit(Piece(rng));
                     break;
                 }
                 default: {
@@ -191,7 +180,7 @@ TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
     Load(LongText(rng, 300, false));
     const QString before = viewer->GetText();
     PlaceCaretOnLine(1);
-    Type(editor, QString::fromUtf16(u"\uF785@"));
+    Commit(QString::fromUtf16(u"\uF785@"));
     ExpectTrueToTheEditor();
     const QString stopped = viewer->GetText();
     EXPECT_NE(stopped.right(200), before.right(200));  // the last line is no longer converted
@@ -294,7 +283,7 @@ TEST_F(Live, InputNearTheLimitNeverExceedsIt) {
             QTest::keyClick(editor, Qt::Key_Return);
         } else {
             const QString key = QString::fromUtf16(keys[op - 2]);
-            Type(editor, key);
+            Commit(key);
             const qint64 after = Cp932Length(editor->GetText(), LineEnd::CrLf);
             if (before + Cp932Length(key, LineEnd::CrLf) <= limit)
                 EXPECT_GT(after, before) << "refused with room left, step " << step;

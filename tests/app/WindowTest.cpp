@@ -15,13 +15,7 @@
 #include <QTest>
 
 #include "CDocument.h"
-#include "CFirstView.h"
-#include "CKotoamiApp.h"
-#include "CKotoamiView.h"
-#include "CMainFrame.h"
 #include "Converter.h"
-#include "FakePrompt.h"
-#include "GuiTest.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -54,18 +48,6 @@ protected:
         return Action(name)->isEnabled();
     }
     bool Modified() { return editor->GetDocument()->IsModified(); }
-
-    // Types keys as a user would: '\n' is Enter, '\b' Backspace.
-    void Type(QWidget* w, const QString& keys) {
-        for (QChar c : keys) {
-            if (c == u'\n')
-                QTest::keyClick(w, Qt::Key_Return);
-            else if (c == u'\b')
-                QTest::keyClick(w, Qt::Key_Backspace);
-            else
-                QTest::keyClicks(w, QString(c));
-        }
-    }
 };
 
 }  // namespace

@@ -9,18 +9,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <memory>
 
 #include "AppIcon.h"
 #include "Browser.h"
 #include "CDialog.h"
-#include "CFirstView.h"
-#include "CKotoamiApp.h"
-#include "CMainFrame.h"
-#include "FakePrompt.h"
-#include "GuiTest.h"
 #include "ModalDialog.h"
 #include "TextBridge.h"
+#include "WindowFixture.h"
 
 namespace {
 
@@ -33,32 +28,23 @@ public:
     int calls = 0;
 };
 
-class HelpMenu : public ::testing::Test {
+class HelpMenu : public WindowFixture {
 protected:
     void SetUp() override {
-        ResetTestSettings();
         SetBrowser(&browser);
-        app = std::make_unique<CKotoamiApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
+        WindowFixture::SetUp();
         frame->setGeometry(120, 90, 800, 600);
-        frame->show();
-        QApplication::setActiveWindow(frame);
         ASSERT_TRUE(QTest::qWaitFor([this] { return frame->isActiveWindow(); }));
-        g_pFirstView->setFocus();
-        QTest::keyClicks(g_pFirstView, "ka");
+        QTest::keyClicks(editor, "ka");
     }
     void TearDown() override {
-        if (app) app->ExitInstance();
-        app.reset();
+        WindowFixture::TearDown();
         SetBrowser(nullptr);
     }
 
     QAction* Action(const char* name) {
         return frame->menuBar()->findChild<QAction*>(QString::fromLatin1(name));
     }
-    QString EditorText() { return g_pFirstView->toPlainText(); }
 
     // The keys of the main window, pressed while a dialog is open: the accelerators for New, Open,
     // Save and the next pane, and plain typing; given both to the dialog, which has the keyboard,
@@ -79,9 +65,6 @@ protected:
     }
 
     NoBrowser browser;
-    FakePrompt prompt;
-    std::unique_ptr<CKotoamiApp> app;
-    CMainFrame* frame = nullptr;
 };
 
 TEST_F(HelpMenu, EachItemOpensItsDialogModallyOverTheMainWindow) {
@@ -130,8 +113,8 @@ TEST_F(HelpMenu, EachItemOpensItsDialogModallyOverTheMainWindow) {
         EXPECT_EQ(EditorText(), QStringLiteral("ka"));
     }
     // The main window takes keys again.
-    g_pFirstView->setFocus();
-    QTest::keyClicks(g_pFirstView, "ki");
+    editor->setFocus();
+    QTest::keyClicks(editor, "ki");
     EXPECT_EQ(EditorText(), QStringLiteral("kaki"));
 }
 

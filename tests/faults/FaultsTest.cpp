@@ -28,6 +28,7 @@
 #include "FileTestSupport.h"
 #include "GuiTest.h"
 #include "Print.h"
+#include "WindowFixture.h"
 
 using filetest::AsUnprivileged;
 using filetest::Exists;
@@ -93,38 +94,28 @@ private:
 };
 
 // One main window per test, as a start without arguments makes it.
-class Faults : public ::testing::Test {
+class Faults : public WindowFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.IsValid());
-        ResetTestSettings();
-        m_app = std::make_unique<CKotoamiApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-        ASSERT_NE(m_frame, nullptr);
-        m_doc = dynamic_cast<CKotoamiDoc*>(m_frame->GetActiveDocument());
-        ASSERT_NE(m_doc, nullptr);
+        WindowFixture::SetUp();
     }
     void TearDown() override {
-        if (m_doc) m_doc->SetModifiedFlag(false);
-        EXPECT_EQ(m_prompt.unanswered, 0) << "a question or dialog the test did not foresee";
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
+        EXPECT_EQ(prompt.unanswered, 0) << "a question or dialog the test did not foresee";
+        WindowFixture::TearDown();
     }
 
-    void Command(const char* name) { TriggerCommand(m_frame, name); }
     // Pastes text at the end of the editor, as the user would.
-    void Paste(const QString& text) {
-        QApplication::clipboard()->setText(text);
-        g_pFirstView->moveCursor(QTextCursor::End);
-        Command("ID_EDIT_PASTE");
+    void PasteAtEnd(const QString& text) {
+        editor->moveCursor(QTextCursor::End);
+        Paste(text);
     }
     // A fresh start on the file (opening the document's own file again would do nothing).
     void Open(const QString& path, const std::string& bytes) {
-        m_doc->SetModifiedFlag(false);
+        doc->SetModifiedFlag(false);
         Command("ID_FILE_NEW");
         ASSERT_TRUE(Put(path, bytes));
-        ASSERT_TRUE(m_app->OpenDocumentFile(path));
+        ASSERT_TRUE(app->OpenDocumentFile(path));
     }
     QString P(const char* name) const { return m_folder.Path(QString::fromUtf8(name)); }
 
@@ -135,20 +126,10 @@ protected:
         bool operator==(const State&) const = default;
     };
     State Now() const {
-        return {g_pFirstView->GetText(), g_pKotoamiView->GetText(), m_doc->GetPathName(),
-                m_doc->GetTitle(), m_doc->IsModified()};
-    }
-    QStringList Texts() const {
-        QStringList texts;
-        for (const MessageRequest& m : m_prompt.messages) texts << m.text;
-        return texts;
+        return {EditorText(), ViewerText(), doc->GetPathName(), doc->GetTitle(), doc->IsModified()};
     }
 
     Folder m_folder;
-    FakePrompt m_prompt;
-    std::unique_ptr<CKotoamiApp> m_app;
-    CMainFrame* m_frame = nullptr;
-    CKotoamiDoc* m_doc = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -175,21 +156,21 @@ TEST_F(Faults, FullDiskDuringSaveSaveAsAndExportLosesNothing) {
         QFile::remove(P("new.txt"));
         ASSERT_TRUE(Put(P("other.txt"), old));
         Open(P("doc.txt"), old);
-        if (c.edited) Paste(QString(200, u'k') + QStringLiteral("a"));
+        if (c.edited) PasteAtEnd(QString(200, u'k') + QStringLiteral("a"));
         const State before = Now();
-        m_prompt.Clear();
+        prompt.Clear();
         if (QByteArray(c.command) != "ID_FILE_SAVE") {
-            m_prompt.QueueFile(P(c.target));
-            if (c.targetExists) m_prompt.QueueAnswer(MsgResult::Yes);  // replace it?
+            prompt.QueueFile(P(c.target));
+            if (c.targetExists) prompt.QueueAnswer(MsgResult::Yes);  // replace it?
         }
-        m_prompt.QueueAnswer(MsgResult::Ok);
+        prompt.QueueAnswer(MsgResult::Ok);
         {
             FileSizeLimit limit(16);
             ASSERT_TRUE(limit.Active());
             Command(c.command);
         }
-        ASSERT_FALSE(m_prompt.messages.empty());
-        EXPECT_EQ(m_prompt.messages.back().text, P(c.target) + kDiskFull);
+        ASSERT_FALSE(prompt.messages.empty());
+        EXPECT_EQ(prompt.messages.back().text, P(c.target) + kDiskFull);
         EXPECT_EQ(Now(), before);
         EXPECT_EQ(Get(P("doc.txt")), old);
         EXPECT_EQ(Get(P("other.txt")), old);
@@ -201,16 +182,16 @@ TEST_F(Faults, FullDiskDuringSaveSaveAsAndExportLosesNothing) {
         EXPECT_EQ(m_folder.Names(), expected);
 
         // With room again the same command succeeds: nothing was lost on the way.
-        m_prompt.Clear();
+        prompt.Clear();
         if (QByteArray(c.command) != "ID_FILE_SAVE") {
-            m_prompt.QueueFile(P(c.target));
-            if (c.targetExists) m_prompt.QueueAnswer(MsgResult::Yes);
+            prompt.QueueFile(P(c.target));
+            if (c.targetExists) prompt.QueueAnswer(MsgResult::Yes);
         }
         Command(c.command);
-        EXPECT_TRUE(m_prompt.messages.size() <= 1u);
+        EXPECT_TRUE(prompt.messages.size() <= 1u);
         const std::string written = Get(P(c.target));
         if (QByteArray(c.command) == "ID_FILE_SAVE_HIRAGANA")
-            EXPECT_EQ(written, std::string(g_pFirstView->m_strText.View()));
+            EXPECT_EQ(written, std::string(editor->m_strText.View()));
         else
             EXPECT_EQ(QString::fromStdString(written), before.text);
     }
@@ -231,25 +212,24 @@ TEST_F(Faults, WriteErrorsAtEveryStepOfSaveAsKeepTheDocument) {
          "開いているﾌｧｲﾙが多すぎるため、%1 を開けませんでした。"},
     };
     Open(P("doc.txt"), "ka");
-    Paste(QStringLiteral("ki"));
+    PasteAtEnd(QStringLiteral("ki"));
     ASSERT_TRUE(Put(P("other.txt"), "other"));
     const State before = Now();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        m_prompt.Clear();
-        m_prompt.QueueFile(P("other.txt"));
-        m_prompt.QueueAnswer(MsgResult::Yes);
-        m_prompt.QueueAnswer(MsgResult::Ok);
+        prompt.Clear();
+        prompt.QueueFile(P("other.txt"));
+        prompt.QueueAnswer(MsgResult::Yes);
+        prompt.QueueAnswer(MsgResult::Ok);
         {
             FailingFileOps ops(c.call, c.error);
             Command("ID_FILE_SAVE_AS");
         }
         const QString message = QString::fromUtf8(c.message);
-        ASSERT_FALSE(m_prompt.messages.empty());
-        EXPECT_EQ(m_prompt.messages.back().text,
-                  message.contains(QStringLiteral("%1"))
-                      ? QString(message).replace("%1", P("other.txt"))
-                      : P("other.txt") + message);
+        ASSERT_FALSE(prompt.messages.empty());
+        EXPECT_EQ(prompt.messages.back().text, message.contains(QStringLiteral("%1"))
+                                                   ? QString(message).replace("%1", P("other.txt"))
+                                                   : P("other.txt") + message);
         EXPECT_EQ(Now(), before);
         EXPECT_EQ(Get(P("other.txt")), "other");
         EXPECT_EQ(m_folder.Names(), QStringList({"doc.txt", "other.txt"}));
@@ -280,7 +260,7 @@ TEST_F(Faults, FileThatVanishesOrLocksAfterTheDialogLeavesTheDocumentAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Open(P("doc.txt"), "ka");
-        Paste(QStringLiteral("ki"));  // unsaved work
+        PasteAtEnd(QStringLiteral("ki"));  // unsaved work
         const State before = Now();
         const QString chosen = P("chosen.txt");
         QDir(chosen).removeRecursively();
@@ -292,10 +272,10 @@ TEST_F(Faults, FileThatVanishesOrLocksAfterTheDialogLeavesTheDocumentAsItWas) {
             ASSERT_EQ(
                 ::chown(QFile::encodeName(chosen).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         }
-        m_prompt.Clear();
-        m_prompt.QueueFile(chosen);
-        m_prompt.QueueAnswer(MsgResult::No);  // save the changes first? No
-        m_prompt.QueueAnswer(MsgResult::Ok);
+        prompt.Clear();
+        prompt.QueueFile(chosen);
+        prompt.QueueAnswer(MsgResult::No);  // save the changes first? No
+        prompt.QueueAnswer(MsgResult::Ok);
         {
             RacingFileOps ops(chosen, c.race);
             std::unique_ptr<AsUnprivileged> user;
@@ -306,7 +286,8 @@ TEST_F(Faults, FileThatVanishesOrLocksAfterTheDialogLeavesTheDocumentAsItWas) {
             Command("ID_FILE_OPEN");
         }
         // The open that then fails leaves the unsaved text in place.
-        EXPECT_EQ(Texts(), QStringList({"doc.txt への変更を保存しますか?", chosen + c.message}));
+        EXPECT_EQ(MessageTexts(),
+                  QStringList({"doc.txt への変更を保存しますか?", chosen + c.message}));
         EXPECT_EQ(Now(), before);
         EXPECT_EQ(Get(P("doc.txt")), "ka");
     }
@@ -321,37 +302,37 @@ TEST_F(Faults, FolderThatIsNotWritable) {
     ASSERT_TRUE(Put(inside, "ka", 0666));  // the file itself may be written
     ASSERT_EQ(::chmod(QFile::encodeName(P("locked")).constData(), 0555), 0);
     Open(inside, "ka");
-    Paste(QStringLiteral("ki"));
+    PasteAtEnd(QStringLiteral("ki"));
     const State before = Now();
 
     // Save As to a new name there: refused, with the full path.
-    m_prompt.QueueFile(P("locked/new.txt"));
-    m_prompt.QueueAnswer(MsgResult::Ok);
+    prompt.QueueFile(P("locked/new.txt"));
+    prompt.QueueAnswer(MsgResult::Ok);
     {
         AsUnprivileged user;
         ASSERT_TRUE(user.Active());
         Command("ID_FILE_SAVE_AS");
     }
-    EXPECT_EQ(Texts(), QStringList({P("locked/new.txt") + kDenied}));
+    EXPECT_EQ(MessageTexts(), QStringList({P("locked/new.txt") + kDenied}));
     EXPECT_EQ(Now(), before);
     EXPECT_FALSE(Exists(P("locked/new.txt")));
 
     // Save over the writable file: no complete copy can be made beside it to replace it
     // with, so Save asks for another name, as for a read-only file, and the file stays whole.
-    m_prompt.Clear();
-    m_prompt.QueueFile(P("saved.txt"));
+    prompt.Clear();
+    prompt.QueueFile(P("saved.txt"));
     {
         AsUnprivileged user;
         ASSERT_TRUE(user.Active());
         Command("ID_FILE_SAVE");
     }
-    ASSERT_EQ(m_prompt.fileDialogs.size(), 1u);
-    EXPECT_EQ(m_prompt.fileDialogs[0].initialName, inside);
-    EXPECT_TRUE(m_prompt.messages.empty());
+    ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompt.fileDialogs[0].initialName, inside);
+    EXPECT_TRUE(prompt.messages.empty());
     EXPECT_EQ(Get(inside), "ka");
     EXPECT_EQ(Get(P("saved.txt")), "kaki");
-    EXPECT_EQ(m_doc->GetPathName(), P("saved.txt"));
-    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), P("saved.txt"));
+    EXPECT_FALSE(doc->IsModified());
     ::chmod(QFile::encodeName(P("locked")).constData(), 0755);
     EXPECT_EQ(QDir(P("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
 }

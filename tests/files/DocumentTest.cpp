@@ -6,14 +6,8 @@
 #include <QAction>
 #include <QTest>
 
-#include "CFirstView.h"
-#include "CKotoamiApp.h"
-#include "CKotoamiDoc.h"
-#include "CKotoamiView.h"
-#include "CMainFrame.h"
-#include "FakePrompt.h"
 #include "FileTestSupport.h"
-#include "GuiTest.h"
+#include "WindowFixture.h"
 
 using filetest::AsUnprivileged;
 using filetest::Exists;
@@ -24,56 +18,27 @@ using filetest::Put;
 
 namespace {
 
-CKotoamiApp& App() {
-    static CKotoamiApp* app = [] {
-        auto* a = new CKotoamiApp;
-        if (!a->InitInstance()) std::abort();
-        return a;
-    }();
-    return *app;
-}
-
-class DocumentTest : public ::testing::Test {
+// One main window per test, as a start without arguments makes it; every question and dialog
+// answered as the test foresaw.
+class DocumentTest : public WindowFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.IsValid());
-        m_frame = dynamic_cast<CMainFrame*>(App().m_pMainWnd);
-        ASSERT_NE(m_frame, nullptr);
-        m_doc = dynamic_cast<CKotoamiDoc*>(m_frame->GetActiveDocument());
-        ASSERT_NE(m_doc, nullptr);
-        m_doc->SetModifiedFlag(false);
-        Command("ID_FILE_NEW");
-        m_prompt.Clear();
+        WindowFixture::SetUp();
     }
     void TearDown() override {
-        m_doc->SetModifiedFlag(false);
-        EXPECT_EQ(m_prompt.unanswered, 0) << "a question or dialog the test did not foresee";
+        EXPECT_EQ(prompt.unanswered, 0) << "a question or dialog the test did not foresee";
+        WindowFixture::TearDown();
     }
 
-    void Command(const char* name) { TriggerCommand(m_frame, name); }
     // Types at the end of the text, as the user would after a click there.
-    void Type(const QString& text) {
-        g_pFirstView->moveCursor(QTextCursor::End);
-        for (const QChar c : text) {
-            if (c == u'\r')
-                QTest::keyClick(g_pFirstView, Qt::Key_Return);
-            else
-                QTest::sendKeyEvent(QTest::Click, g_pFirstView, Qt::Key_unknown, QString(c),
-                                    Qt::NoModifier);
-        }
+    void TypeAtEnd(const QString& keys) {
+        editor->moveCursor(QTextCursor::End);
+        Type(keys);
     }
     QString P(const char* name) const { return m_folder.Path(QString::fromUtf8(name)); }
-    std::vector<QString> Texts() const {
-        std::vector<QString> texts;
-        for (const MessageRequest& m : m_prompt.messages) texts.push_back(m.text);
-        return texts;
-    }
-    QString Viewer() const { return g_pKotoamiView->GetText(); }
 
     Folder m_folder;
-    FakePrompt m_prompt;
-    CMainFrame* m_frame = nullptr;
-    CKotoamiDoc* m_doc = nullptr;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -93,29 +58,29 @@ TEST_F(DocumentTest, UneditedFilesComeBackByteForByte) {
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(Put(P(name), bytes));
-        ASSERT_TRUE(App().OpenDocumentFile(P(name)));
-        EXPECT_EQ(m_doc->GetTitle(), QString::fromUtf8(name));
-        EXPECT_FALSE(m_doc->IsModified());
-        EXPECT_EQ(m_frame->windowTitle(), QString::fromUtf8(name) + " - Kotoami");
+        ASSERT_TRUE(app->OpenDocumentFile(P(name)));
+        EXPECT_EQ(doc->GetTitle(), QString::fromUtf8(name));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(frame->windowTitle(), QString::fromUtf8(name) + " - Kotoami");
         ASSERT_TRUE(Put(P(name), "changed by another program"));
         Command("ID_FILE_SAVE");
         EXPECT_EQ(Get(P(name)), bytes);
     }
-    EXPECT_TRUE(m_prompt.messages.empty());
+    EXPECT_TRUE(prompt.messages.empty());
     // The converted text shows the whole file, past the 0 byte too.
-    ASSERT_TRUE(App().OpenDocumentFile(P("nul.txt")));
-    EXPECT_TRUE(Viewer().startsWith(QStringLiteral("か")));
-    EXPECT_TRUE(Viewer().contains(QStringLiteral("き")));
+    ASSERT_TRUE(app->OpenDocumentFile(P("nul.txt")));
+    EXPECT_TRUE(ViewerText().startsWith(QStringLiteral("か")));
+    EXPECT_TRUE(ViewerText().contains(QStringLiteral("き")));
 }
 
 TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {
-    Type("ka\r");
-    Type("ki");
-    EXPECT_TRUE(m_doc->IsModified());
-    m_prompt.QueueFile(P("memo"));
+    TypeAtEnd("ka\r");
+    TypeAtEnd("ki");
+    EXPECT_TRUE(doc->IsModified());
+    prompt.QueueFile(P("memo"));
     Command("ID_FILE_SAVE");
-    ASSERT_EQ(m_prompt.fileDialogs.size(), 1u);
-    const FileDialogRequest& dialog = m_prompt.fileDialogs[0];
+    ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+    const FileDialogRequest& dialog = prompt.fileDialogs[0];
     EXPECT_TRUE(dialog.save);
     EXPECT_EQ(dialog.title, "名前を付けて保存");
     EXPECT_EQ(dialog.initialName, "無題");
@@ -123,174 +88,174 @@ TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {
     EXPECT_EQ(dialog.filters[0].first, "すべてのﾌｧｲﾙ (*.*)");
     EXPECT_EQ(dialog.filters[0].second, "*.*");
     EXPECT_EQ(Get(P("memo")), "ka\r\nki");  // a typed line break is CR LF; no extension added
-    EXPECT_FALSE(m_doc->IsModified());
-    EXPECT_EQ(m_doc->GetPathName(), P("memo"));
-    EXPECT_EQ(m_doc->GetTitle(), "memo");
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetPathName(), P("memo"));
+    EXPECT_EQ(doc->GetTitle(), "memo");
 
     // Save As onto an existing file asks first; No asks for another name.
     ASSERT_TRUE(Put(P("other"), "keep"));
-    m_prompt.Clear();
-    m_prompt.QueueFile(P("other"));
-    m_prompt.QueueAnswer(MsgResult::No);
-    m_prompt.QueueFileCancel();
+    prompt.Clear();
+    prompt.QueueFile(P("other"));
+    prompt.QueueAnswer(MsgResult::No);
+    prompt.QueueFileCancel();
     Command("ID_FILE_SAVE_AS");
-    EXPECT_EQ(Texts(), std::vector<QString>({"other は既に存在します。\n上書きしますか?"}));
-    EXPECT_EQ(m_prompt.fileDialogs.size(), 2u);
+    EXPECT_EQ(MessageTexts(), QStringList({"other は既に存在します。\n上書きしますか?"}));
+    EXPECT_EQ(prompt.fileDialogs.size(), 2u);
     EXPECT_EQ(Get(P("other")), "keep");
-    EXPECT_EQ(m_doc->GetPathName(), P("memo"));
+    EXPECT_EQ(doc->GetPathName(), P("memo"));
 }
 
 TEST_F(DocumentTest, SizeLimitAndTheFreshDocumentAfterIt) {
     ASSERT_TRUE(Put(P("limit"), std::string(kMaxTextBytes, 'a')));
     ASSERT_TRUE(Put(P("over"), std::string(kMaxTextBytes + 1, 'a')));
-    ASSERT_TRUE(App().OpenDocumentFile(P("limit")));
-    EXPECT_EQ(g_pFirstView->GetText().size(), static_cast<qsizetype>(kMaxTextBytes));
+    ASSERT_TRUE(app->OpenDocumentFile(P("limit")));
+    EXPECT_EQ(editor->GetText().size(), static_cast<qsizetype>(kMaxTextBytes));
 
-    m_prompt.QueueAnswer(MsgResult::Ok);
-    EXPECT_FALSE(App().OpenDocumentFile(P("over")));
-    EXPECT_EQ(Texts(), std::vector<QString>({"ﾌｧｲﾙが大きすぎて開けません。"}));
-    EXPECT_EQ(m_prompt.messages[0].icon, MsgIcon::Exclamation);
-    EXPECT_EQ(m_prompt.messages[0].caption, "Kotoami");
-    EXPECT_EQ(m_doc->GetTitle(), "無題");
-    EXPECT_TRUE(m_doc->GetPathName().isEmpty());
-    EXPECT_FALSE(m_doc->IsModified());
-    EXPECT_TRUE(g_pFirstView->GetText().isEmpty());
-    EXPECT_TRUE(Viewer().isEmpty());
-    EXPECT_EQ(g_pFirstView->m_strText.GetLength(), 0);
+    prompt.QueueAnswer(MsgResult::Ok);
+    EXPECT_FALSE(app->OpenDocumentFile(P("over")));
+    EXPECT_EQ(MessageTexts(), QStringList({"ﾌｧｲﾙが大きすぎて開けません。"}));
+    EXPECT_EQ(prompt.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(prompt.messages[0].caption, "Kotoami");
+    EXPECT_EQ(doc->GetTitle(), "無題");
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(editor->GetText().isEmpty());
+    EXPECT_TRUE(ViewerText().isEmpty());
+    EXPECT_EQ(editor->m_strText.GetLength(), 0);
 }
 
 TEST_F(DocumentTest, OpenFailuresAndReopeningTheOwnFile) {
     ASSERT_TRUE(Put(P("doc.txt"), "ka"));
-    ASSERT_TRUE(App().OpenDocumentFile(P("doc.txt")));
-    Type("ki");
+    ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
+    TypeAtEnd("ki");
     ASSERT_TRUE(Put(P("doc.txt"), "changed elsewhere"));
     // The document's own file: no question, no reload, still modified.
-    EXPECT_TRUE(App().OpenDocumentFile(P("doc.txt")));
-    EXPECT_TRUE(m_prompt.messages.empty());
-    EXPECT_EQ(g_pFirstView->GetText(), "kaki");
-    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_TRUE(app->OpenDocumentFile(P("doc.txt")));
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_EQ(editor->GetText(), "kaki");
+    EXPECT_TRUE(doc->IsModified());
 
     // A recent-file entry whose file has gone: the question first, then the message with the
     // full path; the document stays as it was.
-    m_prompt.QueueAnswer(MsgResult::No);
-    m_prompt.QueueAnswer(MsgResult::Ok);
-    EXPECT_FALSE(App().OpenDocumentFile(P("gone.txt")));
-    EXPECT_EQ(Texts(), std::vector<QString>({"doc.txt への変更を保存しますか?",
-                                             P("gone.txt") + " が見つかりませんでした。"}));
-    EXPECT_EQ(m_prompt.messages[0].buttons, MsgButtons::YesNoCancel);
-    EXPECT_EQ(g_pFirstView->GetText(), "kaki");
-    EXPECT_EQ(m_doc->GetPathName(), P("doc.txt"));
-    EXPECT_TRUE(m_doc->IsModified());
+    prompt.QueueAnswer(MsgResult::No);
+    prompt.QueueAnswer(MsgResult::Ok);
+    EXPECT_FALSE(app->OpenDocumentFile(P("gone.txt")));
+    EXPECT_EQ(MessageTexts(), QStringList({"doc.txt への変更を保存しますか?",
+                                           P("gone.txt") + " が見つかりませんでした。"}));
+    EXPECT_EQ(prompt.messages[0].buttons, MsgButtons::YesNoCancel);
+    EXPECT_EQ(editor->GetText(), "kaki");
+    EXPECT_EQ(doc->GetPathName(), P("doc.txt"));
+    EXPECT_TRUE(doc->IsModified());
 
     // Cancel at the question before an Open from the menu: the chosen file is not loaded.
     ASSERT_TRUE(Put(P("second.txt"), "ku"));
-    m_prompt.Clear();
-    m_prompt.QueueFile(P("second.txt"));
-    m_prompt.QueueAnswer(MsgResult::Cancel);
+    prompt.Clear();
+    prompt.QueueFile(P("second.txt"));
+    prompt.QueueAnswer(MsgResult::Cancel);
     Command("ID_FILE_OPEN");
-    ASSERT_EQ(m_prompt.fileDialogs.size(), 1u);
-    EXPECT_EQ(m_prompt.fileDialogs[0].title, "開く");
-    EXPECT_FALSE(m_prompt.fileDialogs[0].save);
-    EXPECT_EQ(g_pFirstView->GetText(), "kaki");
+    ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompt.fileDialogs[0].title, "開く");
+    EXPECT_FALSE(prompt.fileDialogs[0].save);
+    EXPECT_EQ(editor->GetText(), "kaki");
 
     // The Open dialog insists on an existing file.
-    m_prompt.Clear();
-    m_prompt.QueueAnswer(MsgResult::Ok);
-    m_prompt.QueueAnswer(MsgResult::No);
-    m_prompt.QueueFile(P("nothing"));
-    m_prompt.QueueFile(P("second.txt"));
+    prompt.Clear();
+    prompt.QueueAnswer(MsgResult::Ok);
+    prompt.QueueAnswer(MsgResult::No);
+    prompt.QueueFile(P("nothing"));
+    prompt.QueueFile(P("second.txt"));
     Command("ID_FILE_OPEN");
-    EXPECT_EQ(m_prompt.fileDialogs.size(), 2u);
-    EXPECT_EQ(Texts().front(), P("nothing") + " が見つかりませんでした。");
-    EXPECT_EQ(g_pFirstView->GetText(), "ku");
-    EXPECT_EQ(Viewer(), "く");
+    EXPECT_EQ(prompt.fileDialogs.size(), 2u);
+    EXPECT_EQ(MessageTexts().front(), P("nothing") + " が見つかりませんでした。");
+    EXPECT_EQ(editor->GetText(), "ku");
+    EXPECT_EQ(ViewerText(), "く");
 }
 
 TEST_F(DocumentTest, UndoBackToTheSavedTextStillAsks) {
     ASSERT_TRUE(Put(P("doc.txt"), "ka"));
-    ASSERT_TRUE(App().OpenDocumentFile(P("doc.txt")));
-    Type("i");
+    ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
+    TypeAtEnd("i");
     Command("ID_EDIT_UNDO");
-    EXPECT_EQ(g_pFirstView->GetText(), "ka");
-    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(editor->GetText(), "ka");
+    EXPECT_TRUE(doc->IsModified());
     // The session manager's quit request asks; Cancel keeps the program running.
-    m_prompt.QueueAnswer(MsgResult::Cancel);
-    EXPECT_FALSE(m_frame->OnQueryEndSession());
-    EXPECT_EQ(Texts(), std::vector<QString>({"doc.txt への変更を保存しますか?"}));
-    EXPECT_EQ(m_prompt.messages[0].icon, MsgIcon::Exclamation);
+    prompt.QueueAnswer(MsgResult::Cancel);
+    EXPECT_FALSE(frame->OnQueryEndSession());
+    EXPECT_EQ(MessageTexts(), QStringList({"doc.txt への変更を保存しますか?"}));
+    EXPECT_EQ(prompt.messages[0].icon, MsgIcon::Exclamation);
     // Yes saves first.
-    m_prompt.QueueAnswer(MsgResult::Yes);
-    Type("ki");
-    EXPECT_TRUE(m_frame->OnQueryEndSession());
+    prompt.QueueAnswer(MsgResult::Yes);
+    TypeAtEnd("ki");
+    EXPECT_TRUE(frame->OnQueryEndSession());
     EXPECT_EQ(Get(P("doc.txt")), "kaki");
-    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(DocumentTest, SaveFallsBackToSaveAsWhenTheFileIsGoneOrReadOnly) {
     ASSERT_TRUE(Put(P("gone.txt"), "ka"));
-    ASSERT_TRUE(App().OpenDocumentFile(P("gone.txt")));
+    ASSERT_TRUE(app->OpenDocumentFile(P("gone.txt")));
     ASSERT_TRUE(QFile::remove(P("gone.txt")));
-    m_prompt.QueueFileCancel();
+    prompt.QueueFileCancel();
     Command("ID_FILE_SAVE");
-    ASSERT_EQ(m_prompt.fileDialogs.size(), 1u);
-    EXPECT_EQ(m_prompt.fileDialogs[0].initialName, P("gone.txt"));
+    ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompt.fileDialogs[0].initialName, P("gone.txt"));
     EXPECT_FALSE(Exists(P("gone.txt")));
 
     ASSERT_TRUE(Put(P("ro.txt"), "ka", 0444));
-    ASSERT_TRUE(App().OpenDocumentFile(P("ro.txt")));
-    m_prompt.Clear();
-    m_prompt.QueueFile(P("copy.txt"));
+    ASSERT_TRUE(app->OpenDocumentFile(P("ro.txt")));
+    prompt.Clear();
+    prompt.QueueFile(P("copy.txt"));
     {
         AsUnprivileged user;  // root may write any file
         ASSERT_TRUE(user.Active());
         Command("ID_FILE_SAVE");
     }
-    EXPECT_EQ(m_prompt.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompt.fileDialogs.size(), 1u);
     EXPECT_EQ(Get(P("ro.txt")), "ka");
     EXPECT_EQ(Get(P("copy.txt")), "ka");
-    EXPECT_EQ(m_doc->GetPathName(), P("copy.txt"));
+    EXPECT_EQ(doc->GetPathName(), P("copy.txt"));
 }
 
 TEST_F(DocumentTest, FailedSaveKeepsFileAndDocument) {
     ASSERT_TRUE(Put(P("doc.txt"), "old"));
-    ASSERT_TRUE(App().OpenDocumentFile(P("doc.txt")));
-    Type("ka");
+    ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
+    TypeAtEnd("ka");
     {
         FailingFileOps ops(FailingFileOps::Call::Write, ENOSPC);
-        m_prompt.QueueAnswer(MsgResult::Ok);
+        prompt.QueueAnswer(MsgResult::Ok);
         Command("ID_FILE_SAVE");
     }
-    EXPECT_EQ(Texts(),
-              std::vector<QString>({P("doc.txt") + " へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"}));
-    EXPECT_EQ(m_prompt.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(MessageTexts(),
+              QStringList({P("doc.txt") + " へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。"}));
+    EXPECT_EQ(prompt.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(Get(P("doc.txt")), "old");
-    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(m_folder.Names(), QStringList({"doc.txt"}));
 }
 
 TEST_F(DocumentTest, CharactersShiftJisCannotHoldAreNeverDroppedSilently) {
     ASSERT_TRUE(Put(P("doc.txt"), "ka\r\n"));
-    ASSERT_TRUE(App().OpenDocumentFile(P("doc.txt")));
-    Type(QStringLiteral("é"));
-    m_prompt.QueueAnswer(MsgResult::Cancel);
+    ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
+    TypeAtEnd(QStringLiteral("é"));
+    prompt.QueueAnswer(MsgResult::Cancel);
     Command("ID_FILE_SAVE");
-    EXPECT_EQ(Texts(),
-              std::vector<QString>({"doc.txt には Shift-JIS で保存できない文字が含まれています。\n"
-                                    "UTF-8 で保存しますか?"}));
-    EXPECT_EQ(m_prompt.messages[0].buttons, MsgButtons::YesCancel);
+    EXPECT_EQ(MessageTexts(),
+              QStringList({"doc.txt には Shift-JIS で保存できない文字が含まれています。\n"
+                           "UTF-8 で保存しますか?"}));
+    EXPECT_EQ(prompt.messages[0].buttons, MsgButtons::YesCancel);
     EXPECT_EQ(Get(P("doc.txt")), "ka\r\n");
-    EXPECT_TRUE(m_doc->IsModified());
-    EXPECT_EQ(m_doc->GetEncoding(), TextEncoding::ShiftJis);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(doc->GetEncoding(), TextEncoding::ShiftJis);
 
-    m_prompt.QueueAnswer(MsgResult::Yes);
+    prompt.QueueAnswer(MsgResult::Yes);
     Command("ID_FILE_SAVE");
     EXPECT_EQ(Get(P("doc.txt")), "ka\r\n\xc3\xa9");
-    EXPECT_EQ(m_doc->GetEncoding(), TextEncoding::Utf8);
+    EXPECT_EQ(doc->GetEncoding(), TextEncoding::Utf8);
     // From then on UTF-8 without asking.
-    m_prompt.Clear();
-    Type("a");
+    prompt.Clear();
+    TypeAtEnd("a");
     Command("ID_FILE_SAVE");
-    EXPECT_TRUE(m_prompt.messages.empty());
+    EXPECT_TRUE(prompt.messages.empty());
     EXPECT_EQ(Get(P("doc.txt")),
               "ka\r\n\xc3\xa9"
               "a");
@@ -300,12 +265,12 @@ TEST_F(DocumentTest, CharactersShiftJisCannotHoldAreNeverDroppedSilently) {
 // Hiragana export
 
 TEST_F(DocumentTest, ExportWritesTheConvertedTextUnderItsOwnRules) {
-    Type("ka ki\rABC");
+    TypeAtEnd("ka ki\rABC");
     // Cancel: nothing written, nothing said.
-    m_prompt.QueueFileCancel();
+    prompt.QueueFileCancel();
     Command("ID_FILE_SAVE_HIRAGANA");
-    ASSERT_EQ(m_prompt.fileDialogs.size(), 1u);
-    const FileDialogRequest& dialog = m_prompt.fileDialogs[0];
+    ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+    const FileDialogRequest& dialog = prompt.fileDialogs[0];
     EXPECT_TRUE(dialog.save);
     EXPECT_TRUE(dialog.title.isEmpty());
     EXPECT_EQ(dialog.initialName, "*.txt");
@@ -318,72 +283,71 @@ TEST_F(DocumentTest, ExportWritesTheConvertedTextUnderItsOwnRules) {
     EXPECT_TRUE(m_folder.Names().isEmpty());
 
     // A name without extension gets ".txt"; the bytes are the converted Shift-JIS text.
-    m_prompt.QueueFile(P("memo"));
+    prompt.QueueFile(P("memo"));
     Command("ID_FILE_SAVE_HIRAGANA");
     EXPECT_EQ(Get(P("memo.txt")), "\x82\xa9 \x82\xab\r\nABC");  // か き / ABC
-    EXPECT_TRUE(m_prompt.messages.empty());
-    EXPECT_TRUE(m_doc->IsModified());  // the export leaves the document alone
-    EXPECT_TRUE(m_doc->GetPathName().isEmpty());
+    EXPECT_TRUE(prompt.messages.empty());
+    EXPECT_TRUE(doc->IsModified());  // the export leaves the document alone
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
 
     // An existing file: the question; Yes replaces it as a whole.
     ASSERT_TRUE(Put(P("old.txt"), std::string(100, 'x')));
-    m_prompt.QueueFile(P("old.txt"));
-    m_prompt.QueueAnswer(MsgResult::Yes);
+    prompt.QueueFile(P("old.txt"));
+    prompt.QueueAnswer(MsgResult::Yes);
     Command("ID_FILE_SAVE_HIRAGANA");
-    EXPECT_EQ(Texts(), std::vector<QString>({"old.txt は既に存在します。\n上書きしますか?"}));
-    EXPECT_EQ(m_prompt.messages[0].buttons, MsgButtons::YesNo);
-    EXPECT_EQ(m_prompt.messages[0].icon, MsgIcon::Exclamation);
+    EXPECT_EQ(MessageTexts(), QStringList({"old.txt は既に存在します。\n上書きしますか?"}));
+    EXPECT_EQ(prompt.messages[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(prompt.messages[0].icon, MsgIcon::Exclamation);
     EXPECT_EQ(Get(P("old.txt")), Get(P("memo.txt")));
 }
 
 TEST_F(DocumentTest, ExportKeepsTheDocumentsEncodingAndLineEnds) {
     ASSERT_TRUE(Put(P("doc.txt"), "ka\nki"));  // LF, ASCII: a Shift-JIS document
-    ASSERT_TRUE(App().OpenDocumentFile(P("doc.txt")));
-    m_prompt.QueueFile(P("doc.txt"));  // onto the document's own file
-    m_prompt.QueueAnswer(MsgResult::Yes);
+    ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
+    prompt.QueueFile(P("doc.txt"));  // onto the document's own file
+    prompt.QueueAnswer(MsgResult::Yes);
     Command("ID_FILE_SAVE_HIRAGANA");
     EXPECT_EQ(Get(P("doc.txt")), "\x82\xa9\n\x82\xab");
-    EXPECT_FALSE(m_doc->IsModified());  // the document does not notice
+    EXPECT_FALSE(doc->IsModified());  // the document does not notice
     Command("ID_FILE_SAVE");
     EXPECT_EQ(Get(P("doc.txt")), "ka\nki");  // and a later Save writes the romaji back
 
     ASSERT_TRUE(Put(P("utf8.txt"), "\xe3\x81\x82 ka\r\n"));
-    ASSERT_TRUE(App().OpenDocumentFile(P("utf8.txt")));
-    m_prompt.Clear();
-    m_prompt.QueueFile(P("out.txt"));
+    ASSERT_TRUE(app->OpenDocumentFile(P("utf8.txt")));
+    prompt.Clear();
+    prompt.QueueFile(P("out.txt"));
     Command("ID_FILE_SAVE_HIRAGANA");
     EXPECT_EQ(Get(P("out.txt")), "\xe3\x81\x82 \xe3\x81\x8b\r\n");  // あ か in UTF-8
 }
 
 TEST_F(DocumentTest, ExportFailuresShowTheStopIcon) {
-    Type("ka");
+    TypeAtEnd("ka");
     ASSERT_TRUE(QDir().mkdir(P("locked")));
     ASSERT_EQ(::chmod(QFile::encodeName(P("locked")).constData(), 0555), 0);
-    m_prompt.QueueFile(P("locked/out.txt"));
-    m_prompt.QueueAnswer(MsgResult::Ok);
+    prompt.QueueFile(P("locked/out.txt"));
+    prompt.QueueAnswer(MsgResult::Ok);
     {
         AsUnprivileged user;
         ASSERT_TRUE(user.Active());
         Command("ID_FILE_SAVE_HIRAGANA");
     }
-    EXPECT_EQ(Texts(), std::vector<QString>({P("locked/out.txt") + " へのｱｸｾｽは拒否されました。"}));
-    EXPECT_EQ(m_prompt.messages[0].icon, MsgIcon::Stop);
-    EXPECT_EQ(m_prompt.messages[0].caption, "Kotoami");
+    EXPECT_EQ(MessageTexts(), QStringList({P("locked/out.txt") + " へのｱｸｾｽは拒否されました。"}));
+    EXPECT_EQ(prompt.messages[0].icon, MsgIcon::Stop);
+    EXPECT_EQ(prompt.messages[0].caption, "Kotoami");
 
     // A full disk while replacing: the old file stays whole.
     ASSERT_TRUE(Put(P("old.txt"), "old"));
-    m_prompt.Clear();
-    m_prompt.QueueFile(P("old.txt"));
-    m_prompt.QueueAnswer(MsgResult::Yes);
+    prompt.Clear();
+    prompt.QueueFile(P("old.txt"));
+    prompt.QueueAnswer(MsgResult::Yes);
     {
         FailingFileOps ops(FailingFileOps::Call::Write, ENOSPC);
-        m_prompt.QueueAnswer(MsgResult::Ok);
+        prompt.QueueAnswer(MsgResult::Ok);
         Command("ID_FILE_SAVE_HIRAGANA");
     }
-    ASSERT_EQ(m_prompt.messages.size(), 2u);
-    EXPECT_EQ(m_prompt.messages[1].text,
-              P("old.txt") + " へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。");
-    EXPECT_EQ(m_prompt.messages[1].icon, MsgIcon::Stop);
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(prompt.messages[1].text, P("old.txt") + " へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。");
+    EXPECT_EQ(prompt.messages[1].icon, MsgIcon::Stop);
     EXPECT_EQ(Get(P("old.txt")), "old");
 }
 

@@ -30,6 +30,7 @@
 #include "FileTestSupport.h"
 #include "GuiTest.h"
 #include "TextBridge.h"
+#include "WindowFixture.h"
 
 namespace {
 
@@ -80,39 +81,23 @@ QString Decoded(const std::string& bytes, TextEncoding encoding, bool bom) {
     return ControlTextFromUnicode(d.text, DetectLineEnd(d.text));
 }
 
-class Soak : public ::testing::Test {
+class Soak : public WindowFixture {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.IsValid());
-        m_app = std::make_unique<CKotoamiApp>();
-        ASSERT_TRUE(m_app->InitInstance());
-        m_frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-        ASSERT_NE(m_frame, nullptr);
-        m_doc = dynamic_cast<CKotoamiDoc*>(m_frame->GetActiveDocument());
-        ASSERT_NE(m_doc, nullptr);
-        m_frame->resize(640, 480);
-        m_frame->show();
-        QApplication::setActiveWindow(m_frame);
-        g_pFirstView->setFocus();
-    }
-    void TearDown() override {
-        if (m_doc) m_doc->SetModifiedFlag(false);
-        if (m_app) m_app->ExitInstance();
-        m_app.reset();
+        WindowFixture::SetUp();
     }
 
-    void Command(const char* name) { TriggerCommand(m_frame, name); }
     // Answers for a command that may ask to save the changes first: No, keep going.
     void AnswerSaveChanges() {
-        if (m_doc->IsModified()) m_prompt.QueueAnswer(MsgResult::No);
+        if (doc->IsModified()) prompt.QueueAnswer(MsgResult::No);
     }
     // A Shift-JIS document with a character it cannot hold asks for UTF-8 on saving: Yes.
     void AnswerUtf8Question() {
         std::size_t lost = 0;
-        m_doc->EncodeControlText(g_pFirstView->GetText(), m_doc->GetEncoding(), m_doc->HasUtf8Bom(),
-                                 &lost);
-        if (m_doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0)
-            m_prompt.QueueAnswer(MsgResult::Yes);
+        doc->EncodeControlText(editor->GetText(), doc->GetEncoding(), doc->HasUtf8Bom(), &lost);
+        if (doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0)
+            prompt.QueueAnswer(MsgResult::Yes);
     }
     QString NewPath() {
         return m_folder.Path(QStringLiteral("file%1.txt").arg(m_saved.size() + m_exports++));
@@ -120,11 +105,11 @@ protected:
 
     void CheckSaved(const QString& path) {
         const std::string bytes = filetest::Get(path);
-        const QString text = g_pFirstView->GetText();
-        EXPECT_EQ(bytes, m_doc->EncodeControlText(text, m_doc->GetEncoding(), m_doc->HasUtf8Bom(),
-                                                  nullptr));
-        EXPECT_EQ(Decoded(bytes, m_doc->GetEncoding(), m_doc->HasUtf8Bom()), text);
-        EXPECT_FALSE(m_doc->IsModified());
+        const QString text = editor->GetText();
+        EXPECT_EQ(bytes,
+                  doc->EncodeControlText(text, doc->GetEncoding(), doc->HasUtf8Bom(), nullptr));
+        EXPECT_EQ(Decoded(bytes, doc->GetEncoding(), doc->HasUtf8Bom()), text);
+        EXPECT_FALSE(doc->IsModified());
         m_saved.push_back(path);
     }
 
@@ -136,29 +121,27 @@ protected:
             case 3: {  // type a few characters at a random place
                 // A place between two characters, as the user can put the cursor: never between the
                 // halves of a surrogate pair.
-                const QString before = g_pFirstView->GetText();
+                const QString before = editor->GetText();
                 auto at = static_cast<int>(rng() % (before.size() + 1));
                 if (at > 0 && at < before.size() && before[at - 1].isHighSurrogate() &&
                     before[at].isLowSurrogate())
                     ++at;
-                QTextCursor cursor = g_pFirstView->textCursor();
+                QTextCursor cursor = editor->textCursor();
                 cursor.setPosition(at);
-                g_pFirstView->setTextCursor(cursor);
+                editor->setTextCursor(cursor);
                 // One key event per piece, so that a character outside the BMP arrives whole.
                 for (int i = 1 + static_cast<int>(rng() % 4); i > 0; --i) {
                     const QString& piece = kPieces[rng() % std::size(kPieces)];
                     if (piece == u"\n")
-                        QTest::keyClick(g_pFirstView, Qt::Key_Return);
+                        Type(piece);
                     else
-                        QTest::sendKeyEvent(QTest::Click, g_pFirstView, Qt::Key_unknown, piece,
-                                            Qt::NoModifier);
+                        Commit(piece);
                 }
                 break;
             }
             case 4: {  // paste a long text
                 const int pieces = rng() % 8 == 0 ? 40000 : 1 + static_cast<int>(rng() % 3000);
-                QApplication::clipboard()->setText(RandomText(rng, pieces));
-                Command("ID_EDIT_PASTE");
+                Paste(RandomText(rng, pieces));
                 break;
             }
             case 5:
@@ -171,61 +154,57 @@ protected:
             case 8:
                 AnswerSaveChanges();
                 Command("ID_FILE_NEW");
-                EXPECT_TRUE(g_pFirstView->GetText().isEmpty());
+                EXPECT_TRUE(editor->GetText().isEmpty());
                 break;
             case 9: {  // open a file saved before
                 if (m_saved.empty()) break;
                 const QString path = m_saved[rng() % m_saved.size()];
-                if (path != m_doc->GetPathName()) AnswerSaveChanges();
+                if (path != doc->GetPathName()) AnswerSaveChanges();
                 const std::string bytes = filetest::Get(path);
-                const bool own = path == m_doc->GetPathName();
-                m_prompt.QueueFile(path);
+                const bool own = path == doc->GetPathName();
+                prompt.QueueFile(path);
                 Command("ID_FILE_OPEN");
                 if (!own) {
-                    EXPECT_EQ(m_doc->GetPathName(), path);
-                    EXPECT_EQ(Decoded(bytes, m_doc->GetEncoding(), m_doc->HasUtf8Bom()),
-                              g_pFirstView->GetText());
+                    EXPECT_EQ(doc->GetPathName(), path);
+                    EXPECT_EQ(Decoded(bytes, doc->GetEncoding(), doc->HasUtf8Bom()),
+                              editor->GetText());
                 }
                 break;
             }
             case 10: {  // Save, or Save As under a new name
-                const bool as = m_doc->GetPathName().isEmpty() || rng() % 3 == 0;
+                const bool as = doc->GetPathName().isEmpty() || rng() % 3 == 0;
                 AnswerUtf8Question();
-                const QString path = as ? NewPath() : m_doc->GetPathName();
-                if (as) m_prompt.QueueFile(path);
+                const QString path = as ? NewPath() : doc->GetPathName();
+                if (as) prompt.QueueFile(path);
                 Command(as ? "ID_FILE_SAVE_AS" : "ID_FILE_SAVE");
                 CheckSaved(path);
                 break;
             }
             case 11: {  // export
                 const QString path = NewPath();
-                m_prompt.QueueFile(path);
-                const bool modified = m_doc->IsModified();
+                prompt.QueueFile(path);
+                const bool modified = doc->IsModified();
                 // Characters Shift-JIS cannot hold: the question, Yes, and the file is UTF-8.
                 std::size_t lost = 0;
-                m_doc->EncodeControlText(g_pKotoamiView->GetText(), m_doc->GetEncoding(),
-                                         m_doc->HasUtf8Bom(), &lost);
-                const bool toUtf8 = m_doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0;
-                if (toUtf8) m_prompt.QueueAnswer(MsgResult::Yes);
-                const TextEncoding encoding = toUtf8 ? TextEncoding::Utf8 : m_doc->GetEncoding();
-                const bool bom = !toUtf8 && m_doc->HasUtf8Bom();
+                doc->EncodeControlText(viewer->GetText(), doc->GetEncoding(), doc->HasUtf8Bom(),
+                                       &lost);
+                const bool toUtf8 = doc->GetEncoding() == TextEncoding::ShiftJis && lost > 0;
+                if (toUtf8) prompt.QueueAnswer(MsgResult::Yes);
+                const TextEncoding encoding = toUtf8 ? TextEncoding::Utf8 : doc->GetEncoding();
+                const bool bom = !toUtf8 && doc->HasUtf8Bom();
                 Command("ID_FILE_SAVE_HIRAGANA");
-                EXPECT_EQ(Decoded(filetest::Get(path), encoding, bom), g_pKotoamiView->GetText());
-                EXPECT_EQ(m_doc->IsModified(), modified);
+                EXPECT_EQ(Decoded(filetest::Get(path), encoding, bom), viewer->GetText());
+                EXPECT_EQ(doc->IsModified(), modified);
                 break;
             }
             default:  // F6: the other pane
-                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : m_frame,
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame,
                                 Qt::Key_F6);
                 break;
         }
     }
 
     filetest::Folder m_folder;
-    FakePrompt m_prompt;
-    std::unique_ptr<CKotoamiApp> m_app;
-    CMainFrame* m_frame = nullptr;
-    CKotoamiDoc* m_doc = nullptr;
     std::vector<QString> m_saved;
     int m_exports = 0;
 };
@@ -240,7 +219,7 @@ TEST_F(Soak, RandomUserActionsKeepViewerAndFilesExact) {
     long done = 0;
     for (; done < actions && clock.elapsed() < seconds * 1000; ++done) {
         // Keep the text well inside the editor's limit.
-        if (g_pFirstView->GetText().size() > 300000) {
+        if (editor->GetText().size() > 300000) {
             AnswerSaveChanges();
             Command("ID_FILE_NEW");
         }
@@ -248,10 +227,10 @@ TEST_F(Soak, RandomUserActionsKeepViewerAndFilesExact) {
         SCOPED_TRACE(testing::Message()
                      << "seed " << seed << ", action " << done << " (kind " << kind << ")");
         Act(rng, kind);
-        ASSERT_EQ(g_pKotoamiView->GetText(), Expected(g_pFirstView->GetText()));
-        ASSERT_EQ(m_prompt.unanswered, 0) << "a question the soak did not foresee";
+        ASSERT_EQ(viewer->GetText(), Expected(editor->GetText()));
+        ASSERT_EQ(prompt.unanswered, 0) << "a question the soak did not foresee";
         ASSERT_FALSE(HasFailure());
-        m_prompt.Clear();
+        prompt.Clear();
     }
     std::printf("%ld actions in %lld ms, %zu files saved\n", done,
                 static_cast<long long>(clock.elapsed()), m_saved.size());

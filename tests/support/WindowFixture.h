@@ -1,0 +1,99 @@
+#pragma once
+// The real program for each test, as the user meets it: the application started afresh as on a
+// first start (no stored settings unless keepSettings is set before SetUp), its main window
+// shown at 640x480 and the editor focused, every message box and file dialog answered by
+// prompt; ExitInstance at the end, with the document's changes dropped unasked. The helpers
+// type, paste and trigger commands as the user would and read both panes.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QStringList>
+#include <QTest>
+#include <memory>
+
+#include "CFirstView.h"
+#include "CKotoamiApp.h"
+#include "CKotoamiDoc.h"
+#include "CKotoamiView.h"
+#include "CMainFrame.h"
+#include "FakePrompt.h"
+#include "GuiTest.h"
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QApplication::clipboard()->clear();
+        if (!keepSettings) ResetTestSettings();
+        app = std::make_unique<CKotoamiApp>();
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        doc = dynamic_cast<CKotoamiDoc*>(frame->GetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        frame->resize(640, 480);
+        frame->show();
+        editor = g_pFirstView;
+        viewer = g_pKotoamiView;
+        QApplication::setActiveWindow(frame);
+        editor->setFocus();
+    }
+    void TearDown() override {
+        if (doc) doc->SetModifiedFlag(false);
+        if (app) app->ExitInstance();
+        app.reset();
+        frame = nullptr;
+        doc = nullptr;
+        editor = nullptr;
+        viewer = nullptr;
+    }
+
+    // Triggers the action of a command by its identifier name ("ID_FILE_SAVE") as a menu choice
+    // would; a name the frame has no action for fails the test.
+    void Command(const char* name) { TriggerCommand(frame, name); }
+
+    // Types keys at the caret of target: '\n' and '\r' are Enter, '\b' is Backspace, any other
+    // character the key that writes it.
+    void Type(QWidget* target, const QString& keys) {
+        for (const QChar c : keys) {
+            if (c == u'\n' || c == u'\r')
+                QTest::keyClick(target, Qt::Key_Return);
+            else if (c == u'\b')
+                QTest::keyClick(target, Qt::Key_Backspace);
+            else if (c.unicode() >= 0x20 && c.unicode() < 0x7F)
+                QTest::keyClick(target, static_cast<char>(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+    void Type(const QString& keys) { Type(editor, keys); }
+    // Text as one key event at the editor's caret, as an input method commits it (a character
+    // outside the BMP arrives whole).
+    void Commit(const QString& text) {
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, text, Qt::NoModifier);
+    }
+    // Pastes text at the editor's caret through Edit > Paste.
+    void Paste(const QString& text) {
+        QApplication::clipboard()->setText(text);
+        Command("ID_EDIT_PASTE");
+    }
+
+    QString EditorText() const { return editor->GetText(); }
+    QString ViewerText() const { return viewer->GetText(); }
+    // The texts of the message boxes shown so far, in order.
+    QStringList MessageTexts() const {
+        QStringList texts;
+        for (const MessageRequest& m : prompt.messages) texts << m.text;
+        return texts;
+    }
+
+    bool keepSettings = false;
+    FakePrompt prompt;
+    std::unique_ptr<CKotoamiApp> app;
+    CMainFrame* frame = nullptr;
+    CKotoamiDoc* doc = nullptr;
+    CFirstView* editor = nullptr;
+    CKotoamiView* viewer = nullptr;
+};
