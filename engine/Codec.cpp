@@ -6,6 +6,7 @@
 
 #include "CodePage.h"
 #include "Cp932Data.h"
+#include "Utf8.h"
 
 namespace kotoami {
 
@@ -25,62 +26,6 @@ std::size_t CopyAscii8(const unsigned char* p, char* w) {
     std::memcpy(w, &chunk, 8);
     const std::uint64_t high = chunk & 0x8080808080808080ULL;
     return high == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(high)) / 8;
-}
-
-// Decodes one well-formed UTF-8 sequence of two to four bytes at p[0..n); returns its length,
-// or 0 when it is ill-formed (bad lead, bad or missing continuation, overlong, surrogate, above
-// U+10FFFF).
-int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp) {
-    const unsigned char b0 = p[0];
-    auto cont = [&](std::size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (!cont(1)) return 0;
-        cp = static_cast<char32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F)) return 0;
-        cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F)) return 0;
-        cp = static_cast<char32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
-                                   (p[3] & 0x3F));
-        return 4;
-    }
-    return 0;
-}
-
-char* PutUtf8(char* out, char32_t cp) {
-    if (cp < 0x80) {
-        *out++ = static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        *out++ = static_cast<char>(0xC0 | cp >> 6);
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | cp >> 12);
-        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | cp >> 18);
-        *out++ = static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
-
-void PutUtf16(std::u16string& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
-    } else {
-        cp -= 0x10000;
-        out.push_back(static_cast<char16_t>(0xD800 | cp >> 10));
-        out.push_back(static_cast<char16_t>(0xDC00 | (cp & 0x3FF)));
-    }
 }
 
 // The code to write for cp right after the raw lead byte rawLead (-1: none). A raw lead byte
@@ -201,18 +146,14 @@ char32_t NextStandIn(std::u32string_view standIns, std::size_t& next) {
 // raw(byte). An unpaired surrogate is passed on as it stands.
 template <typename Put, typename Raw>
 void WalkUtf16(std::u16string_view text, Put put, Raw raw) {
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t u = text[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            put(static_cast<char32_t>(0x10000 + ((u - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
-            ++i;
-        } else if (u >= kRawByteBase && u <= kRawByteBase + 0xFF) {
-            raw(static_cast<unsigned char>(u - kRawByteBase), u);
-        } else {
-            put(static_cast<char32_t>(u));
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t length = DecodeUtf16(text, i, cp);
+        if (length == 1 && IsRawByteCodePoint(cp))
+            raw(static_cast<unsigned char>(cp - kRawByteBase), text[i]);
+        else
+            put(cp);
+        i += length;
     }
 }
 
@@ -402,12 +343,12 @@ std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIn
     std::size_t next = 0;
     for (std::size_t i = 0; i < n;) {
         if (p[i] == kStandInByte) {
-            PutUtf16(out, NextStandIn(standIns, next));
+            AppendUtf16(out, NextStandIn(standIns, next));
             ++i;
             continue;
         }
         const Decoded d = DecodeCp932At(p, i, n, true);
-        PutUtf16(out, d.cp);
+        AppendUtf16(out, d.cp);
         i += static_cast<std::size_t>(d.length);
     }
     return out;
@@ -420,7 +361,7 @@ std::u16string Cp932ToUtf16(std::string_view bytes) {
     out.reserve(n);
     for (std::size_t i = 0; i < n;) {
         const Decoded d = DecodeCp932At(p, i, n, true);
-        PutUtf16(out, d.cp);
+        AppendUtf16(out, d.cp);
         i += static_cast<std::size_t>(d.length);
     }
     return out;

@@ -20,6 +20,9 @@ namespace kotoami {
 
 constexpr unsigned char kStandInByte = 0xFF;
 constexpr char16_t kRawByteBase = 0xF700;  // U+F700..U+F7FF: no CP932 character decodes there
+constexpr bool IsRawByteCodePoint(char32_t cp) {
+    return cp >= kRawByteBase && cp <= kRawByteBase + 0xFF;
+}
 
 struct EngineText {
     std::string bytes;        // CP932, stand-ins as 0xFF

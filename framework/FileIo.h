@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "TextEncoding.h"
+
 // The causes of a file error; the number is the offset of the cause's message from string
 // AFX_IDP_FILE_NONE (61856).
 enum class FileErrorCause {
@@ -122,21 +124,9 @@ FileResult WriteWholeFile(const QString& path, std::string_view bytes);
 // True when the file at path exists and the user running the program may write it.
 bool IsWritableFile(const QString& path);
 
-// The encoding of a document's file: UTF-8 when the bytes are valid UTF-8 that holds a
-// non-ASCII byte, Shift-JIS otherwise.
-enum class TextEncoding { ShiftJis, Utf8 };
-
-struct DecodedText {
-    TextEncoding encoding = TextEncoding::ShiftJis;
-    bool utf8Bom = false;  // the file began with EF BB BF (not part of text)
-    std::u16string text;   // edit-control text: every byte is kept, see Codec.h
-};
-
-// Decodes a file's bytes, choosing its encoding. EncodeText(DecodeText(b)) gives b back for
-// every b (a NEC/IBM duplicate code of Shift-JIS comes back in its standard form).
-DecodedText DecodeText(std::string_view bytes);
-
-// The bytes of text in encoding, BOM first when asked for. For Shift-JIS, unrepresentable
-// receives the count of characters code page 932 cannot represent, which are left out.
-std::string EncodeText(std::u16string_view text, TextEncoding encoding, bool utf8Bom,
-                       std::size_t* unrepresentable = nullptr);
+// The encodings of a document's file are the engine's (TextEncoding.h); the framework and the
+// program name them unqualified.
+using kotoami::DecodedText;
+using kotoami::DecodeText;
+using kotoami::EncodeText;
+using kotoami::TextEncoding;

@@ -4,7 +4,9 @@
 
 #include <random>
 
-#include "FileIo.h"
+#include "TextEncoding.h"
+
+using namespace kotoami;
 
 namespace {
 

@@ -1,0 +1,83 @@
+#include "TextEncoding.h"
+
+#include "Codec.h"
+#include "Utf8.h"
+
+namespace kotoami {
+
+namespace {
+
+constexpr char16_t kRawNul = kRawByteBase;  // the 0 byte in the edit control
+
+// Strict UTF-8 to UTF-16. False for invalid UTF-8 and for text the edit control could not give
+// back as it is (the raw-byte code points).
+bool DecodeUtf8Text(std::string_view bytes, std::u16string& out) {
+    out.clear();
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const int length = DecodeUtf8(p + i, bytes.size() - i, cp);
+        if (length == 0 || IsRawByteCodePoint(cp)) return false;
+        if (cp == 0)
+            out += kRawNul;
+        else
+            AppendUtf16(out, cp);
+        i += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// UTF-16 edit-control text to UTF-8. Raw-byte code points are the bytes they stand for; a lone
+// surrogate, which only a broken paste could bring, is written in its three-byte form rather
+// than dropped.
+std::string EncodeUtf8Text(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 3 / 2);
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t length = DecodeUtf16(text, i, cp);
+        if (length == 1 && IsRawByteCodePoint(cp))
+            out += static_cast<char>(cp - kRawByteBase);
+        else
+            AppendUtf8(out, cp);
+        i += length;
+    }
+    return out;
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+}  // namespace
+
+DecodedText DecodeText(std::string_view bytes) {
+    DecodedText decoded;
+    bool ascii = true;
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        const bool bom = bytes.substr(0, kBom.size()) == kBom;
+        if (DecodeUtf8Text(bom ? bytes.substr(kBom.size()) : bytes, decoded.text)) {
+            decoded.encoding = TextEncoding::Utf8;
+            decoded.utf8Bom = bom;
+            return decoded;
+        }
+    }
+    decoded.text = Cp932ToUtf16(bytes);
+    return decoded;
+}
+
+std::string EncodeText(std::u16string_view text, TextEncoding encoding, bool utf8Bom,
+                       std::size_t* unrepresentable) {
+    if (unrepresentable) *unrepresentable = 0;
+    if (encoding == TextEncoding::ShiftJis) return Utf16ToCp932(text, unrepresentable);
+    std::string out = utf8Bom ? std::string(kBom) : std::string();
+    out += EncodeUtf8Text(text);
+    return out;
+}
+
+}  // namespace kotoami
