@@ -6,6 +6,7 @@
 
 #include "CKotoamiDoc.h"
 #include "CKotoamiView.h"
+#include "CMainFrame.h"
 #include "Converter.h"
 #include "HiraganaExport.h"
 
@@ -39,13 +40,13 @@ void CFirstView::RefreshHiragana() {
     const bool changed = std::exchange(m_bChanged, false);
     try {
         CLiveConversion::ViewerEdit edit;
-        const bool updated = changed && m_live.WordChk() == kotoami::g_nWordChk &&
+        const bool updated = changed && m_live.WordChk() == g_nWordChk &&
                              m_live.Update(*document(), m_nChangedFrom, m_nChangedTo, m_strText,
                                            m_strStandIns, edit);
         if (!updated || !g_pKotoamiView ||
             !g_pKotoamiView->ShowEdit(edit.from, edit.to, edit.text)) {
             QString shown;
-            m_live.Convert(*document(), kotoami::g_nWordChk, m_strText, m_strStandIns, shown);
+            m_live.Convert(*document(), g_nWordChk, m_strText, m_strStandIns, shown);
             if (g_pKotoamiView) g_pKotoamiView->ShowText(shown);
         }
     } catch (...) {

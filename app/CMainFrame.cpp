@@ -12,9 +12,11 @@
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
+int g_nWordChk = 1;
+
 CMainFrame::CMainFrame() {
-    kotoami::g_nWordChk = AfxGetApp()->GetProfileInt(QString::fromLatin1(kSettingsSection),
-                                                     QString::fromLatin1(kWordChkEntry), 1);
+    g_nWordChk = AfxGetApp()->GetProfileInt(QString::fromLatin1(kSettingsSection),
+                                            QString::fromLatin1(kWordChkEntry), 1);
 
     // The session manager asks before logging out or shutting down.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, this,
@@ -59,13 +61,11 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
 void CMainFrame::OnFileSaveHiragana() { g_pFirstView->SaveHiragana(); }
 
 void CMainFrame::OnWordChk() {
-    kotoami::g_nWordChk = kotoami::g_nWordChk == 1 ? 0 : 1;
+    g_nWordChk = g_nWordChk == 1 ? 0 : 1;
     // A failed write leaves the stored value as it was; the option changes all the same.
     AfxGetApp()->WriteProfileInt(QString::fromLatin1(kSettingsSection),
-                                 QString::fromLatin1(kWordChkEntry), kotoami::g_nWordChk);
+                                 QString::fromLatin1(kWordChkEntry), g_nWordChk);
     g_pFirstView->RefreshHiragana();
 }
 
-void CMainFrame::OnUpdateWordChk(CCmdUI* pCmdUI) {
-    pCmdUI->SetCheck(kotoami::g_nWordChk == 1 ? 1 : 0);
-}
+void CMainFrame::OnUpdateWordChk(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_nWordChk == 1 ? 1 : 0); }

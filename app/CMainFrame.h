@@ -30,6 +30,11 @@ protected:
     CSplitterWnd m_wndSplitter;
 };
 
+// The word-check option: 1 selects word-check mode of the conversion (Converter.h), every other
+// value whole-text mode. The frame loads it from the profile when it is constructed; every
+// conversion of the window reads it.
+extern int g_nWordChk;
+
 // Where the option lives in the profile.
 inline constexpr const char* kSettingsSection = "Kotoami_Settings";
 inline constexpr const char* kWordChkEntry = "WordChk";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Codec.h"
+#include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FastConverter.h"
 

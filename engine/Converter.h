@@ -10,9 +10,6 @@
 
 namespace kotoami {
 
-// The word-check option: 1 selects word-check mode, every other value whole-text mode.
-extern int g_nWordChk;
-
 // Rules beyond the edit-control behaviour, off by default.
 struct ConvertRules {
     // A 0 byte is copied through and the text on each side is converted on its own.
@@ -23,14 +20,10 @@ struct ConvertRules {
 
 int IsWordDelimiter(unsigned char c);  // 1 for space, ',', '(', ')', CR; else 0
 int IsHiraganaLead(unsigned char c);   // 1 for 0x82; else 0
-int IsFullyConverted(CString word);    // 1 when no Latin capital is left outside 0x82 pairs
 
-// The production converter: converts text in place.
+// The production converter: converts text in place. nWordChk is the word-check option, 1 for
+// word-check mode. Code page 932 only: under another process code page it throws
+// std::logic_error rather than convert wrongly (the literal converter, reference/, handles any).
 void ConvertText(CString& text, int nWordChk, ConvertRules rules = {});
-
-// The executable definition of the conversion, written plainly: one Replace per table row (per
-// word in word-check mode). It is the oracle the production converter is tested against and is
-// never the production path.
-void ConvertTextLiteral(CString& text, int nWordChk, ConvertRules rules = {});
 
 }  // namespace kotoami

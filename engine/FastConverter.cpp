@@ -644,12 +644,9 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
 
 void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
                   ConvertCarry* carry) {
-    if (ProcessCodePage() != CodePageId::Cp932) {
-        CString text(in);
-        ConvertTextLiteral(text, nWordChk, rules);
-        out += text.View();
-        return;
-    }
+    // The tables are built from code page 932's lead bytes.
+    if (ProcessCodePage() != CodePageId::Cp932)
+        throw std::logic_error("fast converter: the process code page is not 932");
     const std::size_t old = out.size();
     // A letter becomes at most two bytes (one hiragana per letter at most) and every other
     // byte stays one byte.

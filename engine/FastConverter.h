@@ -8,7 +8,7 @@
 // table by the same row-by-row rule the literal converter follows. The differential tests
 // (tests/engine/equality*) and the fuzz target compare the two converters.
 //
-// Under a process code page other than 932 the literal converter does the work.
+// Code page 932 only: under another process code page ConvertBytes throws std::logic_error.
 
 #include <cstddef>
 #include <string>

@@ -83,7 +83,7 @@ QString Converted(const QString& controlText) {
     kotoami::CString text(std::move(input.bytes));
     kotoami::ConvertRules rules;
     rules.nulIsBoundary = true;
-    kotoami::ConvertText(text, kotoami::g_nWordChk, rules);
+    kotoami::ConvertText(text, g_nWordChk, rules);
     return ControlTextFromEngine(text.View(), input.standIns);
 }
 
@@ -125,7 +125,7 @@ void Keystroke(benchmark::State& state, const QString* path, Where where, int wo
     frame->resize(1024, 768);
     frame->show();
     QApplication::setActiveWindow(frame);
-    kotoami::g_nWordChk = wordChk;
+    g_nWordChk = wordChk;
     if (!app->OpenDocumentFile(*path)) {
         state.SkipWithError("the document did not open");
         return;

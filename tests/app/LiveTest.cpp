@@ -29,7 +29,7 @@ Expected ConvertWhole(const QString& controlText) {
     kotoami::EngineText input = EngineTextFromControlText(controlText);
     Expected e;
     e.converted = kotoami::CString(std::move(input.bytes));
-    kotoami::ConvertText(e.converted, kotoami::g_nWordChk, {true, false});
+    kotoami::ConvertText(e.converted, g_nWordChk, {true, false});
     e.standIns = std::move(input.standIns);
     e.viewer = ControlTextFromEngine(e.converted.View(), e.standIns);
     return e;
@@ -76,7 +76,7 @@ class Live : public WindowFixture {
 protected:
     void SetUp() override {
         WindowFixture::SetUp();
-        kotoami::g_nWordChk = 1;
+        g_nWordChk = 1;
     }
 
     // The editor's text as a loaded file, with the refresh that follows a load.
@@ -175,7 +175,7 @@ TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
 TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
     // Whole-text mode: a pair that is no character stops upper-casing for the rest of the text,
     // so every later segment converts differently; removing it brings them back.
-    kotoami::g_nWordChk = 0;
+    g_nWordChk = 0;
     std::mt19937 rng(7);
     Load(LongText(rng, 300, false));
     const QString before = viewer->GetText();

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "CDocument.h"
+#include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "WindowFixture.h"
 
@@ -92,7 +93,7 @@ TEST_F(Window, EveryKeystrokeShowsTheConversionOfTheWholeText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.toStdString());
-        kotoami::g_nWordChk = c.wordChk;
+        g_nWordChk = c.wordChk;
         editor->SetText(QString());
         for (QChar key : c.keys) {
             Type(editor, QString(key));
@@ -180,7 +181,7 @@ TEST_F(Window, F6AndShiftF6MoveBetweenThePanes) {
 }
 
 TEST_F(Window, FirstStartChecksTheOptionAndTogglesWriteZeroThenOne) {
-    EXPECT_EQ(kotoami::g_nWordChk, 1);
+    EXPECT_EQ(g_nWordChk, 1);
     EXPECT_FALSE(StoredWordChk().isValid());  // reading created no value
     QMenu* settings = Popup(2);
     emit settings->aboutToShow();

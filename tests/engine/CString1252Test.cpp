@@ -3,10 +3,12 @@
 // before any string is built, so this binary selects it during static initialisation.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "CString.h"
 #include "CodePage.h"
+#include "ConvertTextLiteral.h"
 #include "Converter.h"
 
 using namespace std::string_literals;
@@ -68,6 +70,15 @@ TEST(CString1252, ConversionSearchesInsidePairs) {
         "a");
     ConvertTextLiteral(w, 1, {});
     EXPECT_EQ(w.Bytes(), "\x83\x82\xa0\x82\xa0");
+}
+
+// The fast converter's tables are built from code page 932's lead bytes: under this code page
+// it refuses loudly instead of converting wrongly, and the text stays as it was.
+TEST(CString1252, FastConverterRefusesAnotherCodePage) {
+    CString s("\x83\x41ka");
+    EXPECT_THROW(ConvertText(s, 0), std::logic_error);
+    EXPECT_THROW(ConvertText(s, 1), std::logic_error);
+    EXPECT_EQ(s.Bytes(), "\x83\x41ka");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Codec.h"
+#include "ConvertTextLiteral.h"
 #include "Converter.h"
 
 using namespace std::string_literals;
@@ -145,7 +146,6 @@ TEST(Converter, EveryValueButOneIsWholeText) {
     for (int option : {0, 2, -1, 0x7FFFFFFF})
         EXPECT_EQ(Convert(ConvertTextLiteral, "and", option, {}), Readable(Sjis("あんD")))
             << option;
-    EXPECT_EQ(g_nWordChk, 1);  // the default
 }
 
 TEST(Converter, RulesAndTheCharacterAfterCr) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FastConverter.h"
 

@@ -361,7 +361,7 @@ StartResult StartAndToggle(bool unprivileged) {
     auto app = std::make_unique<CKotoamiApp>();
     r.started = app->InitInstance();
     if (r.started) {
-        r.wordChk = kotoami::g_nWordChk;
+        r.wordChk = g_nWordChk;
         auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
         QAction* option = frame->findChild<QAction*>(QStringLiteral("ID_WORDCHK"));
         for (QMenu* menu : frame->findChildren<QMenu*>()) emit menu->aboutToShow();
@@ -371,7 +371,7 @@ StartResult StartAndToggle(bool unprivileged) {
                                 Qt::NoModifier);
         r.viewer = g_pKotoamiView->GetText();
         option->trigger();
-        r.wordChkAfterToggle = kotoami::g_nWordChk;
+        r.wordChkAfterToggle = g_nWordChk;
         frame->GetActiveDocument()->SetModifiedFlag(false);
     }
     app->ExitInstance();  // writes the recent-file list into whatever the file is

@@ -20,6 +20,7 @@
 #include "CKotoamiDoc.h"
 #include "CKotoamiView.h"
 #include "CMainFrame.h"
+#include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FuzzInput.h"
 #include "TextBridge.h"
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::FuzzInput input(data, size);
     const int nWordChk = input.Byte() & 1;
     const std::string bytes(input.Rest());
-    if (kotoami::g_nWordChk != nWordChk) p.Command("ID_WORDCHK");
+    if (g_nWordChk != nWordChk) p.Command("ID_WORDCHK");
 
     p.doc->SetModifiedFlag(false);
     p.Command("ID_FILE_NEW");  // so that the file is never the document's own
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kotoami::CString converted(std::move(engine.bytes));
     kotoami::ConvertRules rules;
     rules.nulIsBoundary = true;
-    kotoami::ConvertTextLiteral(converted, kotoami::g_nWordChk, rules);
+    kotoami::ConvertTextLiteral(converted, g_nWordChk, rules);
     Check(g_pKotoamiView->GetText() == ControlTextFromEngine(converted.View(), engine.standIns),
           "the viewer does not show the conversion of the editor's text");
 

@@ -25,6 +25,7 @@
 #include "CKotoamiDoc.h"
 #include "CKotoamiView.h"
 #include "CMainFrame.h"
+#include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FakePrompt.h"
 #include "FileTestSupport.h"
@@ -62,9 +63,9 @@ QString Expected(const QString& editorText) {
     kotoami::ConvertRules rules;
     rules.nulIsBoundary = true;
     if (text.GetLength() <= 4096)
-        kotoami::ConvertTextLiteral(text, kotoami::g_nWordChk, rules);
+        kotoami::ConvertTextLiteral(text, g_nWordChk, rules);
     else
-        kotoami::ConvertText(text, kotoami::g_nWordChk, rules);
+        kotoami::ConvertText(text, g_nWordChk, rules);
     return ControlTextFromEngine(text.View(), engine.standIns);
 }
 

@@ -71,7 +71,7 @@ protected:
         m_savedCwd = QDir::currentPath();
         QDir::setCurrent(m_home);
         ResetTestSettings();
-        kotoami::g_nWordChk = 0;
+        g_nWordChk = 0;
     }
     void TearDown() override {
         SetDefaultPrinterOverride(QString());
@@ -298,7 +298,7 @@ TEST_F(Startup, UnregisterRemovesTheSettingsAndTheNextStartHasTheDefaults) {
         placeholderText = mru->text();
     });
     EXPECT_TRUE(fresh.windowShown);
-    EXPECT_EQ(kotoami::g_nWordChk, 1);
+    EXPECT_EQ(g_nWordChk, 1);
     EXPECT_TRUE(placeholderGrayed);
     EXPECT_EQ(placeholderText, "最近使ったファイル");
     EXPECT_TRUE(StoredRecentFiles().isEmpty());

@@ -2,19 +2,12 @@
 // Replace per table row (per word in word-check mode). It is the oracle that the production
 // converter (ConvertText) is tested against and is never the production path; keep it obvious
 // rather than fast.
+#include "ConvertTextLiteral.h"
+
 #include "CodePage.h"
-#include "Converter.h"
 #include "RomajiTable.h"
 
 namespace kotoami {
-
-int g_nWordChk = 1;
-
-int IsWordDelimiter(unsigned char c) {
-    return c == ' ' || c == ',' || c == '(' || c == ')' || c == '\r' ? 1 : 0;
-}
-
-int IsHiraganaLead(unsigned char c) { return c == 0x82 ? 1 : 0; }
 
 int IsFullyConverted(CString word) {
     const int n = word.GetLength();
