@@ -11,7 +11,7 @@ cd "$(dirname "$0")"
 packages=(
     g++ clang clang-format-14 cmake ninja-build python3 pkg-config git
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n
+    qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n qt6-l10n-tools
     fonts-ipafont-gothic poppler-utils desktop-file-utils appstream valgrind dpkg-dev
 )
 

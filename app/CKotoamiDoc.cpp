@@ -1,5 +1,6 @@
 #include "CKotoamiDoc.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "CEditView.h"
@@ -91,7 +92,8 @@ void CKotoamiDoc::UpdateInputLimit() {
 }
 
 bool ConfirmUtf8Save(const QString& pathName) {
-    QString question = QStringLiteral(
+    QString question = QCoreApplication::translate(
+        "CKotoamiDoc",
         "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?");
     question.replace(QLatin1String("%1"), QFileInfo(pathName).fileName());
     return AfxMessageBox(question, MsgButtons::YesCancel, MsgIcon::Exclamation) == MsgResult::Yes;

@@ -1,5 +1,6 @@
 #include "HiraganaExport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <new>
@@ -28,8 +29,10 @@ std::optional<QString> PromptHiraganaFileName(QWidget* owner) {
     FileDialogRequest request;
     request.save = true;
     request.initialName = QStringLiteral("*.txt");
-    request.filters = {{QStringLiteral("テキスト文書(*.txt)"), QStringLiteral("*.txt")},
-                       {QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")}};
+    request.filters = {
+        {QCoreApplication::translate("FileDialog", "テキスト文書(*.txt)"), QStringLiteral("*.txt")},
+        {QCoreApplication::translate("FileDialog", "すべてのファイル(*.*)"),
+         QStringLiteral("*.*")}};
     request.selectedFilter = 0;
     for (;;) {
         const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
@@ -38,7 +41,8 @@ std::optional<QString> PromptHiraganaFileName(QWidget* owner) {
             QDir::cleanPath(QFileInfo(WithDefaultExtension(*chosen)).absoluteFilePath());
         const QFileInfo info(path);
         if (!info.exists() || info.isDir()) return path;
-        const QString question = QStringLiteral("%1 は既に存在します。\n上書きしますか?");
+        const QString question =
+            QCoreApplication::translate("FileDialog", "%1 は既に存在します。\n上書きしますか?");
         if (AfxMessageBox(QString(question).replace(QLatin1String("%1"), info.fileName()),
                           MsgButtons::YesNo, MsgIcon::Exclamation) == MsgResult::Yes)
             return path;

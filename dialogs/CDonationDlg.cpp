@@ -1,5 +1,6 @@
 #include "CDonationDlg.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QUrl>
 
@@ -9,7 +10,7 @@
 #include "UserPrompt.h"
 
 CDonationDlg::CDonationDlg(QWidget* pParent) : CDialog(FindDialogTemplate(IDD), pParent) {
-    m_strText = g_strDonationText;
+    m_strText = DonationText();
 }
 
 CDonationDlg::~CDonationDlg() = default;
@@ -30,5 +31,6 @@ void CDonationDlg::DoDataExchange(CDataExchange* pDX) {
 void CDonationDlg::OnHomePage() {
     const QUrl url(QString::fromUtf8(kotoami::build::kHomePageUrl), QUrl::StrictMode);
     if (url.isValid() && Browser().Open(GetSafeHwnd(), url)) return;
-    AfxMessageBox(QStringLiteral("ブラウザを起動できません。"), MsgButtons::Ok);
+    AfxMessageBox(QCoreApplication::translate("CDonationDlg", "ブラウザを起動できません。"),
+                  MsgButtons::Ok);
 }

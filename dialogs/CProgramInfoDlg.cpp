@@ -3,7 +3,7 @@
 #include "FixedTexts.h"
 
 CProgramInfoDlg::CProgramInfoDlg(QWidget* pParent) : CDialog(FindDialogTemplate(IDD), pParent) {
-    m_strText = g_strProgramInfoText;
+    m_strText = ProgramInfoText();
 }
 
 CProgramInfoDlg::~CProgramInfoDlg() = default;

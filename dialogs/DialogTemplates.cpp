@@ -1,5 +1,6 @@
 #include "DialogTemplates.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "AppIcon.h"
@@ -19,6 +20,10 @@ constexpr int kFontPoints = 9;
 
 QString U8(const char* text) { return QString::fromUtf8(text); }
 
+// A caption in the interface language; the templates are built when the first dialog opens, once
+// the translators are installed.
+QString Tr(const char* text) { return QCoreApplication::translate("DialogTemplates", text); }
+
 // The home-page address as a button caption: '&' would mark a mnemonic.
 QString ButtonCaption(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
@@ -35,7 +40,7 @@ std::vector<DlgTemplate> BuildTemplates() {
     std::vector<DlgTemplate> t;
     t.push_back(DlgTemplate{
         IDD_ABOUTBOX, "IDD_ABOUTBOX", kDialogStyle, 0, 0, 235, 63,
-        QStringLiteral("■Kotoamiのバージョン情報"), kFontName, kFontPoints, KotoamiIcon(),
+        Tr(QT_TRANSLATE_NOOP("DialogTemplates", "■Kotoamiのバージョン情報")), kFontName, kFontPoints, KotoamiIcon(),
         {
             {DlgClass::Static, IDC_STATIC, "IDC_STATIC_ICON", {}, 11, 17, 20, 20, 0x50000003},
             {DlgClass::Static, IDC_STATIC, "IDC_STATIC_VERSION", VersionLine(), 41, 10, 119, 8,
@@ -49,7 +54,7 @@ std::vector<DlgTemplate> BuildTemplates() {
         }});
     t.push_back(DlgTemplate{
         IDD_DONATION, "IDD_DONATION", kDialogStyle, 0, 0, 247, 201,
-        QStringLiteral("■募金のお願い - ORVEK"), kFontName, kFontPoints, {},
+        Tr(QT_TRANSLATE_NOOP("DialogTemplates", "■募金のお願い - ORVEK")), kFontName, kFontPoints, {},
         {
             {DlgClass::Button, IDOK, "IDOK", QStringLiteral("OK"), 190, 180, 50, 14, 0x50010001},
             {DlgClass::Edit, IDC_DONATION_TEXT, "IDC_DONATION_TEXT", {}, 7, 7, 233, 169,
@@ -59,7 +64,7 @@ std::vector<DlgTemplate> BuildTemplates() {
         }});
     t.push_back(DlgTemplate{
         IDD_PROGRAM_INFO, "IDD_PROGRAM_INFO", kDialogStyle, 0, 0, 245, 213,
-        QStringLiteral("■Kotoamiについて"), kFontName, kFontPoints, {},
+        Tr(QT_TRANSLATE_NOOP("DialogTemplates", "■Kotoamiについて")), kFontName, kFontPoints, {},
         {
             {DlgClass::Button, IDOK, "IDOK", QStringLiteral("OK"), 97, 192, 50, 14, 0x50010001},
             {DlgClass::Edit, IDC_PROGRAM_INFO_TEXT, "IDC_PROGRAM_INFO_TEXT", {}, 7, 7, 231, 183,

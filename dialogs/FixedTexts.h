@@ -4,5 +4,10 @@
 
 #include <QString>
 
+// The texts as written (Japanese), built when the program starts.
 extern const QString g_strProgramInfoText;
 extern const QString g_strDonationText;
+
+// The same texts in the interface language (Translation.h), as the dialogs show them.
+QString ProgramInfoText();
+QString DonationText();

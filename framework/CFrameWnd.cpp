@@ -63,7 +63,7 @@ void CFrameWnd::BuildMenu(std::span<const MenuRow> rows) {
     QMenu* popup = nullptr;
     for (const MenuRow& row : rows) {
         if (row.flags & MF_POPUP) {
-            popup = bar->addMenu(QString::fromUtf8(row.label));
+            popup = bar->addMenu(MenuRowText(row));
             QMenu* menu = popup;
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
             continue;
@@ -72,9 +72,7 @@ void CFrameWnd::BuildMenu(std::span<const MenuRow> rows) {
         if (row.flags & MF_SEPARATOR) {
             popup->addSeparator();
         } else {
-            QString text = QString::fromUtf8(row.label);
-            if (row.shortcut) text += u'\t' + QString::fromUtf8(row.shortcut);
-            QAction* action = CreateCommandAction(row.id, text, popup);
+            QAction* action = CreateCommandAction(row.id, MenuRowText(row), popup);
             action->setEnabled(!(row.flags & MF_GRAYED));
             if (row.flags & MF_CHECKED) {
                 action->setCheckable(true);

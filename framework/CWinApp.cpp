@@ -2,13 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QLibraryInfo>
 #include <QMenu>
 #include <QSettings>
-#include <QTranslator>
 #include <limits>
 
 #include "CCmdTarget.h"
@@ -228,7 +227,8 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
                 if (removed) {
                     AfxMessageBox(LoadString(AFX_IDP_UNREG_DONE));
                 } else {
-                    QString text = QStringLiteral("設定ファイル %1 を削除できませんでした。");
+                    QString text = QCoreApplication::translate(
+                        "CWinApp", "設定ファイル %1 を削除できませんでした。");
                     AfxMessageBox(text.replace(QLatin1String("%1"), OpenProfile()->fileName()),
                                   MsgButtons::Ok, MsgIcon::Stop);
                 }
@@ -246,13 +246,10 @@ void CWinApp::OnAppExit() {
     if (m_pMainWnd) m_pMainWnd->close();
 }
 
-void AfxInitQtEnvironment(QApplication& app) {
-    // Qt's own texts (standard buttons, the editor's context menu, file dialogs) in Japanese,
-    // like the rest of the program.
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
+void AfxInitQtEnvironment(QApplication& app, UiLanguage language) {
+    // Qt's own texts (standard buttons, the editor's context menu, file dialogs) and the
+    // program's in the interface language.
+    InstallTranslators(app, language);
     // fontconfig does not alias the dialog font's name by itself.
     QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐゴシック"),
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
@@ -260,7 +257,7 @@ void AfxInitQtEnvironment(QApplication& app) {
 
 int AfxWinMain(int argc, char** argv) {
     QApplication qapp(argc, argv);
-    AfxInitQtEnvironment(qapp);
+    AfxInitQtEnvironment(qapp, SystemUiLanguage());
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     // The arguments Qt has not taken for itself (such as -platform), after the program name.

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "CCmdTarget.h"
+#include "Translation.h"
 
 class QApplication;
 class QSettings;
@@ -107,9 +108,10 @@ protected:
 
 CWinApp* AfxGetApp();
 
-// Japanese Qt texts (qtbase_ja) and the substitution of the dialog font "ＭＳ Ｐゴシック" by an
-// installed Japanese font. Called once the QApplication exists; the test main calls it too.
-void AfxInitQtEnvironment(QApplication& app);
+// The translators of the interface language (Translation.h) and the substitution of the dialog
+// font "ＭＳ Ｐゴシック" by an installed Japanese font. Called once the QApplication exists; the
+// program passes SystemUiLanguage(), the test main a fixed language.
+void AfxInitQtEnvironment(QApplication& app, UiLanguage language);
 
 // The program: returns the process exit status.
 int AfxWinMain(int argc, char** argv);

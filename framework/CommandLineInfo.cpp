@@ -1,5 +1,6 @@
 #include "CommandLineInfo.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 void CCommandLineInfo::ParseParam(const QString& param, bool isSwitch, bool isLast) {
@@ -47,7 +48,8 @@ void CCommandLineInfo::ParseLast(bool isLast) {
 }
 
 QString CommandLineUsage() {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "CommandLineInfo",
         "使い方: kotoami [ファイル]\n"
         "        kotoami /p ファイル\n"
         "        kotoami /pt ファイル プリンター ドライバー ポート\n"

@@ -1,5 +1,6 @@
 #include "DocTemplate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -35,7 +36,8 @@ bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog
                 continue;
             }
             if (info.exists()) {
-                QString question = QStringLiteral("%1 は既に存在します。\n上書きしますか?");
+                QString question = QCoreApplication::translate(
+                    "FileDialog", "%1 は既に存在します。\n上書きしますか?");
                 question.replace(QLatin1String("%1"), info.fileName());
                 if (AfxMessageBox(question, MsgButtons::YesNo, MsgIcon::Exclamation) !=
                     MsgResult::Yes)

@@ -1,5 +1,6 @@
 #include "Menu.h"
 
+#include <QCoreApplication>
 #include <Qt>
 
 namespace {
@@ -7,34 +8,34 @@ namespace {
 // IDR_MAINFRAME MENU
 // clang-format off
 constexpr MenuRow kMainMenu[] = {
-    // flags                 command                 label                                 shortcut
-    {MF_POPUP,               0,                      "ファイル(&F)",                        nullptr},
-    {0,                      ID_FILE_NEW,            "新規作成(&N)",                        "Ctrl+N"},
-    {0,                      ID_FILE_OPEN,           "開く(&O)...",                         "Ctrl+O"},
-    {0,                      ID_FILE_SAVE,           "上書き保存(&S)",                      "Ctrl+S"},
-    {0,                      ID_FILE_SAVE_AS,        "名前を付けて保存(&A)...",             nullptr},
-    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
-    {0,                      ID_FILE_SAVE_HIRAGANA,  "ひらがな変換して保存(&H)...",         nullptr},
-    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
-    {MF_GRAYED,              ID_FILE_MRU_FILE1,      "最近使ったファイル",                  nullptr},
-    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
-    {MF_END,                 ID_APP_EXIT,            "終了(&X)",                            nullptr},
+    // flags               command                 label                                             shortcut
+    {MF_POPUP,              0,                      QT_TRANSLATE_NOOP("Menu", "ファイル(&F)"),                    nullptr},
+    {0,                     ID_FILE_NEW,            QT_TRANSLATE_NOOP("Menu", "新規作成(&N)"),                    "Ctrl+N"},
+    {0,                     ID_FILE_OPEN,           QT_TRANSLATE_NOOP("Menu", "開く(&O)..."),                     "Ctrl+O"},
+    {0,                     ID_FILE_SAVE,           QT_TRANSLATE_NOOP("Menu", "上書き保存(&S)"),                  "Ctrl+S"},
+    {0,                     ID_FILE_SAVE_AS,        QT_TRANSLATE_NOOP("Menu", "名前を付けて保存(&A)..."),         nullptr},
+    {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
+    {0,                     ID_FILE_SAVE_HIRAGANA,  QT_TRANSLATE_NOOP("Menu", "ひらがな変換して保存(&H)..."),     nullptr},
+    {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
+    {MF_GRAYED,             ID_FILE_MRU_FILE1,      QT_TRANSLATE_NOOP("Menu", "最近使ったファイル"),              nullptr},
+    {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
+    {MF_END,                ID_APP_EXIT,            QT_TRANSLATE_NOOP("Menu", "終了(&X)"),                        nullptr},
 
-    {MF_POPUP,               0,                      "編集(&E)",                            nullptr},
-    {0,                      ID_EDIT_UNDO,           "元に戻す(&U)",                        "Ctrl+Z"},
-    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
-    {0,                      ID_EDIT_CUT,            "切り取り(&T)",                        "Ctrl+X"},
-    {0,                      ID_EDIT_COPY,           "コピー(&C)",                          "Ctrl+C"},
-    {MF_END,                 ID_EDIT_PASTE,          "貼り付け(&P)",                        "Ctrl+V"},
+    {MF_POPUP,              0,                      QT_TRANSLATE_NOOP("Menu", "編集(&E)"),                        nullptr},
+    {0,                     ID_EDIT_UNDO,           QT_TRANSLATE_NOOP("Menu", "元に戻す(&U)"),                    "Ctrl+Z"},
+    {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
+    {0,                     ID_EDIT_CUT,            QT_TRANSLATE_NOOP("Menu", "切り取り(&T)"),                    "Ctrl+X"},
+    {0,                     ID_EDIT_COPY,           QT_TRANSLATE_NOOP("Menu", "コピー(&C)"),                      "Ctrl+C"},
+    {MF_END,                ID_EDIT_PASTE,          QT_TRANSLATE_NOOP("Menu", "貼り付け(&P)"),                    "Ctrl+V"},
 
-    {MF_POPUP,               0,                      "設定(&S)",                            nullptr},
-    {MF_CHECKED | MF_END,    ID_WORDCHK,             "完全に変換できない単語は変換しない",  nullptr},
+    {MF_POPUP,              0,                      QT_TRANSLATE_NOOP("Menu", "設定(&S)"),                        nullptr},
+    {MF_CHECKED | MF_END,   ID_WORDCHK,             QT_TRANSLATE_NOOP("Menu", "完全に変換できない単語は変換しない"), nullptr},
 
-    {MF_POPUP | MF_END,      0,                      "ヘルプ(&H)",                          nullptr},
-    {0,                      ID_PROGRAM_INFO,        "Kotoami について(&A)...",             nullptr},
-    {0,                      ID_APP_ABOUT,           "バージョン情報(&V)...",               nullptr},
-    {MF_SEPARATOR,           0,                      nullptr,                              nullptr},
-    {MF_END,                 ID_DONATION,            "募金のお願い(&P)...",                 nullptr},
+    {MF_POPUP | MF_END,     0,                      QT_TRANSLATE_NOOP("Menu", "ヘルプ(&H)"),                      nullptr},
+    {0,                     ID_PROGRAM_INFO,        QT_TRANSLATE_NOOP("Menu", "Kotoami について(&A)..."),         nullptr},
+    {0,                     ID_APP_ABOUT,           QT_TRANSLATE_NOOP("Menu", "バージョン情報(&V)..."),           nullptr},
+    {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
+    {MF_END,                ID_DONATION,            QT_TRANSLATE_NOOP("Menu", "募金のお願い(&P)..."),             nullptr},
 };
 
 // IDR_MAINFRAME ACCELERATORS
@@ -60,3 +61,10 @@ constexpr AccelRow kMainAccel[] = {
 
 std::span<const MenuRow> MainMenuRows() { return kMainMenu; }
 std::span<const AccelRow> MainAccelRows() { return kMainAccel; }
+
+QString MenuRowText(const MenuRow& row) {
+    if (!row.label) return {};
+    QString text = QCoreApplication::translate("Menu", row.label);
+    if (row.shortcut) text += u'\t' + QString::fromLatin1(row.shortcut);
+    return text;
+}

@@ -3,6 +3,7 @@
 // one row per key, in the order of the resource. The framework builds the menu bar and the keys
 // from these rows (framework/MenuBuilder.h).
 
+#include <QString>
 #include <span>
 
 #include "Resource.h"
@@ -19,7 +20,7 @@ enum : unsigned {
 struct MenuRow {
     unsigned flags;        // MF_* above
     UINT id;               // command of an item; 0 for popups and separators
-    const char* label;     // UTF-8, "&" before the mnemonic; nullptr for a separator
+    const char* label;     // UTF-8, "&" before the mnemonic; nullptr for a separator (MenuRowText)
     const char* shortcut;  // shortcut text drawn right-aligned after a TAB; nullptr for none
 };
 
@@ -39,3 +40,7 @@ struct AccelRow {
 
 std::span<const MenuRow> MainMenuRows();    // IDR_MAINFRAME menu
 std::span<const AccelRow> MainAccelRows();  // IDR_MAINFRAME accelerators
+
+// The text of a menu item in the interface language, the shortcut text after a TAB; empty for a
+// separator. Labels are the source texts of the "Menu" context of the translation.
+QString MenuRowText(const MenuRow& row);

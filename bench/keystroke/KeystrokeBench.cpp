@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     if (!WriteFile(g_mailPath, mail) || !WriteFile(g_linePath, line)) return 2;
 
     QApplication qapp(argc, argv);
-    AfxInitQtEnvironment(qapp);
+    AfxInitQtEnvironment(qapp, UiLanguage::Japanese);
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // The main of the GUI tests: the offscreen platform and a private, temporary settings folder
 // are chosen before the QApplication exists, so that parallel test processes never share
-// settings and no display is needed. Qt's texts are Japanese, as in the program.
+// settings and no display is needed. The interface language is Japanese whatever the machine's
+// locale, so that the tests see the program's own texts.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_configHome));
 
     QApplication app(argc, argv);
-    AfxInitQtEnvironment(app);
+    AfxInitQtEnvironment(app, UiLanguage::Japanese);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

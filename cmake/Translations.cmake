@@ -1,0 +1,45 @@
+# Qt Linguist catalogues, built with lrelease at build time (Debian: qt6-l10n-tools) and
+# embedded as Qt resources, without Qt's LinguistTools CMake package.
+
+find_program(KOTOAMI_LRELEASE NAMES lrelease lrelease-qt6
+             HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" /usr/lib/qt6/bin REQUIRED)
+find_program(KOTOAMI_LUPDATE NAMES lupdate lupdate-qt6
+             HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" /usr/lib/qt6/bin REQUIRED)
+
+# kotoami_add_translations(target TS_FILES file.ts...): compiles each .ts into a .qm of the same
+# base name and embeds it in target under ":/i18n/" (for example ":/i18n/kotoami_en.qm"), where
+# InstallTranslators (res/Translation.h) finds every catalogue of the interface language by its
+# "_<language>.qm" suffix. The .qm files also get a target of their own, <target>_qm.
+function(kotoami_add_translations target)
+    cmake_parse_arguments(T "" "" "TS_FILES" ${ARGN})
+    set(qm_files)
+    foreach(ts IN LISTS T_TS_FILES)
+        get_filename_component(ts_abs "${ts}" ABSOLUTE)
+        get_filename_component(base "${ts}" NAME_WE)
+        set(qm "${CMAKE_CURRENT_BINARY_DIR}/i18n/${base}.qm")
+        add_custom_command(OUTPUT "${qm}"
+                           COMMAND "${KOTOAMI_LRELEASE}" -silent "${ts_abs}" -qm "${qm}"
+                           DEPENDS "${ts_abs}"
+                           COMMENT "lrelease ${base}.ts"
+                           VERBATIM)
+        list(APPEND qm_files "${qm}")
+    endforeach()
+    add_custom_target(${target}_qm DEPENDS ${qm_files})
+    qt_add_resources(${target} ${target}_translations PREFIX /i18n
+                     BASE "${CMAKE_CURRENT_BINARY_DIR}/i18n" FILES ${qm_files})
+    add_dependencies(${target} ${target}_qm)
+endfunction()
+
+# kotoami_add_lupdate(name TS_FILE file.ts SOURCE_DIRS dir...): a target that brings file.ts up
+# to date with the texts marked for translation in the sources (new texts come in unfinished,
+# texts gone from the sources are dropped). Run it after adding or changing an interface text.
+function(kotoami_add_lupdate name)
+    cmake_parse_arguments(T "" "TS_FILE" "SOURCE_DIRS" ${ARGN})
+    get_filename_component(ts_abs "${T_TS_FILE}" ABSOLUTE)
+    add_custom_target(${name}
+                      COMMAND "${KOTOAMI_LUPDATE}" -silent -locations none -no-obsolete
+                              -extensions cpp,h ${T_SOURCE_DIRS} -ts "${ts_abs}"
+                      WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}"
+                      COMMENT "lupdate ${T_TS_FILE}"
+                      VERBATIM)
+endfunction()

@@ -1,0 +1,387 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CDonationDlg</name>
+    <message>
+        <source>ブラウザを起動できません。</source>
+        <translation>Cannot start the web browser.</translation>
+    </message>
+</context>
+<context>
+    <name>CKotoamiDoc</name>
+    <message>
+        <source>%1 には Shift-JIS で保存できない文字が含まれています。
+UTF-8 で保存しますか?</source>
+        <translation>%1 contains characters that cannot be saved in Shift-JIS.
+Save it in UTF-8?</translation>
+    </message>
+</context>
+<context>
+    <name>CWinApp</name>
+    <message>
+        <source>設定ファイル %1 を削除できませんでした。</source>
+        <translation>Could not remove the settings file %1.</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLineInfo</name>
+    <message>
+        <source>使い方: kotoami [ファイル]
+        kotoami /p ファイル
+        kotoami /pt ファイル プリンター ドライバー ポート
+        kotoami /Unregister [/Embedding]
+
+  ファイル        開くローマ字テキスト (なければ新しい文書)
+  /p              ファイルを既定のプリンターで印刷して終了する
+  /pt             ファイルを指定のプリンターで印刷して終了する
+  /Unregister     設定 (~/.config/ORVEK Kotoami/Kotoami.conf) を削除して終了する
+  /Embedding      /Unregister の完了メッセージを出さない
+  --              以降の引数はすべてファイル名として扱う
+  --help          この説明を表示して終了する
+
+スイッチは &quot;-&quot; でも始められます (-p, -unregister)。
+</source>
+        <translation>Usage: kotoami [FILE]
+       kotoami /p FILE
+       kotoami /pt FILE PRINTER DRIVER PORT
+       kotoami /Unregister [/Embedding]
+
+  FILE            the romaji text to open (a new document when none is given)
+  /p              print FILE on the default printer and end
+  /pt             print FILE on the named printer and end
+  /Unregister     remove the settings (~/.config/ORVEK Kotoami/Kotoami.conf) and end
+  /Embedding      show no message when /Unregister is done
+  --              treat every argument after it as a file name
+  --help          show this help and end
+
+Switches may also begin with &quot;-&quot; (-p, -unregister).
+</translation>
+    </message>
+</context>
+<context>
+    <name>DialogTemplates</name>
+    <message>
+        <source>■Kotoamiのバージョン情報</source>
+        <translation>■Kotoami Version Information</translation>
+    </message>
+    <message>
+        <source>■募金のお願い - ORVEK</source>
+        <translation>■Please Donate - ORVEK</translation>
+    </message>
+    <message>
+        <source>■Kotoamiについて</source>
+        <translation>■About Kotoami</translation>
+    </message>
+</context>
+<context>
+    <name>FileDialog</name>
+    <message>
+        <source>%1 は既に存在します。
+上書きしますか?</source>
+        <translation>%1 already exists.
+Do you want to replace it?</translation>
+    </message>
+    <message>
+        <source>テキスト文書(*.txt)</source>
+        <translation>Text Documents (*.txt)</translation>
+    </message>
+    <message>
+        <source>すべてのファイル(*.*)</source>
+        <translation>All Files (*.*)</translation>
+    </message>
+</context>
+<context>
+    <name>FixedTexts</name>
+    <message>
+        <source>■Kotoami
+
+&#x3000;Kotoami は、ローマ字で書かれた日本語をひらがなに変換するソフトです。日本語フォントのないマシンとやりとりするメールなどでは、日本語がローマ字で書かれていることがありますが、ローマ字の文章はとても読みにくいものです。Kotoami はそのような文章を読みやすくするための、必要最小限の機能だけを備えたソフトです。
+&#x3000;Kotoami は ORVEK が作成しました。ローマ字で届いたメールを、だれでも手早く読めるようにするために作ったものです。
+
+■使い方
+
+&#x3000;ウィンドウは上下に分かれています。上の欄がローマ字エディタ、下の欄がひらがなビューアです。上の欄にローマ字を入力すると、下の欄にひらがなで表示されます。
+
+■機能
+
+(1) ローマ字をひらがなに変換
+&#x3000;入力したローマ字は、すぐにひらがなに変換して表示します。テキストファイルを開いたり、保存したりすることもできます。
+&#x3000;変換の仕方は決まっていて、変更できません。たとえば「konnichiha」も「konnnichiha」も「こんにちは」に、「kan&apos;i」は「かん&apos;い」になります。
+&#x3000;下の欄のひらがなは編集できません。ローマ字以外の文字は変換しません。
+
+(2) ひらがなをテキストファイルに保存
+&#x3000;「ファイル」メニューの「ひらがな変換して保存」で、下の欄に表示されているひらがなをテキストファイルとして保存できます。
+
+(3) 完全に変換できない単語は変換しない
+&#x3000;「設定」メニューの「完全に変換できない単語は変換しない」をオンにすると、ひらがなに完全には変換できない単語を、入力したローマ字のまま表示します。オフにすると、そのような単語はローマ字とひらがなが混ざって表示されます。たとえば「Los Angels」は、オンのときは「Los Angels」のまま、オフのときは「LおS あんげLS」になります。初期設定はオンです。
+&#x3000;単語の区切りは、スペース、改行、コンマ「,」、かっこ「(」と「)」です。区切りは変更できません。
+
+■使用条件
+
+&#x3000;Kotoami はフリーソフトウェアです。自由に再配布することができます。
+&#x3000;Kotoami を使用したことによって生じたいかなる損害についても、作者および ORVEK は一切の責任を負いません。
+</source>
+        <translation>■Kotoami
+
+&#x3000;Kotoami converts Japanese written in romaji into hiragana. Mail exchanged with computers that have no Japanese fonts often carries Japanese written in romaji, and romaji text is very hard to read. Kotoami is a small program with just what it takes to make such text easy to read.
+&#x3000;Kotoami was written by ORVEK, so that anyone can read mail that arrives in romaji quickly.
+
+■How to use it
+
+&#x3000;The window is split into an upper and a lower pane. The upper pane is the romaji editor, the lower pane the hiragana viewer. Type romaji in the upper pane and it is shown in hiragana in the lower pane.
+
+■Features
+
+(1) Romaji converted into hiragana
+&#x3000;The romaji you type is converted into hiragana and shown at once. You can also open and save text files.
+&#x3000;The way of converting is fixed and cannot be changed. For example, both &quot;konnichiha&quot; and &quot;konnnichiha&quot; become &quot;こんにちは&quot;, and &quot;kan&apos;i&quot; becomes &quot;かん&apos;い&quot;.
+&#x3000;The hiragana in the lower pane cannot be edited. Characters other than romaji are not converted.
+
+(2) Hiragana saved as a text file
+&#x3000;&quot;Save as Hiragana&quot; in the &quot;File&quot; menu saves the hiragana shown in the lower pane as a text file.
+
+(3) Words that cannot be fully converted left as typed
+&#x3000;When &quot;Don&apos;t convert words that cannot be fully converted&quot; in the &quot;Settings&quot; menu is on, a word that cannot be converted into hiragana completely is shown in the romaji you typed. When it is off, such a word is shown as a mix of romaji and hiragana. For example, &quot;Los Angels&quot; stays &quot;Los Angels&quot; when the option is on and becomes &quot;LおS あんげLS&quot; when it is off. The option is on at first.
+&#x3000;Words are separated by spaces, line breaks, commas &quot;,&quot; and the parentheses &quot;(&quot; and &quot;)&quot;. The separators cannot be changed.
+
+■Terms of use
+
+&#x3000;Kotoami is free software. You may redistribute it freely.
+&#x3000;Neither the author nor ORVEK accepts any liability for any damage arising from the use of Kotoami.
+</translation>
+    </message>
+    <message>
+        <source>■募金のお願い
+
+&#x3000;Kotoami はフリーソフトウェアです。どなたでも無料でお使いいただけます。
+&#x3000;Kotoami がお役に立ちましたら、これからの開発と保守のために、ORVEK へのご支援をお願いいたします。金額の大小は問いません。
+&#x3000;ご支援いただかなくても、Kotoami の機能はすべてお使いいただけます。
+
+■ご支援の方法
+
+&#x3000;ご支援の方法は、ORVEK のホームページでご案内しています。下のボタンを押すと、ブラウザでホームページを開きます。
+&#x3000;%1
+
+■お問い合わせ
+
+&#x3000;ご不明な点は、電子メールでお問い合わせください。
+&#x3000;E-mail:%2
+</source>
+        <translation>■Please donate
+
+&#x3000;Kotoami is free software. Anyone may use it free of charge.
+&#x3000;If Kotoami is useful to you, please support ORVEK in its further development and maintenance. Any amount is welcome.
+&#x3000;Without a donation too, every feature of Kotoami is yours to use.
+
+■How to donate
+
+&#x3000;The ORVEK home page explains how to donate. The button below opens the home page in your web browser.
+&#x3000;%1
+
+■Contact
+
+&#x3000;If you have any questions, please write to us by e-mail.
+&#x3000;E-mail:%2
+</translation>
+    </message>
+</context>
+<context>
+    <name>Menu</name>
+    <message>
+        <source>ファイル(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>新規作成(&amp;N)</source>
+        <translation>&amp;New</translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)...</source>
+        <translation>&amp;Open...</translation>
+    </message>
+    <message>
+        <source>上書き保存(&amp;S)</source>
+        <translation>&amp;Save</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>ひらがな変換して保存(&amp;H)...</source>
+        <translation>Save as &amp;Hiragana...</translation>
+    </message>
+    <message>
+        <source>最近使ったファイル</source>
+        <translation>Recent File</translation>
+    </message>
+    <message>
+        <source>終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)</source>
+        <translation>&amp;Undo</translation>
+    </message>
+    <message>
+        <source>切り取り(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>設定(&amp;S)</source>
+        <translation>&amp;Settings</translation>
+    </message>
+    <message>
+        <source>完全に変換できない単語は変換しない</source>
+        <translation>Don&apos;t convert words that cannot be fully converted</translation>
+    </message>
+    <message>
+        <source>ヘルプ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>Kotoami について(&amp;A)...</source>
+        <translation>&amp;About Kotoami...</translation>
+    </message>
+    <message>
+        <source>バージョン情報(&amp;V)...</source>
+        <translation>&amp;Version Information...</translation>
+    </message>
+    <message>
+        <source>募金のお願い(&amp;P)...</source>
+        <translation>&amp;Please Donate...</translation>
+    </message>
+</context>
+<context>
+    <name>Strings</name>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>すべてのﾌｧｲﾙ (*.*)</source>
+        <translation>All Files (*.*)</translation>
+    </message>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>無題のﾌｧｲﾙ</source>
+        <translation>an unnamed file</translation>
+    </message>
+    <message>
+        <source>ﾒﾓﾘが不足しています。</source>
+        <translation>Out of memory.</translation>
+    </message>
+    <message>
+        <source>ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。</source>
+        <translation>Failed to open document.</translation>
+    </message>
+    <message>
+        <source>ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。</source>
+        <translation>Failed to save document.</translation>
+    </message>
+    <message>
+        <source>%1 への変更を保存しますか?</source>
+        <translation>Save changes to %1?</translation>
+    </message>
+    <message>
+        <source>空のﾄﾞｷｭﾒﾝﾄの作成に失敗しました。</source>
+        <translation>Failed to create empty document.</translation>
+    </message>
+    <message>
+        <source>ﾌｧｲﾙが大きすぎて開けません。</source>
+        <translation>The file is too large to open.</translation>
+    </message>
+    <message>
+        <source>印刷ｼﾞｮﾌﾞを開始できませんでした。</source>
+        <translation>Could not start the print job.</translation>
+    </message>
+    <message>
+        <source>ｼｽﾃﾑ ﾚｼﾞｽﾄﾘ ｴﾝﾄﾘは削除されています。また、INI ﾌｧｲﾙがある場合は、INI ﾌｧｲﾙも削除されました。</source>
+        <translation>System registry entries have been removed and the INI file (if any) was deleted.</translation>
+    </message>
+    <message>
+        <source>予期しないﾌｧｲﾙ形式です。</source>
+        <translation>Unexpected file format.</translation>
+    </message>
+    <message>
+        <source>ｴﾗｰはありませんでした。</source>
+        <translation>No error occurred.</translation>
+    </message>
+    <message>
+        <source>%1 へのｱｸｾｽ中に不明なｴﾗｰが発生しました。</source>
+        <translation>An unknown error occurred while accessing %1.</translation>
+    </message>
+    <message>
+        <source>%1 が見つかりませんでした。</source>
+        <translation>%1 was not found.</translation>
+    </message>
+    <message>
+        <source>%1 には無効なﾊﾟｽが含まれています。</source>
+        <translation>%1 contains an invalid path.</translation>
+    </message>
+    <message>
+        <source>開いているﾌｧｲﾙが多すぎるため、%1 を開けませんでした。</source>
+        <translation>%1 could not be opened because there are too many open files.</translation>
+    </message>
+    <message>
+        <source>%1 へのｱｸｾｽは拒否されました。</source>
+        <translation>Access to %1 was denied.</translation>
+    </message>
+    <message>
+        <source>%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられていました。</source>
+        <translation>An invalid file handle was associated with %1.</translation>
+    </message>
+    <message>
+        <source>現在のﾃﾞｨﾚｸﾄﾘ %1 は削除できませんでした。</source>
+        <translation>Could not remove %1 because it is the current directory.</translation>
+    </message>
+    <message>
+        <source>%1 を作成できませんでした。そのﾃﾞｨﾚｸﾄﾘはいっぱいです。</source>
+        <translation>Could not create %1 because the directory is full.</translation>
+    </message>
+    <message>
+        <source>%1 のｼｰｸに失敗しました。</source>
+        <translation>Seek failed on %1.</translation>
+    </message>
+    <message>
+        <source>%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。</source>
+        <translation>A hardware I/O error was reported while accessing %1.</translation>
+    </message>
+    <message>
+        <source>%1 へのｱｸｾｽ中に共有違反が発生しました。</source>
+        <translation>A sharing violation occurred while accessing %1.</translation>
+    </message>
+    <message>
+        <source>%1 へのｱｸｾｽ中にﾛｯｸ違反が発生しました。</source>
+        <translation>A locking violation occurred while accessing %1.</translation>
+    </message>
+    <message>
+        <source>%1 へのｱｸｾｽ中にﾃﾞｨｽｸがいっぱいになりました。</source>
+        <translation>The disk became full while accessing %1.</translation>
+    </message>
+    <message>
+        <source>%1 の末尾以降にｱｸｾｽしようとしました。</source>
+        <translation>An attempt was made to access %1 past its end.</translation>
+    </message>
+</context>
+</TS>
