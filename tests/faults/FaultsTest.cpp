@@ -340,45 +340,6 @@ TEST_F(Faults, FolderThatIsNotWritable) {
 // ---------------------------------------------------------------------------------------------
 // Settings files the program cannot use
 
-// What a start of the program does with the settings as they are; the window is then closed.
-struct StartResult {
-    bool started = false;
-    int wordChk = -1;
-    bool checked = false;  // the option's check mark
-    QString viewer;        // the conversion of "kaq" typed after the start
-    int wordChkAfterToggle = -1;
-    QStringList messages;
-};
-
-StartResult StartAndToggle(bool unprivileged) {
-    StartResult r;
-    FakePrompt prompt;
-    std::unique_ptr<AsUnprivileged> user;
-    if (unprivileged) {
-        user = std::make_unique<AsUnprivileged>();
-        EXPECT_TRUE(user->Active());
-    }
-    auto app = std::make_unique<CKotoamiApp>();
-    r.started = app->InitInstance();
-    if (r.started) {
-        r.wordChk = g_nWordChk;
-        auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        QAction* option = frame->findChild<QAction*>(QStringLiteral("ID_WORDCHK"));
-        for (QMenu* menu : frame->findChildren<QMenu*>()) emit menu->aboutToShow();
-        r.checked = option->isChecked();
-        for (const char c : std::string_view("kaq"))
-            QTest::sendKeyEvent(QTest::Click, g_pFirstView, Qt::Key_unknown, QString(QChar(c)),
-                                Qt::NoModifier);
-        r.viewer = g_pKotoamiView->GetText();
-        option->trigger();
-        r.wordChkAfterToggle = g_nWordChk;
-        frame->GetActiveDocument()->SetModifiedFlag(false);
-    }
-    app->ExitInstance();  // writes the recent-file list into whatever the file is
-    for (const MessageRequest& m : prompt.messages) r.messages << m.text;
-    return r;
-}
-
 // The bytes of a literal, 0 bytes included.
 template <std::size_t N>
 QByteArray Bytes(const char (&text)[N]) {
@@ -409,7 +370,13 @@ private:
     QString m_file;
 };
 
-TEST(BrokenSettings, ProgramStartsWithTheDefaults) {
+// Each case starts the program on its own settings file, toggles the option and closes it.
+class BrokenSettings : public WindowFixture {
+protected:
+    void SetUp() override { keepSettings = true; }
+};
+
+TEST_F(BrokenSettings, ProgramStartsWithTheDefaults) {
     struct Case {
         const char* what;
         QByteArray bytes;
@@ -447,13 +414,24 @@ TEST(BrokenSettings, ProgramStartsWithTheDefaults) {
                 ::chmod(QFile::encodeName(QFileInfo(settings.File()).path()).constData(), 0777), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(settings.File()).constData(), 0), 0);
         }
-        const StartResult r = StartAndToggle(c.unreadable);
-        EXPECT_TRUE(r.started);
-        EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join(" / ").toStdString();
-        EXPECT_EQ(r.wordChk, 1);
-        EXPECT_TRUE(r.checked);
-        EXPECT_EQ(r.viewer, QStringLiteral("kaq"));  // word check: the word stays as typed
-        EXPECT_EQ(r.wordChkAfterToggle, 0);
+        prompt.Clear();
+        {
+            std::unique_ptr<AsUnprivileged> user;
+            if (c.unreadable) {
+                user = std::make_unique<AsUnprivileged>();
+                EXPECT_TRUE(user->Active());
+            }
+            ASSERT_NO_FATAL_FAILURE(WindowFixture::SetUp());
+            EXPECT_EQ(g_nWordChk, 1);
+            for (QMenu* menu : frame->findChildren<QMenu*>()) emit menu->aboutToShow();
+            EXPECT_TRUE(frame->findChild<QAction*>(QStringLiteral("ID_WORDCHK"))->isChecked());
+            Type("kaq");
+            EXPECT_EQ(ViewerText(), QStringLiteral("kaq"));  // word check: the word stays as typed
+            Command("ID_WORDCHK");
+            EXPECT_EQ(g_nWordChk, 0);
+            TearDown();  // writes the recent-file list into whatever the file is
+        }
+        EXPECT_TRUE(MessageTexts().isEmpty()) << MessageTexts().join(" / ").toStdString();
         if (c.unreadable) {
             // The program could not store the toggle, and says nothing: the file is untouched.
             ::chmod(QFile::encodeName(settings.File()).constData(), 0644);
