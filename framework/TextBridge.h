@@ -52,7 +52,5 @@ QString ControlTextFromEngine(std::string_view bytes, std::u32string_view standI
 // bytes, a raw-byte code point as one byte, a character CP932 cannot represent as two.
 qint64 Cp932Length(QStringView text, LineEnd style);
 
-// A raw-byte code point (U+F700..U+F7FF).
-constexpr bool IsRawByteCodePoint(char16_t c) {
-    return c >= kotoami::kRawByteBase && c <= kotoami::kRawByteBase + 0xFF;
-}
+// A raw-byte code point (U+F700..U+F7FF), as Codec.h defines it.
+using kotoami::IsRawByteCodePoint;
