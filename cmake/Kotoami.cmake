@@ -39,3 +39,11 @@ function(kotoami_add_test name)
         gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
     endif()
 endfunction()
+
+# kotoami_product_target(target): settings of the libraries and programs that ship (not of the
+# tests). No implicit conversion between QString and 8-bit strings: interface texts come in as
+# UTF-8 on purpose (QStringLiteral, u"", QString::fromUtf8), and code page 932 bytes are never
+# read as UTF-8 by accident.
+function(kotoami_product_target target)
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
+endfunction()

@@ -32,9 +32,13 @@ struct FontStandIn {
 
 const std::vector<FontStandIn>& FontStandIns() {
     static const std::vector<FontStandIn> table = {
-        {u"ＭＳ Ｐゴシック", {"IPAPGothic", "IPA Pゴシック", "VL PGothic", "Noto Sans CJK JP"}},
-        {u"ＭＳ ゴシック", {"IPAGothic", "IPAゴシック", "VL Gothic", "Noto Sans Mono CJK JP"}},
-        {u"MS Shell Dlg", {"DejaVu Sans", "Noto Sans"}},
+        {u"ＭＳ Ｐゴシック",
+         {QStringLiteral("IPAPGothic"), QStringLiteral("IPA Pゴシック"),
+          QStringLiteral("VL PGothic"), QStringLiteral("Noto Sans CJK JP")}},
+        {u"ＭＳ ゴシック",
+         {QStringLiteral("IPAGothic"), QStringLiteral("IPAゴシック"), QStringLiteral("VL Gothic"),
+          QStringLiteral("Noto Sans Mono CJK JP")}},
+        {u"MS Shell Dlg", {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans")}},
     };
     return table;
 }
