@@ -12,7 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -343,6 +345,45 @@ bool CDialog::CreateControls() {
     return true;
 }
 
+void CDialog::FitControlsToTexts() {
+    const int width = m_pWnd->width();
+    int right = 0;
+    for (const QWidget* control : m_controls) right = std::max(right, control->geometry().right());
+    const int rightMargin = std::max(0, width - 1 - right);
+    for (QWidget* control : m_controls) {
+        int needed = 0;
+        if (auto* button = qobject_cast<QPushButton*>(control)) {
+            // The caption and the style's margins, without the style's minimum button width.
+            QString caption = button->text();
+            caption.replace(QLatin1String("&&"), QStringLiteral("\x01")).remove(u'&');
+            caption.replace(u'\x01', u'&');
+            const QStyle* style = button->style();
+            needed = QFontMetrics(button->font()).horizontalAdvance(caption) +
+                     2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                     2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        } else if (auto* label = qobject_cast<QLabel*>(control)) {
+            const QFontMetrics metrics(label->font());
+            const bool oneLine =
+                !label->text().contains(u'\n') && label->height() < 2 * metrics.lineSpacing();
+            if (label->pixmap().isNull() && oneLine)
+                needed = metrics.horizontalAdvance(label->text()) + 2 * label->margin();
+        }
+        const int grow = needed - control->width();
+        if (grow <= 0) continue;
+        const QRect before = control->geometry();
+        for (QWidget* other : m_controls) {
+            const QRect r = other->geometry();
+            if (other != control && r.left() > before.right() && r.top() <= before.bottom() &&
+                r.bottom() >= before.top())
+                other->move(r.x() + grow, r.y());
+        }
+        control->resize(needed, control->height());
+    }
+    for (const QWidget* control : m_controls) right = std::max(right, control->geometry().right());
+    if (right + 1 + rightMargin > width)
+        m_pWnd->setFixedSize(right + 1 + rightMargin, m_pWnd->height());
+}
+
 int CDialog::DoModal() {
     if (!m_pTemplate) return -1;
     QWidget* owner = m_pParentWnd ? m_pParentWnd->window() : ApplicationMainWindow();
@@ -369,7 +410,9 @@ int CDialog::DoModal() {
         window->move(origin +
                      QPoint(MulDiv(m_pTemplate->x, bu.x, 4), MulDiv(m_pTemplate->y, bu.y, 8)));
     }
-    if (OnInitDialog()) {
+    const bool focusFirst = OnInitDialog();
+    FitControlsToTexts();
+    if (focusFirst) {
         for (size_t i = 0; i < m_controls.size(); ++i) {
             const std::uint32_t style = m_pTemplate->items[i].style;
             if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && m_controls[i]->isEnabled()) {

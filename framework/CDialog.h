@@ -148,6 +148,11 @@ private:
     friend class DialogWindow;
     void OnCommand(int nID);
     bool CreateControls();
+    // A one-line static or a button whose text needs more room than its template gives (a
+    // translation longer than the text the template was drawn for, a wider stand-in font) grows
+    // to the right; the controls to its right on the same rows move along, and the dialog grows
+    // so that everything stays inside it. A text that fits keeps the template's geometry.
+    void FitControlsToTexts();
 
     const DlgTemplate* m_pTemplate;
     QWidget* m_pParentWnd;

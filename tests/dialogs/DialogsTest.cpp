@@ -422,6 +422,63 @@ TEST_F(DialogsTest, FailingHandlerIsReportedAndTheDialogStaysOpen) {
     EXPECT_EQ(result, IDOK);
 }
 
+// A text longer than its template's control (a translation, a wider stand-in font): the control
+// grows, what stands to its right moves along, the dialog grows with it; a text that fits keeps
+// the template's place.
+TEST_F(DialogsTest, ControlsGrowToTheirTextsAndTheDialogWithThem) {
+    static const DlgTemplate tmpl{
+        901,
+        "IDD_TEST",
+        0x80C800C0,
+        0,
+        0,
+        90,
+        50,
+        QStringLiteral("test"),
+        QStringLiteral("ＭＳ Ｐゴシック"),
+        9,
+        {},
+        {{DlgClass::Static, IDC_STATIC, "IDC_LONG",
+          QStringLiteral("A line much too long for the room it has"), 5, 5, 30, 8, 0x50020000},
+         {DlgClass::Button, IDOK, "IDOK", QStringLiteral("OK"), 40, 3, 40, 14, 0x50010001},
+         {DlgClass::Button, 1004, "IDC_WIDE", QStringLiteral("A &caption for a larger button"), 5,
+          20, 20, 14, 0x50010000},
+         {DlgClass::Static, IDC_STATIC, "IDC_SHORT", QStringLiteral("fits"), 5, 38, 30, 8,
+          0x50020000}}};
+    struct TestDlg : CDialog {
+        TestDlg() : CDialog(&tmpl) {}
+    } dlg;
+    RunModal(dlg, [&](QDialog* w) {
+        const QFont font = w->font();
+        const QFontMetrics metrics(font);
+        const QLabel* longLabel = w->findChild<QLabel*>(QStringLiteral("IDC_LONG"));
+        const QLabel* shortLabel = w->findChild<QLabel*>(QStringLiteral("IDC_SHORT"));
+        QPushButton* ok = Item<QPushButton>(dlg, IDOK);
+        QPushButton* wide = Item<QPushButton>(dlg, 1004);
+        ASSERT_TRUE(longLabel && shortLabel && ok && wide);
+
+        EXPECT_GE(longLabel->width(), metrics.horizontalAdvance(longLabel->text()));
+        EXPECT_EQ(longLabel->pos(), ExpectedRect(font, 5, 5, 30, 8).topLeft());
+        // OK keeps its distance from the grown text and its size.
+        const QRect okTemplate = ExpectedRect(font, 40, 3, 40, 14);
+        const QRect labelTemplate = ExpectedRect(font, 5, 5, 30, 8);
+        EXPECT_EQ(ok->x() - longLabel->geometry().right(), okTemplate.x() - labelTemplate.right());
+        EXPECT_EQ(ok->size(), okTemplate.size());
+        EXPECT_GT(wide->width(),
+                  metrics.horizontalAdvance(QStringLiteral("A caption for a larger button")));
+        EXPECT_EQ(shortLabel->geometry(), ExpectedRect(font, 5, 38, 30, 8));
+        // The dialog holds everything with the template's right margin.
+        const int margin = ExpectedRect(font, 0, 0, 90, 50).width() - 1 - okTemplate.right();
+        EXPECT_EQ(w->width(), ok->geometry().right() + 1 + margin);
+        EXPECT_EQ(w->height(), ExpectedRect(font, 0, 0, 90, 50).height());
+        for (const QWidget* control :
+             {static_cast<const QWidget*>(longLabel), static_cast<const QWidget*>(ok),
+              static_cast<const QWidget*>(wide)})
+            EXPECT_TRUE(w->rect().contains(control->geometry()));
+        ok->click();
+    });
+}
+
 TEST_F(DialogsTest, MissingTemplateShowsNothing) {
     struct NoTemplateDlg : CDialog {
         NoTemplateDlg() : CDialog(nullptr) {}

@@ -1,7 +1,9 @@
 // The main of the GUI tests: the offscreen platform and a private, temporary settings folder
 // are chosen before the QApplication exists, so that parallel test processes never share
 // settings and no display is needed. The interface language is Japanese whatever the machine's
-// locale, so that the tests see the program's own texts.
+// locale, so that the tests see the program's own texts; built with KOTOAMI_TEST_ENGLISH_LOCALE
+// (kotoami_gui_test_main_en), the main starts the program under an English locale instead and
+// lets the program's own rule choose the language.
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,18 @@ int main(int argc, char** argv) {
     g_configHome = configHome.path();
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_configHome));
 
+#ifdef KOTOAMI_TEST_ENGLISH_LOCALE
+    qputenv("LANGUAGE", "en");
+    qputenv("LANG", "en_US.UTF-8");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+#endif
     QApplication app(argc, argv);
+#ifdef KOTOAMI_TEST_ENGLISH_LOCALE
+    AfxInitQtEnvironment(app, SystemUiLanguage());
+#else
     AfxInitQtEnvironment(app, UiLanguage::Japanese);
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
