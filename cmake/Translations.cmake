@@ -9,10 +9,10 @@ find_program(KOTOAMI_LUPDATE NAMES lupdate lupdate-qt6
 # kotoami_add_translations(target TS_FILES file.ts...): compiles each .ts into a .qm of the same
 # base name and embeds it in target under ":/i18n/" (for example ":/i18n/kotoami_en.qm"), where
 # InstallTranslators (res/Translation.h) finds every catalogue of the interface language by its
-# "_<language>.qm" suffix. The .qm files also get a target of their own, <target>_qm.
+# "_<language>.qm" suffix. Each .qm also gets a target of its own, <base name>_qm (kotoami_en_qm).
+# May be called more than once for one target.
 function(kotoami_add_translations target)
     cmake_parse_arguments(T "" "" "TS_FILES" ${ARGN})
-    set(qm_files)
     foreach(ts IN LISTS T_TS_FILES)
         get_filename_component(ts_abs "${ts}" ABSOLUTE)
         get_filename_component(base "${ts}" NAME_WE)
@@ -22,12 +22,11 @@ function(kotoami_add_translations target)
                            DEPENDS "${ts_abs}"
                            COMMENT "lrelease ${base}.ts"
                            VERBATIM)
-        list(APPEND qm_files "${qm}")
+        add_custom_target(${base}_qm DEPENDS "${qm}")
+        qt_add_resources(${target} ${target}_${base} PREFIX /i18n
+                         BASE "${CMAKE_CURRENT_BINARY_DIR}/i18n" FILES "${qm}")
+        add_dependencies(${target} ${base}_qm)
     endforeach()
-    add_custom_target(${target}_qm DEPENDS ${qm_files})
-    qt_add_resources(${target} ${target}_translations PREFIX /i18n
-                     BASE "${CMAKE_CURRENT_BINARY_DIR}/i18n" FILES ${qm_files})
-    add_dependencies(${target} ${target}_qm)
 endfunction()
 
 # kotoami_add_lupdate(name TS_FILE file.ts SOURCE_DIRS dir...): a target that brings file.ts up
