@@ -1,6 +1,6 @@
 // The program started under an English locale (LANGUAGE=en, LANG=en_US.UTF-8; the main of
-// kotoami_gui_test_main_en): English menus, title, messages, Qt's own texts and Help dialogs, the
-// dialogs' texts not cut off.
+// kotoami_gui_test_main_en): English menus, title, messages, --help, Qt's own texts and Help
+// dialogs, the dialogs' texts not cut off.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Browser.h"
+#include "CommandLineInfo.h"
 #include "FixedTexts.h"
 #include "ModalDialog.h"
 #include "WindowFixture.h"
@@ -65,6 +66,11 @@ TEST_F(EnglishInterface, MenusTitleAndQtsOwnTextsAreEnglish) {
     ASSERT_FALSE(contextTexts.isEmpty());
     for (const QString& text : contextTexts) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
     EXPECT_TRUE(contextTexts.join(u' ').contains(QStringLiteral("Select All")));
+
+    // What --help prints.
+    const QString usage = CommandLineUsage();
+    EXPECT_TRUE(usage.startsWith(QStringLiteral("Usage: kotoami [FILE]\n"))) << usage.toStdString();
+    EXPECT_FALSE(HasJapanese(usage)) << usage.toStdString();
 }
 
 TEST_F(EnglishInterface, MessagesAndQuestionsAreEnglishWithTheirPaths) {
