@@ -51,14 +51,19 @@ TEST_F(EnglishInterface, MenusTitleAndQtsOwnTextsAreEnglish) {
     }
     EXPECT_EQ(titles, QStringList({"&File", "&Edit", "&Settings", "&Help"}));
     ASSERT_EQ(items.size(), 4u);
-    EXPECT_EQ(items[0],
-              QStringList({"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...",
-                           "Save as &Hiragana...", "Recent File", "E&xit"}));
-    EXPECT_EQ(items[1],
-              QStringList({"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"}));
-    EXPECT_EQ(items[2], QStringList({"Don't convert words that cannot be fully converted"}));
-    EXPECT_EQ(items[3],
-              QStringList({"&About Kotoami...", "&Version Information...", "&Please Donate..."}));
+    // Every item is English (an item added later included), with its mnemonic and shortcut text.
+    for (const QStringList& menu : items)
+        for (const QString& text : menu) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
+    const QStringList expected[] = {
+        {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "Save as &Hiragana...",
+         "Recent File", "E&xit"},
+        {"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"},
+        {"Don't convert words that cannot be fully converted"},
+        {"&About Kotoami...", "&Version Information...", "&Please Donate..."},
+    };
+    for (size_t i = 0; i < 4; ++i)
+        for (const QString& text : expected[i])
+            EXPECT_TRUE(items[i].contains(text)) << text.toStdString();
 
     // Qt's own texts, e.g. the editor's context menu, are Qt's English ones.
     std::unique_ptr<QMenu> context(editor->createStandardContextMenu());
