@@ -11,6 +11,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "KotoamiBuildInfo.h"
+
 namespace kotoami::cli {
 
 namespace {
@@ -206,7 +208,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
             else if (option == "help")
                 return WriteText(output, err, kHelp);
             else
-                return WriteText(output, err, std::string(kProgram) + " " + KOTOAMI_VERSION + "\n");
+                return WriteText(output, err, kotoami::build::VersionText(kProgram));
             continue;
         }
         // Short options, which may be grouped: -W, -e ENC, -eENC, -We ENC.

@@ -27,7 +27,16 @@ add_custom_command(OUTPUT ${KOTOAMI_MAN_PAGE}.gz
 add_custom_target(kotoami_man_page ALL DEPENDS ${KOTOAMI_MAN_PAGE}.gz)
 install(FILES ${KOTOAMI_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# Copyright notice of the package.
+# The licence (LICENSE at the top of the tree is the same file with the default settings:
+# tools/gen_license.cmake), and the package's machine-readable copyright file, which holds its
+# text in the copyright format's form: each line indented, empty lines as " .".
+configure_file(${KOTOAMI_RES_DIR}/LICENSE.in ${KOTOAMI_GENERATED_DIR}/LICENSE @ONLY)
+file(READ ${KOTOAMI_GENERATED_DIR}/LICENSE KOTOAMI_LICENSE_TEXT)
+string(FIND "${KOTOAMI_LICENSE_TEXT}" "Permission" KOTOAMI_LICENSE_START)
+string(SUBSTRING "${KOTOAMI_LICENSE_TEXT}" ${KOTOAMI_LICENSE_START} -1 KOTOAMI_LICENSE_PARAGRAPHS)
+string(STRIP "${KOTOAMI_LICENSE_PARAGRAPHS}" KOTOAMI_LICENSE_PARAGRAPHS)
+string(REPLACE "\n\n" "\n.\n" KOTOAMI_LICENSE_PARAGRAPHS "${KOTOAMI_LICENSE_PARAGRAPHS}")
+string(REPLACE "\n" "\n " KOTOAMI_LICENSE_PARAGRAPHS " ${KOTOAMI_LICENSE_PARAGRAPHS}")
 configure_file(${KOTOAMI_RES_DIR}/copyright.in ${KOTOAMI_GENERATED_DIR}/copyright @ONLY)
 install(FILES ${KOTOAMI_GENERATED_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KOTOAMI_VI_InternalName})
@@ -75,11 +84,12 @@ set(CPACK_PACKAGE_CONTACT ${KOTOAMI_CONTACT_EMAIL})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${KOTOAMI_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${KOTOAMI_VI_Comments_en}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "${KOTOAMI_VI_ProductName}: ${KOTOAMI_VI_FileDescription}.
-Kotoami turns Japanese written in romaji into hiragana while you type: romaji in the upper
-pane, hiragana in the lower one. kotoami-convert is the same conversion as a command-line
+    "Kotoami turns Japanese written in romaji into hiragana while you type: romaji in the
+upper pane, hiragana in the lower one. It opens and saves the romaji text and saves the
+hiragana to a file of its own. kotoami-convert is the same conversion as a command-line
 filter.
-${KOTOAMI_VI_LegalCopyright}")
+
+Kotoami は、ローマ字で書かれた日本語を入力と同時にひらがなに変換します。上の欄にローマ字を入力すると、下の欄にひらがなで表示されます。kotoami-convert は同じ変換のコマンドラインフィルタです。")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KOTOAMI_VI_Maker} <${KOTOAMI_CONTACT_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -13,4 +13,10 @@ if ! diff -u engine/Cp932Data.cpp "$tmp/Cp932Data.cpp"; then
     status=1
 fi
 
+cmake -DOUT="$tmp/LICENSE" -P tools/gen_license.cmake
+if ! diff -u LICENSE "$tmp/LICENSE"; then
+    echo "LICENSE is out of date: run cmake -DOUT=LICENSE -P tools/gen_license.cmake" >&2
+    status=1
+fi
+
 exit $status

@@ -192,7 +192,16 @@ TEST_F(RunTest, ConvertsStandardInput) {
          std::string("kotoami-convert: option '--whole-text' doesn't allow an argument\n") + kTry,
          2},
         // Information.
-        {"version", {"--version"}, "ka", "kotoami-convert 1.0.0.1\n", "", 0},
+        {"version",
+         {"--version"},
+         "ka",
+         "kotoami-convert (Kotoami) 1.0.0.1\n"
+         "Copyright © 2026 The Kotoami authors\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n",
+         "",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

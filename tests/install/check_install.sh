@@ -51,6 +51,21 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
     fail "the metainfo does not launch the desktop entry"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo names another version"
 
+# The licence: MIT in the metainfo, the copyright file in the machine-readable format with the
+# licence's text, the copyright line and the licence in --version.
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+copyright=$prefix/share/doc/kotoami/copyright
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'Copyright: [0-9]* The Kotoami authors' "$copyright" || fail "the copyright file names no holder"
+grep -qx 'License: Expat' "$copyright" && grep -qF 'THE SOFTWARE IS PROVIDED "AS IS"' "$copyright" ||
+    fail "the copyright file lacks the licence"
+for program in kotoami kotoami-convert; do
+    version_text=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --version)
+    grep -qx "Copyright © [0-9]* The Kotoami authors" <<<"$version_text" &&
+        grep -q '^License MIT: ' <<<"$version_text" || fail "$program --version names no copyright or licence"
+done
+
 # The filter's version, and a manual page that knows every option its --help lists.
 "$prefix/bin/kotoami-convert" --version | grep -qF "$version" || fail "--version does not say $version"
 page=$(gzip -dc "$man" | sed 's/\\-/-/g')
