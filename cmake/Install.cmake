@@ -1,7 +1,8 @@
 # Install rules and the Debian package.
 #
 #   cmake --install BUILD [--prefix DIR]    both programs, the desktop entry, the icons in the
-#                                           hicolor theme, the AppStream metainfo, the man page
+#                                           hicolor theme, the AppStream metainfo, the manual
+#                                           pages, the copyright file
 #   cpack --config BUILD/CPackConfig.cmake  the same tree as a .deb
 #
 # Names and texts come from res/VersionInfo.cmake and the settings of cmake/Version.cmake.
@@ -17,15 +18,24 @@ if(KOTOAMI_GUI)
     install(TARGETS kotoami RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# Manual page of the filter, compressed as Debian keeps manual pages.
-set(KOTOAMI_MAN_PAGE ${KOTOAMI_GENERATED_DIR}/kotoami-convert.1)
-configure_file(${KOTOAMI_RES_DIR}/kotoami-convert.1.in ${KOTOAMI_MAN_PAGE} @ONLY)
-add_custom_command(OUTPUT ${KOTOAMI_MAN_PAGE}.gz
-    COMMAND gzip -9 -n -c ${KOTOAMI_MAN_PAGE} > ${KOTOAMI_MAN_PAGE}.gz
-    DEPENDS ${KOTOAMI_MAN_PAGE}
-    COMMENT "Compressing the manual page of kotoami-convert")
-add_custom_target(kotoami_man_page ALL DEPENDS ${KOTOAMI_MAN_PAGE}.gz)
-install(FILES ${KOTOAMI_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages, compressed as Debian keeps them: the filter's always, the desktop program's with
+# the program.
+set(KOTOAMI_MAN_PAGES kotoami-convert)
+if(KOTOAMI_GUI)
+    list(APPEND KOTOAMI_MAN_PAGES kotoami)
+endif()
+set(KOTOAMI_MAN_FILES)
+foreach(page IN LISTS KOTOAMI_MAN_PAGES)
+    set(source ${KOTOAMI_GENERATED_DIR}/${page}.1)
+    configure_file(${KOTOAMI_RES_DIR}/${page}.1.in ${source} @ONLY)
+    add_custom_command(OUTPUT ${source}.gz
+        COMMAND gzip -9 -n -c ${source} > ${source}.gz
+        DEPENDS ${source}
+        COMMENT "Compressing the manual page ${page}(1)")
+    list(APPEND KOTOAMI_MAN_FILES ${source}.gz)
+endforeach()
+add_custom_target(kotoami_man_pages ALL DEPENDS ${KOTOAMI_MAN_FILES})
+install(FILES ${KOTOAMI_MAN_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The licence (LICENSE at the top of the tree is the same file with the default settings:
 # tools/gen_license.cmake), and the package's machine-readable copyright file, which holds its

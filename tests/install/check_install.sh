@@ -77,5 +77,39 @@ for option in $options; do
     grep -qF -- "$option" <<<"$page" || fail "the manual page does not describe $option"
 done
 
+# The desktop program's manual page describes the switches its parser knows (one per line here)
+# and whatever --help lists.
+switches=(
+    /p
+    /pt
+    /Unregister
+    /Unregserver
+    /Embedding
+    /Automation
+    /dde
+    --
+    --help
+    --version
+)
+man_gui=$prefix/share/man/man1/kotoami.1.gz
+if [ -s "$man_gui" ]; then
+    page=$(gzip -dc "$man_gui" | sed 's/\\-/-/g')
+    grep -q '^\.TH KOTOAMI 1 ' <<<"$page" || fail "kotoami(1) has no title line"
+    grep -qF "Kotoami $version" <<<"$page" || fail "kotoami(1) names another version"
+    for section in OPTIONS FILES ENVIRONMENT 'EXIT STATUS'; do
+        grep -qx "\.SH $section" <<<"$page" || fail "kotoami(1) has no $section section"
+    done
+    help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/kotoami" --help)
+    listed=$(grep -oE -- '(^|[[:space:]])(/[A-Za-z]+|--[a-z-]*)' <<<"$help" | sed 's/^[[:space:]]*//' | sort -u)
+    [ -n "$listed" ] || fail "kotoami --help lists no switches"
+    for switch in "${switches[@]}" $listed; do
+        grep -qF -- "$switch" <<<"$page" || fail "kotoami(1) does not describe $switch"
+    done
+    grep -qF 'Kotoami.conf' <<<"$page" && grep -qF 'Recent File List' <<<"$page" ||
+        fail "kotoami(1) does not name the settings file and the recent files"
+else
+    fail "share/man/man1/kotoami.1.gz is missing"
+fi
+
 [ "$failures" -eq 0 ] && echo "installed tree is complete"
 exit $((failures > 0))
