@@ -61,21 +61,22 @@ if(KOTOAMI_GUI)
     install(FILES ${KOTOAMI_GENERATED_DIR}/${KOTOAMI_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
-    # The icon for the icon theme: PNG files made at build time from the drawn images.
+    # The icon for the icon theme: the scalable image, and PNG files made at build time from the
+    # drawn images (16, 32) and from the scalable one (48 and up).
     add_executable(kotoami_make_icon_pngs ${CMAKE_CURRENT_LIST_DIR}/../tools/make_icon_pngs.cpp)
     target_include_directories(kotoami_make_icon_pngs PRIVATE ${KOTOAMI_RES_DIR})
-    target_link_libraries(kotoami_make_icon_pngs PRIVATE Qt6::Gui)
+    target_link_libraries(kotoami_make_icon_pngs PRIVATE Qt6::Gui Qt6::Svg)
     kotoami_warnings(kotoami_make_icon_pngs)
-    set(KOTOAMI_ICON_SIZES 16 32 64 128 256)
+    set(KOTOAMI_ICON_SIZES 16 32 48 64 128 256)
     set(KOTOAMI_ICON_DIR ${KOTOAMI_GENERATED_DIR}/icons)
     set(KOTOAMI_ICON_FILES)
     foreach(size IN LISTS KOTOAMI_ICON_SIZES)
         list(APPEND KOTOAMI_ICON_FILES ${KOTOAMI_ICON_DIR}/${size}.png)
     endforeach()
     add_custom_command(OUTPUT ${KOTOAMI_ICON_FILES}
-        COMMAND kotoami_make_icon_pngs ${KOTOAMI_ICON_DIR}
+        COMMAND kotoami_make_icon_pngs ${KOTOAMI_RES_DIR}/kotoami.svg ${KOTOAMI_ICON_DIR}
         DEPENDS kotoami_make_icon_pngs ${KOTOAMI_RES_DIR}/kotoami-16.xpm
-                ${KOTOAMI_RES_DIR}/kotoami-32.xpm
+                ${KOTOAMI_RES_DIR}/kotoami-32.xpm ${KOTOAMI_RES_DIR}/kotoami.svg
         COMMENT "Writing the application icon for the icon theme")
     add_custom_target(kotoami_icon_pngs ALL DEPENDS ${KOTOAMI_ICON_FILES})
     foreach(size IN LISTS KOTOAMI_ICON_SIZES)
@@ -83,6 +84,9 @@ if(KOTOAMI_GUI)
                 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
                 RENAME ${KOTOAMI_APP_ID}.png)
     endforeach()
+    install(FILES ${KOTOAMI_RES_DIR}/kotoami.svg
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps
+            RENAME ${KOTOAMI_APP_ID}.svg)
 endif()
 
 # The Debian package.

@@ -21,8 +21,10 @@ for file in "$desktop" "$metainfo" "$man" "$prefix/share/doc/kotoami/copyright";
     [ -s "$file" ] || fail "${file#$prefix/} is missing"
 done
 
-# Icons: a PNG of the right size in each hicolor size folder.
-for size in 16 32 64 128 256; do
+# Icons: the scalable image, and a PNG of the right size in each hicolor size folder.
+svg=$prefix/share/icons/hicolor/scalable/apps/$app_id.svg
+grep -q '<svg ' "$svg" 2>/dev/null || fail "no scalable icon"
+for size in 16 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     if [ ! -s "$icon" ]; then
         fail "no ${size}x${size} icon"

@@ -29,6 +29,7 @@ for path in ./usr/bin/kotoami ./usr/bin/kotoami-convert \
             "./usr/share/metainfo/$app_id.metainfo.xml" \
             "./usr/share/icons/hicolor/32x32/apps/$app_id.png" \
             "./usr/share/icons/hicolor/256x256/apps/$app_id.png" \
+            "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             ./usr/share/man/man1/kotoami-convert.1.gz ./usr/share/man/man1/kotoami.1.gz \
             ./usr/share/doc/kotoami/copyright; do
     grep -qxF -- "$path" <<<"$contents" || fail "the package lacks $path"
