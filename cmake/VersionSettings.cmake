@@ -7,6 +7,8 @@ set(KOTOAMI_CONTACT_EMAIL "kotoami@example.org" CACHE STRING
     "Contact e-mail address shown in the version dialog")
 set(KOTOAMI_COPYRIGHT_HOLDER "The Kotoami authors" CACHE STRING
     "Copyright holder named in the copyright line")
+set(KOTOAMI_SCREENSHOT_URL "${KOTOAMI_HOMEPAGE_URL}screenshot.png" CACHE STRING
+    "Where the AppStream metainfo finds the screenshot docs/screenshot.png")
 set(KOTOAMI_APP_ID "org.example.kotoami" CACHE STRING
     "Reverse-DNS application id: name of the desktop entry and the AppStream metainfo")
 

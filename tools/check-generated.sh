@@ -19,4 +19,11 @@ if ! diff -u LICENSE "$tmp/LICENSE"; then
     status=1
 fi
 
+cp README.md "$tmp/README.md"
+python3 tools/gen_romaji_doc.py "$tmp/README.md"
+if ! diff -u README.md "$tmp/README.md"; then
+    echo "README.md's romaji spellings are out of date: run python3 tools/gen_romaji_doc.py README.md" >&2
+    status=1
+fi
+
 exit $status
