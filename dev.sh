@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Kotoami, builds it, and starts the program or runs the tests.
 #
-#   ./dev.sh run [FILE]   install what is missing, build, start the desktop program
-#   ./dev.sh test         install what is missing, build, run every test (both configurations)
-#   ./dev.sh build        install what is missing and build the dev configuration
-#   ./dev.sh deps         only install what is missing
+#   ./dev.sh run [FILE]   install what building and running need, build the program, start it
+#   ./dev.sh test         install the tests' tool chain too, build, run every test (both
+#                         configurations)
+#   ./dev.sh build        install the tool chain and build the dev configuration
+#   ./dev.sh deps         only install what is missing (the whole tool chain)
+#
+# Builds use $JOBS parallel jobs when it is set, otherwise as many as there are cores.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(
-    g++ clang clang-format-14 cmake ninja-build python3 pkg-config git
-    libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev
-    qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-translations-l10n qt6-l10n-tools
-    fonts-ipafont-gothic poppler-utils desktop-file-utils appstream valgrind dpkg-dev
+# What building and running the desktop program and the filter need.
+program_packages=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-svg-dev qt6-translations-l10n
+    qt6-l10n-tools fonts-ipafont-gothic
+)
+# What the tests, benchmarks, fuzzers and checks need on top.
+test_packages=(
+    clang clang-format-14 python3 git libgtest-dev libgmock-dev libbenchmark-dev
+    libclang-rt-14-dev poppler-utils desktop-file-utils appstream valgrind dpkg-dev
 )
 
-deps() {
+# install PACKAGE...: the ones that are missing, with apt-get.
+install() {
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -27,8 +36,9 @@ deps() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+deps() { install "${program_packages[@]}" "${test_packages[@]}"; }
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 build() {
     cmake --preset "$1" >/dev/null
@@ -40,8 +50,11 @@ case "${1:-}" in
     build) deps; build dev ;;
     run)
         shift
-        deps; build dev
-        exec build/dev/app/kotoami "$@"
+        install "${program_packages[@]}"
+        # The release configuration builds no tests; only the program itself.
+        cmake --preset release >/dev/null
+        cmake --build --preset release -j "$jobs" --target kotoami
+        exec build/release/app/kotoami "$@"
         ;;
     test)
         deps
@@ -57,7 +70,7 @@ case "${1:-}" in
         bash tools/check-generated.sh
         ;;
     *)
-        sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac

@@ -45,9 +45,12 @@ bool CKotoamiApp::InitInstance() {
 
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
-    if (cmdInfo.m_bShowHelp) {
-        std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
-        m_pRecentFileList.reset();  // an answer to --help leaves the settings alone
+    if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
+        if (cmdInfo.m_bShowHelp)
+            std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
+        else
+            std::fputs(kotoami::build::VersionText("kotoami").c_str(), stdout);
+        m_pRecentFileList.reset();  // an answer leaves the settings alone
         m_nExitStatus = 0;
         return false;
     }

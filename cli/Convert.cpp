@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <system_error>
+
+#include "Codec.h"
+#include "KotoamiBuildInfo.h"
 
 namespace kotoami::cli {
 
@@ -206,7 +210,7 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
             else if (option == "help")
                 return WriteText(output, err, kHelp);
             else
-                return WriteText(output, err, std::string(kProgram) + " " + KOTOAMI_VERSION + "\n");
+                return WriteText(output, err, kotoami::build::VersionText(kProgram));
             continue;
         }
         // Short options, which may be grouped: -W, -e ENC, -eENC, -We ENC.
@@ -233,6 +237,47 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
     return parsed;
 }
 
+// Whether bytes are the start of a UTF-8 sequence and nothing else: at the end of a text, a
+// character that the end cut short.
+bool IsCutUtf8Sequence(std::string_view bytes) {
+    if (bytes.empty()) return false;
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                               : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                              : 0;
+    if (bytes.size() >= length) return false;
+    return std::all_of(bytes.begin() + 1, bytes.end(),
+                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
+}
+
+// The hint that an invalid UTF-8 message adds when the bytes read from the bad offset on decode
+// as Shift-JIS with a double-byte character, or nothing. The bytes are the last piece read, or,
+// when the bad byte lies before it (a sequence begun in the piece before, or a segment still
+// being converted when that piece was read), the file read again at the offset where it can be;
+// at most 4 KiB of them. A UTF-8 character cut short by the end of the text (atEnd) is no
+// Shift-JIS, whatever its two bytes would mean there.
+std::string ShiftJisHint(int fd, std::string_view lastRead, std::uint64_t lastStart,
+                         std::uint64_t readEnd, bool atEnd, std::uint64_t badOffset) {
+    constexpr std::uint64_t kWindow = 4096;
+    if (badOffset >= readEnd) return {};
+    const std::uint64_t length = std::min(readEnd - badOffset, kWindow);
+    std::string bytes;
+    if (badOffset >= lastStart) {
+        bytes.assign(lastRead.substr(badOffset - lastStart, length));
+    } else {
+        bytes.resize(length);
+        ssize_t n;
+        do {
+            n = ::pread(fd, bytes.data(), length, static_cast<off_t>(badOffset));
+        } while (n < 0 && errno == EINTR);
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);  // a pipe cannot be read again
+    }
+    if (atEnd && badOffset + bytes.size() == readEnd && IsCutUtf8Sequence(bytes)) return {};
+    if (!DecodesAsCp932WithPair(bytes)) return {};
+    return " (it reads as Shift-JIS: try -e shift_jis)";
+}
+
 // Converts one file (or standard input) to the output. Returns false when it failed; the
 // failure has been reported, except a failed write, which the caller reports once.
 bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& output, int err,
@@ -252,6 +297,9 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     int readErrno = 0;
     bool valid = true;
     std::string buffer(std::max<std::size_t>(options.readBytes, 1), '\0');
+    std::uint64_t lastStart = 0;  // offset and length of what buffer holds
+    std::size_t lastLength = 0;
+    bool atEnd = false;
     for (;;) {
         const ssize_t n = ::read(fd, buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR) continue;
@@ -259,19 +307,28 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
             readErrno = errno;  // what was read is still converted
             break;
         }
-        if (n == 0) break;
+        if (n == 0) {
+            atEnd = true;
+            break;
+        }
+        lastStart += lastLength;
+        lastLength = static_cast<std::size_t>(n);
         valid = converter.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         if (!valid || output.Errno() != 0) break;
     }
     valid = converter.Finish() && valid;
+    const std::string hint =
+        valid ? std::string()
+              : ShiftJisHint(fd, std::string_view(buffer.data(), lastLength), lastStart,
+                             lastStart + lastLength, atEnd, converter.BadOffset());
     if (!isStdin) ::close(fd);
     if (readErrno == 0 && valid) return true;
     // The output so far goes out before the message, so that the two read in order.
     output.Flush();
     if (readErrno != 0) WriteMessage(err, shown + ": " + std::strerror(readErrno));
     if (!valid)
-        WriteMessage(err,
-                     shown + ": invalid UTF-8 at byte " + std::to_string(converter.BadOffset()));
+        WriteMessage(
+            err, shown + ": invalid UTF-8 at byte " + std::to_string(converter.BadOffset()) + hint);
     return false;
 }
 

@@ -1,7 +1,8 @@
 # Install rules and the Debian package.
 #
 #   cmake --install BUILD [--prefix DIR]    both programs, the desktop entry, the icons in the
-#                                           hicolor theme, the AppStream metainfo, the man page
+#                                           hicolor theme, the AppStream metainfo, the manual
+#                                           pages, the copyright file
 #   cpack --config BUILD/CPackConfig.cmake  the same tree as a .deb
 #
 # Names and texts come from res/VersionInfo.cmake and the settings of cmake/Version.cmake.
@@ -17,17 +18,35 @@ if(KOTOAMI_GUI)
     install(TARGETS kotoami RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# Manual page of the filter, compressed as Debian keeps manual pages.
-set(KOTOAMI_MAN_PAGE ${KOTOAMI_GENERATED_DIR}/kotoami-convert.1)
-configure_file(${KOTOAMI_RES_DIR}/kotoami-convert.1.in ${KOTOAMI_MAN_PAGE} @ONLY)
-add_custom_command(OUTPUT ${KOTOAMI_MAN_PAGE}.gz
-    COMMAND gzip -9 -n -c ${KOTOAMI_MAN_PAGE} > ${KOTOAMI_MAN_PAGE}.gz
-    DEPENDS ${KOTOAMI_MAN_PAGE}
-    COMMENT "Compressing the manual page of kotoami-convert")
-add_custom_target(kotoami_man_page ALL DEPENDS ${KOTOAMI_MAN_PAGE}.gz)
-install(FILES ${KOTOAMI_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages, compressed as Debian keeps them: the filter's always, the desktop program's with
+# the program.
+set(KOTOAMI_MAN_PAGES kotoami-convert)
+if(KOTOAMI_GUI)
+    list(APPEND KOTOAMI_MAN_PAGES kotoami)
+endif()
+set(KOTOAMI_MAN_FILES)
+foreach(page IN LISTS KOTOAMI_MAN_PAGES)
+    set(source ${KOTOAMI_GENERATED_DIR}/${page}.1)
+    configure_file(${KOTOAMI_RES_DIR}/${page}.1.in ${source} @ONLY)
+    add_custom_command(OUTPUT ${source}.gz
+        COMMAND gzip -9 -n -c ${source} > ${source}.gz
+        DEPENDS ${source}
+        COMMENT "Compressing the manual page ${page}(1)")
+    list(APPEND KOTOAMI_MAN_FILES ${source}.gz)
+endforeach()
+add_custom_target(kotoami_man_pages ALL DEPENDS ${KOTOAMI_MAN_FILES})
+install(FILES ${KOTOAMI_MAN_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
-# Copyright notice of the package.
+# The licence (LICENSE at the top of the tree is the same file with the default settings:
+# tools/gen_license.cmake), and the package's machine-readable copyright file, which holds its
+# text in the copyright format's form: each line indented, empty lines as " .".
+configure_file(${KOTOAMI_RES_DIR}/LICENSE.in ${KOTOAMI_GENERATED_DIR}/LICENSE @ONLY)
+file(READ ${KOTOAMI_GENERATED_DIR}/LICENSE KOTOAMI_LICENSE_TEXT)
+string(FIND "${KOTOAMI_LICENSE_TEXT}" "Permission" KOTOAMI_LICENSE_START)
+string(SUBSTRING "${KOTOAMI_LICENSE_TEXT}" ${KOTOAMI_LICENSE_START} -1 KOTOAMI_LICENSE_PARAGRAPHS)
+string(STRIP "${KOTOAMI_LICENSE_PARAGRAPHS}" KOTOAMI_LICENSE_PARAGRAPHS)
+string(REPLACE "\n\n" "\n.\n" KOTOAMI_LICENSE_PARAGRAPHS "${KOTOAMI_LICENSE_PARAGRAPHS}")
+string(REPLACE "\n" "\n " KOTOAMI_LICENSE_PARAGRAPHS " ${KOTOAMI_LICENSE_PARAGRAPHS}")
 configure_file(${KOTOAMI_RES_DIR}/copyright.in ${KOTOAMI_GENERATED_DIR}/copyright @ONLY)
 install(FILES ${KOTOAMI_GENERATED_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KOTOAMI_VI_InternalName})
@@ -42,21 +61,22 @@ if(KOTOAMI_GUI)
     install(FILES ${KOTOAMI_GENERATED_DIR}/${KOTOAMI_APP_ID}.metainfo.xml
             DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 
-    # The icon for the icon theme: PNG files made at build time from the drawn images.
+    # The icon for the icon theme: the scalable image, and PNG files made at build time from the
+    # drawn images (16, 32) and from the scalable one (48 and up).
     add_executable(kotoami_make_icon_pngs ${CMAKE_CURRENT_LIST_DIR}/../tools/make_icon_pngs.cpp)
     target_include_directories(kotoami_make_icon_pngs PRIVATE ${KOTOAMI_RES_DIR})
-    target_link_libraries(kotoami_make_icon_pngs PRIVATE Qt6::Gui)
+    target_link_libraries(kotoami_make_icon_pngs PRIVATE Qt6::Gui Qt6::Svg)
     kotoami_warnings(kotoami_make_icon_pngs)
-    set(KOTOAMI_ICON_SIZES 16 32 64 128 256)
+    set(KOTOAMI_ICON_SIZES 16 32 48 64 128 256)
     set(KOTOAMI_ICON_DIR ${KOTOAMI_GENERATED_DIR}/icons)
     set(KOTOAMI_ICON_FILES)
     foreach(size IN LISTS KOTOAMI_ICON_SIZES)
         list(APPEND KOTOAMI_ICON_FILES ${KOTOAMI_ICON_DIR}/${size}.png)
     endforeach()
     add_custom_command(OUTPUT ${KOTOAMI_ICON_FILES}
-        COMMAND kotoami_make_icon_pngs ${KOTOAMI_ICON_DIR}
+        COMMAND kotoami_make_icon_pngs ${KOTOAMI_RES_DIR}/kotoami.svg ${KOTOAMI_ICON_DIR}
         DEPENDS kotoami_make_icon_pngs ${KOTOAMI_RES_DIR}/kotoami-16.xpm
-                ${KOTOAMI_RES_DIR}/kotoami-32.xpm
+                ${KOTOAMI_RES_DIR}/kotoami-32.xpm ${KOTOAMI_RES_DIR}/kotoami.svg
         COMMENT "Writing the application icon for the icon theme")
     add_custom_target(kotoami_icon_pngs ALL DEPENDS ${KOTOAMI_ICON_FILES})
     foreach(size IN LISTS KOTOAMI_ICON_SIZES)
@@ -64,6 +84,9 @@ if(KOTOAMI_GUI)
                 DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps
                 RENAME ${KOTOAMI_APP_ID}.png)
     endforeach()
+    install(FILES ${KOTOAMI_RES_DIR}/kotoami.svg
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps
+            RENAME ${KOTOAMI_APP_ID}.svg)
 endif()
 
 # The Debian package.
@@ -75,11 +98,12 @@ set(CPACK_PACKAGE_CONTACT ${KOTOAMI_CONTACT_EMAIL})
 set(CPACK_PACKAGE_HOMEPAGE_URL ${KOTOAMI_HOMEPAGE_URL})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${KOTOAMI_VI_Comments_en}")
 set(CPACK_PACKAGE_DESCRIPTION
-    "${KOTOAMI_VI_ProductName}: ${KOTOAMI_VI_FileDescription}.
-Kotoami turns Japanese written in romaji into hiragana while you type: romaji in the upper
-pane, hiragana in the lower one. kotoami-convert is the same conversion as a command-line
+    "Kotoami turns Japanese written in romaji into hiragana while you type: romaji in the
+upper pane, hiragana in the lower one. It opens and saves the romaji text and saves the
+hiragana to a file of its own. kotoami-convert is the same conversion as a command-line
 filter.
-${KOTOAMI_VI_LegalCopyright}")
+
+Kotoami は、ローマ字で書かれた日本語を入力と同時にひらがなに変換します。上の欄にローマ字を入力すると、下の欄にひらがなで表示されます。kotoami-convert は同じ変換のコマンドラインフィルタです。")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KOTOAMI_VI_Maker} <${KOTOAMI_CONTACT_EMAIL}>")
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -1,19 +1,11 @@
 # Version and build-time settings of the program, from one place.
 #
-# The version number is the project version; res/VersionInfo.cmake holds the version strings.
+# The version number is the project version; res/VersionInfo.cmake holds the version strings,
+# cmake/VersionSettings.cmake the settings they are made of.
 # kotoami_build_info is an interface target whose include folder holds KotoamiBuildInfo.h with
 # all of them as C++ constants; link it wherever the version or the addresses are shown.
 
-set(KOTOAMI_HOMEPAGE_URL "https://kotoami.example.org/" CACHE STRING
-    "Home page of the maker: caption of the donation dialog's button and the address it opens")
-set(KOTOAMI_CONTACT_EMAIL "kotoami@example.org" CACHE STRING
-    "Contact e-mail address shown in the version dialog")
-set(KOTOAMI_COPYRIGHT_HOLDER "The Kotoami authors" CACHE STRING
-    "Copyright holder named in the copyright line")
-set(KOTOAMI_APP_ID "org.example.kotoami" CACHE STRING
-    "Reverse-DNS application id: name of the desktop entry and the AppStream metainfo")
-
-include(${CMAKE_CURRENT_LIST_DIR}/../res/VersionInfo.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/VersionSettings.cmake)
 
 # kotoami_c_string(out value): value as the body of a C string literal.
 function(kotoami_c_string out value)
@@ -27,7 +19,7 @@ foreach(name IN ITEMS HOMEPAGE_URL CONTACT_EMAIL COPYRIGHT_HOLDER APP_ID)
     kotoami_c_string(KOTOAMI_C_${name} "${KOTOAMI_${name}}")
 endforeach()
 foreach(key IN ITEMS FileDescription ProductName InternalName OriginalFilename LegalCopyright
-                     Comments_ja Comments_en Maker)
+                     Comments_ja Comments_en Maker License LicenseUrl)
     kotoami_c_string(KOTOAMI_C_VI_${key} "${KOTOAMI_VI_${key}}")
 endforeach()
 

@@ -396,4 +396,18 @@ std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable)
     return out;
 }
 
+bool DecodesAsCp932WithPair(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    bool pair = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cp932data::kLeadIndex[p[i]] < 0) continue;  // every single byte decodes
+        if (i + 1 == n) break;
+        if (Cp932DecodePair(p[i], p[i + 1]) < 0) return false;
+        pair = true;
+        ++i;
+    }
+    return pair;
+}
+
 }  // namespace kotoami

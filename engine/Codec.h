@@ -45,4 +45,9 @@ std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIn
 std::u16string Cp932ToUtf16(std::string_view bytes);
 std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable = nullptr);
 
+// Whether bytes read from a text decode as code page 932 with at least one double-byte
+// character: every lead byte forms a character with the byte after it. A lead byte as the very
+// last byte counts as a character that the end of what was read cut in two.
+bool DecodesAsCp932WithPair(std::string_view bytes);
+
 }  // namespace kotoami

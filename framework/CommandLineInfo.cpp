@@ -28,6 +28,8 @@ void CCommandLineInfo::ParseParamFlag(const QString& param) {
         m_bRunAutomated = true;
     } else if (param == QLatin1String("-help")) {
         m_bShowHelp = true;
+    } else if (param == QLatin1String("-version")) {
+        m_bShowVersion = true;
     }
 }
 
@@ -62,6 +64,7 @@ QString CommandLineUsage() {
         "  /Embedding      /Unregister の完了メッセージを出さない\n"
         "  --              以降の引数はすべてファイル名として扱う\n"
         "  --help          この説明を表示して終了する\n"
+        "  --version       バージョンとライセンスを表示して終了する\n"
         "\n"
         "スイッチは \"-\" でも始められます (-p, -unregister)。\n");
 }

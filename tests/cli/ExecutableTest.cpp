@@ -136,7 +136,8 @@ TEST(Executable, ExitStatusAndOutput) {
 
     const Outcome version = RunProgram({"--version"}, "");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kotoami-convert 1.0.0.1\n");
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n') + 1),
+              "kotoami-convert (Kotoami) 1.0.0.1\n");
 }
 
 // ---- Flat memory ----

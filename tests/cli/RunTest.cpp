@@ -192,7 +192,16 @@ TEST_F(RunTest, ConvertsStandardInput) {
          std::string("kotoami-convert: option '--whole-text' doesn't allow an argument\n") + kTry,
          2},
         // Information.
-        {"version", {"--version"}, "ka", "kotoami-convert 1.0.0.1\n", "", 0},
+        {"version",
+         {"--version"},
+         "ka",
+         "kotoami-convert (Kotoami) 1.0.0.1\n"
+         "Copyright © 2026 The Kotoami authors\n"
+         "License MIT: <https://opensource.org/license/mit>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n",
+         "",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,6 +246,85 @@ TEST_F(RunTest, AFileThatCannotBeReadDoesNotStopTheOthers) {
               "kotoami-convert: memo.txt: No such file or directory\n"
               "kotoami-convert: folder: Is a directory\n"
               "kotoami-convert: bad.txt: invalid UTF-8 at byte 0\n");
+}
+
+// A Shift-JIS text given without -e: the message says so when the bytes from the bad offset on
+// decode as Shift-JIS with a double-byte character, and only then; the status stays 1.
+TEST_F(RunTest, InvalidUtf8ThatReadsAsShiftJisGetsAHint) {
+    const std::string hint = " (it reads as Shift-JIS: try -e shift_jis)";
+    struct HintCase {
+        const char* what;
+        std::string input;
+        std::size_t readBytes;
+        std::size_t badOffset;
+        bool hinted;
+    };
+    const HintCase cases[] = {
+        // こんにちは after a converted line
+        {"Shift-JIS kana", "ka\r\n\x82\xb1\x82\xf1\x82\xc9\x82\xbf\x82\xcd", 1 << 16, 4, true},
+        {"a pair cut by the end of the text", "\x82\xa0\x82", 1 << 16, 0, true},
+        // A UTF-8 character cut short by the end of the text (E3 81 would be a pair).
+        // E0 A0 begins a UTF-8 sequence that "A" breaks: the bad byte lies in an earlier read.
+        {"bad byte before the last read",
+         "ka \xe0\xa0"
+         "A",
+         1, 3, true},
+        // Latin-1: a lone lead byte at the end makes no double-byte character.
+        {"cut UTF-8 character", "ka\xe3\x81", 1 << 16, 2, false},
+        {"Latin-1", "caf\xe9", 1 << 16, 3, false},
+        {"no pair, only single bytes", "ka ki\xff ku", 1 << 16, 5, false},
+        {"a lead byte with no character", "\x82\xa0\x81\x7f", 1 << 16, 0, false},
+    };
+    for (const HintCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunOptions options;
+        options.readBytes = c.readBytes;
+        const Result r = Run({}, c.input, options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kotoami-convert: standard input: invalid UTF-8 at byte " +
+                             std::to_string(c.badOffset) + (c.hinted ? hint : "") + "\n");
+    }
+
+    // A named file says the same; nothing is converted as Shift-JIS without -e.
+    WriteFile("mail.txt", "\x82\xb1\x82\xf1");
+    const Result file = Run({"mail.txt"});
+    EXPECT_EQ(file.status, 1);
+    EXPECT_EQ(file.out, "");
+    EXPECT_EQ(file.err, "kotoami-convert: mail.txt: invalid UTF-8 at byte 0" + hint + "\n");
+}
+
+// From a pipe only the last piece read is at hand: a bad byte before it gets no hint.
+TEST_F(RunTest, ShiftJisHintFromAPipe) {
+    struct PipeCase {
+        std::string input;
+        std::size_t readBytes;
+        std::string err;
+    };
+    const PipeCase cases[] = {
+        {"\x82\xa0", 1 << 16,
+         "kotoami-convert: standard input: invalid UTF-8 at byte 0 (it reads as Shift-JIS: try -e "
+         "shift_jis)\n"},
+        {"\xe0\xa0"
+         "A",
+         1, "kotoami-convert: standard input: invalid UTF-8 at byte 0\n"},
+    };
+    for (const PipeCase& c : cases) {
+        SCOPED_TRACE(c.input);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        ASSERT_EQ(::write(fds[1], c.input.data(), c.input.size()),
+                  static_cast<ssize_t>(c.input.size()));
+        ::close(fds[1]);
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        RunOptions options;
+        options.readBytes = c.readBytes;
+        EXPECT_EQ(run({}, fds[0], fileno(out), fileno(err), options), 1);
+        EXPECT_EQ(ReadAll(err), c.err);
+        ::close(fds[0]);
+        std::fclose(out);
+        std::fclose(err);
+    }
 }
 
 TEST_F(RunTest, OptionsAfterFilesAndDoubleDash) {

@@ -116,31 +116,42 @@ TEST(DialogUnitsTest, BaseUnitsComeFromTheAverageLetterWidthAndTheFontHeight) {
     EXPECT_GT(bu.y, 9);
 }
 
-TEST(AppIconTest, BlueAndCyanKanaOverThreeWaveCrestsInBothSizes) {
+// The drawn images at 16 and 32 pixels, exactly two colours; from 48 up the scalable image,
+// whose edges blend the two, in the same design.
+TEST(AppIconTest, BlueAndCyanKanaOverThreeWaveCrestsInEverySize) {
     const QIcon icon = KotoamiIcon();
     const QList<QSize> sizes = icon.availableSizes();
-    EXPECT_TRUE(sizes.contains(QSize(16, 16)));
-    EXPECT_TRUE(sizes.contains(QSize(32, 32)));
     constexpr QRgb kBlue = 0xFF0000FF;
     constexpr QRgb kCyan = 0xFF00FFFF;
-    for (int s : {16, 32}) {
+    for (int s : {16, 32, 48, 64, 128, 256}) {
         SCOPED_TRACE(s);
+        EXPECT_TRUE(sizes.contains(QSize(s, s)));
+        const bool drawn = s <= 32;
         const QImage image = icon.pixmap(s, s).toImage().convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(image.size(), QSize(s, s));
-        auto blue = [&](int x, int y) { return image.pixel(x, y) == kBlue; };
+        auto blue = [&](int x, int y) { return qGreen(image.pixel(x, y)) < 128; };
+        int blended = 0;
         for (int y = 0; y < s; ++y) {
             for (int x = 0; x < s; ++x) {
                 const QRgb p = image.pixel(x, y);
-                ASSERT_TRUE(p == kBlue || p == kCyan) << "opaque blue or cyan at " << x << "," << y;
+                if (drawn)
+                    ASSERT_TRUE(p == kBlue || p == kCyan) << "blue or cyan at " << x << "," << y;
+                else
+                    ASSERT_TRUE((p | 0x0000FF00) == kCyan)
+                        << "between the two at " << x << "," << y;
+                blended += p != kBlue && p != kCyan;
             }
         }
+        // Rendered, not the small image scaled up: the edges are smooth.
+        EXPECT_EQ(blended > 0, !drawn);
         for (int i = 0; i < s; ++i) {
             EXPECT_TRUE(blue(i, 0) && blue(i, s - 1) && blue(0, i) && blue(s - 1, i)) << "frame";
-            EXPECT_TRUE(i == 0 || i == s - 1 || blue(i, s - 2)) << "lower half blue";
+            EXPECT_TRUE(blue(i, s - 2)) << "lower half blue";
         }
         // Cyan above, with blue strokes of the kana in the upper left quarter.
-        EXPECT_FALSE(blue(1, 1));
-        EXPECT_FALSE(blue(s - 2, 1));
+        const int in = s / 16;  // just inside the frame
+        EXPECT_FALSE(blue(in, in));
+        EXPECT_FALSE(blue(s - 1 - in, in));
         int kana = 0;
         for (int y = 1; y < s / 2 - 1; ++y)
             for (int x = 1; x < s / 2 + 2; ++x) kana += blue(x, y);
@@ -149,8 +160,8 @@ TEST(AppIconTest, BlueAndCyanKanaOverThreeWaveCrestsInBothSizes) {
         bool threeCrests = false;
         for (int y = s / 2 - 2; y < s - 2 && !threeCrests; ++y) {
             int runs = 0;
-            for (int x = 1; x < s - 1; ++x) runs += blue(x, y) && !blue(x - 1, y);
-            threeCrests = runs == 3 && !blue(1, y);
+            for (int x = in; x < s - in; ++x) runs += blue(x, y) && !blue(x - 1, y);
+            threeCrests = runs == 3 && !blue(in, y);
         }
         EXPECT_TRUE(threeCrests);
     }

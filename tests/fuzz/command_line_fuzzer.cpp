@@ -2,8 +2,9 @@
 // "--" ends the switches; an argument that begins with "-" is a switch, one that begins with "/"
 // only when the rest holds no "/" and no file of that name exists; "p", "pt" and "dde" match
 // exactly, "Unregister", "Unregserver", "Embedding" and "Automation" in any case of their
-// letters, "--help" asks for the usage; the first parameter is the file and, after "pt", the next
-// three are printer, driver and port. A start that names a file and nothing else opens it.
+// letters, "--help" asks for the usage, "--version" for the version; the first parameter is the
+// file and, after "pt", the next three are printer, driver and port. A start that names a file and
+// nothing else opens it.
 //
 // Input: arguments separated by 0 bytes, as UTF-8 (invalid sequences become U+FFFD); the first
 // byte chooses which "/" arguments name existing files.
@@ -75,6 +76,8 @@ CCommandLineInfo Model(const QStringList& args, const FileExistsFn& exists) {
             m.m_bRunAutomated = true;
         else if (s == QLatin1String("-help"))
             m.m_bShowHelp = true;
+        else if (s == QLatin1String("-version"))
+            m.m_bShowVersion = true;
     }
     if (m.m_nShellCommand == CCommandLineInfo::FileNew && !m.m_strFileName.isEmpty())
         m.m_nShellCommand = CCommandLineInfo::FileOpen;
@@ -120,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(info.m_bRunEmbedded == m.m_bRunEmbedded, "Embedding differs from the rules");
     Check(info.m_bRunAutomated == m.m_bRunAutomated, "Automation differs from the rules");
     Check(info.m_bShowHelp == m.m_bShowHelp, "--help differs from the rules");
+    Check(info.m_bShowVersion == m.m_bShowVersion, "--version differs from the rules");
     return 0;
 }

@@ -21,8 +21,10 @@ for file in "$desktop" "$metainfo" "$man" "$prefix/share/doc/kotoami/copyright";
     [ -s "$file" ] || fail "${file#$prefix/} is missing"
 done
 
-# Icons: a PNG of the right size in each hicolor size folder.
-for size in 16 32 64 128 256; do
+# Icons: the scalable image, and a PNG of the right size in each hicolor size folder.
+svg=$prefix/share/icons/hicolor/scalable/apps/$app_id.svg
+grep -q '<svg ' "$svg" 2>/dev/null || fail "no scalable icon"
+for size in 16 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     if [ ! -s "$icon" ]; then
         fail "no ${size}x${size} icon"
@@ -51,6 +53,21 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
     fail "the metainfo does not launch the desktop entry"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo names another version"
 
+# The licence: MIT in the metainfo, the copyright file in the machine-readable format with the
+# licence's text, the copyright line and the licence in --version.
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+copyright=$prefix/share/doc/kotoami/copyright
+head -n 1 "$copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'Copyright: [0-9]* The Kotoami authors' "$copyright" || fail "the copyright file names no holder"
+grep -qx 'License: Expat' "$copyright" && grep -qF 'THE SOFTWARE IS PROVIDED "AS IS"' "$copyright" ||
+    fail "the copyright file lacks the licence"
+for program in kotoami kotoami-convert; do
+    version_text=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --version)
+    grep -qx "Copyright © [0-9]* The Kotoami authors" <<<"$version_text" &&
+        grep -q '^License MIT: ' <<<"$version_text" || fail "$program --version names no copyright or licence"
+done
+
 # The filter's version, and a manual page that knows every option its --help lists.
 "$prefix/bin/kotoami-convert" --version | grep -qF "$version" || fail "--version does not say $version"
 page=$(gzip -dc "$man" | sed 's/\\-/-/g')
@@ -61,6 +78,40 @@ options=$("$prefix/bin/kotoami-convert" --help | grep -oE -- '--[a-z][a-z-]*' | 
 for option in $options; do
     grep -qF -- "$option" <<<"$page" || fail "the manual page does not describe $option"
 done
+
+# The desktop program's manual page describes the switches its parser knows (one per line here)
+# and whatever --help lists.
+switches=(
+    /p
+    /pt
+    /Unregister
+    /Unregserver
+    /Embedding
+    /Automation
+    /dde
+    --
+    --help
+    --version
+)
+man_gui=$prefix/share/man/man1/kotoami.1.gz
+if [ -s "$man_gui" ]; then
+    page=$(gzip -dc "$man_gui" | sed 's/\\-/-/g')
+    grep -q '^\.TH KOTOAMI 1 ' <<<"$page" || fail "kotoami(1) has no title line"
+    grep -qF "Kotoami $version" <<<"$page" || fail "kotoami(1) names another version"
+    for section in OPTIONS FILES ENVIRONMENT 'EXIT STATUS'; do
+        grep -qx "\.SH $section" <<<"$page" || fail "kotoami(1) has no $section section"
+    done
+    help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/kotoami" --help)
+    listed=$(grep -oE -- '(^|[[:space:]])(/[A-Za-z]+|--[a-z-]*)' <<<"$help" | sed 's/^[[:space:]]*//' | sort -u)
+    [ -n "$listed" ] || fail "kotoami --help lists no switches"
+    for switch in "${switches[@]}" $listed; do
+        grep -qF -- "$switch" <<<"$page" || fail "kotoami(1) does not describe $switch"
+    done
+    grep -qF 'Kotoami.conf' <<<"$page" && grep -qF 'Recent File List' <<<"$page" ||
+        fail "kotoami(1) does not name the settings file and the recent files"
+else
+    fail "share/man/man1/kotoami.1.gz is missing"
+fi
 
 [ "$failures" -eq 0 ] && echo "installed tree is complete"
 exit $((failures > 0))

@@ -19,6 +19,7 @@ struct Case {
     bool embedded = false;
     bool automated = false;
     bool help = false;
+    bool version = false;
 };
 
 // The only names that exist on this pretend disk.
@@ -72,6 +73,8 @@ TEST(CommandLine, ArgumentVectorsGiveTheirRecord) {
         {{"/DDE", "memo.txt"}, Cmd::FileOpen, "memo.txt"},
         {{"--help"}, Cmd::FileNew, "", "", "", "", false, false, true},
         {{"-help", "/help", "--", "--help"}, Cmd::FileOpen, "--help"},
+        {{"--version"}, Cmd::FileNew, "", "", "", "", false, false, false, true},
+        {{"-version", "/version", "--", "--version"}, Cmd::FileOpen, "--version"},
         {{"-", "memo.txt"}, Cmd::FileOpen, "memo.txt"},
         // The last shell command wins.
         {{"/p", "/Unregister", "memo.txt"}, Cmd::AppUnregister, "memo.txt"},
@@ -88,6 +91,7 @@ TEST(CommandLine, ArgumentVectorsGiveTheirRecord) {
         EXPECT_EQ(info.m_bRunEmbedded, c.embedded);
         EXPECT_EQ(info.m_bRunAutomated, c.automated);
         EXPECT_EQ(info.m_bShowHelp, c.help);
+        EXPECT_EQ(info.m_bShowVersion, c.version);
     }
 }
 
