@@ -39,6 +39,7 @@ Save it in UTF-8?</translation>
   /Embedding      /Unregister の完了メッセージを出さない
   --              以降の引数はすべてファイル名として扱う
   --help          この説明を表示して終了する
+  --version       バージョンとライセンスを表示して終了する
 
 スイッチは &quot;-&quot; でも始められます (-p, -unregister)。
 </source>
@@ -54,6 +55,7 @@ Save it in UTF-8?</translation>
   /Embedding      show no message when /Unregister is done
   --              treat every argument after it as a file name
   --help          show this help and end
+  --version       show the version and the licence and end
 
 Switches may also begin with &quot;-&quot; (-p, -unregister).
 </translation>
