@@ -75,6 +75,7 @@ TEST(Translation, MessagesLocaleIsCWhenTheFirstSetVariableSaysCOrPosix) {
 struct Message {
     QString context, source, translation;
     bool finished = true;
+    bool operator==(const Message&) const = default;
 };
 
 std::vector<Message> ReadCatalogue(const QByteArray& ts) {
@@ -106,8 +107,8 @@ QByteArray ReadFile(const QString& path) {
     return file.readAll();
 }
 
-// The catalogue as lupdate makes it from the sources, starting from the committed one: equal to
-// the committed file when no marked text was added, changed or removed since.
+// The catalogue as lupdate makes it from the sources, starting from the committed one: the same
+// messages as the committed file when no marked text was added, changed or removed since.
 TEST(Translation, CatalogueIsInStepWithTheSourcesAndTranslatesEveryText) {
     const QString committed = QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/kotoami_en.ts");
     QTemporaryDir dir;
@@ -121,11 +122,12 @@ TEST(Translation, CatalogueIsInStepWithTheSourcesAndTranslatesEveryText) {
                    "framework", "dialogs", "app", "-ts", fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
-    EXPECT_EQ(ReadFile(fresh), ReadFile(committed))
+    // Compared message by message, so that another lupdate's layout of the file does not count.
+    const std::vector<Message> messages = ReadCatalogue(ReadFile(fresh));
+    EXPECT_TRUE(messages == ReadCatalogue(ReadFile(committed)))
         << "res/translations/kotoami_en.ts is out of step with the sources: run the target "
            "update-translations and translate what it adds";
 
-    const std::vector<Message> messages = ReadCatalogue(ReadFile(fresh));
     ASSERT_FALSE(messages.empty());
     static const QRegularExpression placeholder(QStringLiteral("%\\d"));
     static const QRegularExpression mnemonic(QStringLiteral("&[^&]"));
