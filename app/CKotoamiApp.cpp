@@ -46,10 +46,8 @@ bool CKotoamiApp::InitInstance() {
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
-        if (cmdInfo.m_bShowHelp)
-            std::fputs(CommandLineUsage().toLocal8Bit().constData(), stdout);
-        else
-            std::fputs(kotoami::build::VersionText("kotoami").c_str(), stdout);
+        const QString text = cmdInfo.m_bShowHelp ? CommandLineUsage() : CommandLineVersion();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
         m_pRecentFileList.reset();  // an answer leaves the settings alone
         m_nExitStatus = 0;
         return false;

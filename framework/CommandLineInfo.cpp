@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "KotoamiBuildInfo.h"
+
 void CCommandLineInfo::ParseParam(const QString& param, bool isSwitch, bool isLast) {
     if (isSwitch)
         ParseParamFlag(param);
@@ -67,6 +69,10 @@ QString CommandLineUsage() {
         "  --version       バージョンとライセンスを表示して終了する\n"
         "\n"
         "スイッチは \"-\" でも始められます (-p, -unregister)。\n");
+}
+
+QString CommandLineVersion() {
+    return QString::fromStdString(kotoami::build::VersionText("kotoami"));
 }
 
 bool FileExistsOnDisk(const QString& path) { return QFileInfo::exists(path); }

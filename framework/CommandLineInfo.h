@@ -7,7 +7,7 @@
 // switches. "p", "pt" and "dde" match exactly; "Unregister", "Unregserver", "Embedding" and
 // "Automation" in any case; every other switch is ignored. The first parameter is the file;
 // after "pt" the next three are the printer, driver and port; all further parameters are ignored.
-// "--help" asks for the usage text (CommandLineUsage), "--version" for the version text.
+// "--help" asks for the usage text (CommandLineUsage), "--version" for the version.
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,7 @@ public:
     bool m_bRunEmbedded = false;   // "Embedding": silences the unregister message
     bool m_bRunAutomated = false;  // "Automation": no effect of its own
     bool m_bShowHelp = false;      // "--help": print the usage and end
-    bool m_bShowVersion = false;   // "--version": print the version and licence and end
+    bool m_bShowVersion = false;   // "--version": print the version and end
     QString m_strFileName;
     QString m_strPrinterName;
     QString m_strDriverName;
@@ -43,6 +43,9 @@ bool FileExistsOnDisk(const QString& path);
 
 // The text "--help" prints.
 QString CommandLineUsage();
+// The text "--version" prints: the program's name and version, the copyright line and the
+// licence, in the usual GNU form.
+QString CommandLineVersion();
 
 // Parses the arguments after the program name.
 void ParseCommandLine(const QStringList& arguments, CCommandLineInfo& info,

@@ -2,7 +2,7 @@
 // "--" ends the switches; an argument that begins with "-" is a switch, one that begins with "/"
 // only when the rest holds no "/" and no file of that name exists; "p", "pt" and "dde" match
 // exactly, "Unregister", "Unregserver", "Embedding" and "Automation" in any case of their
-// letters, "--help" asks for the usage, "--version" for the version; the first parameter is the
+// letters, "--help" asks for the usage and "--version" for the version; the first parameter is the
 // file and, after "pt", the next three are printer, driver and port. A start that names a file and
 // nothing else opens it.
 //
