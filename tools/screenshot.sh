@@ -7,8 +7,8 @@
 #       PROGRAM  default build/release/app/kotoami (./dev.sh run builds it)
 #       OUT      default docs/screenshot.png
 #
-# Needs Xvfb, xdotool, xwd and netpbm (Debian: xvfb xdotool x11-apps netpbm). The interface
-# language is the caller's locale; LANGUAGE=en LANG=en_US.UTF-8 gives the English one.
+# Needs Xvfb, xdotool, xwd and netpbm (Debian: xvfb xdotool x11-apps netpbm). The interface is
+# English, as the README is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/release/app/kotoami}
@@ -36,6 +36,8 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
+export LANGUAGE=en LANG=en_US.UTF-8
+unset LC_ALL LC_MESSAGES
 mkdir -m 700 "$tmp/runtime"
 cp tools/screenshot-sample.txt "$tmp/mail.txt"
 
