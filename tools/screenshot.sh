@@ -36,12 +36,10 @@ Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display XDG_CONFIG_HOME=$tmp/config XDG_RUNTIME_DIR=$tmp/runtime
-export LANGUAGE=en LANG=en_US.UTF-8
-unset LC_ALL LC_MESSAGES
 mkdir -m 700 "$tmp/runtime"
 cp tools/screenshot-sample.txt "$tmp/mail.txt"
 
-"$program" "$tmp/mail.txt" >/dev/null 2>&1 &
+env -u LC_ALL -u LC_MESSAGES LANGUAGE=en LANG=en_US.UTF-8 "$program" "$tmp/mail.txt" >/dev/null 2>&1 &
 pids+=($!)
 window=$(xdotool search --sync --onlyvisible --pid "${pids[1]}" --class kotoami | head -n 1)
 xdotool windowsize --sync "$window" "$width" "$height"
