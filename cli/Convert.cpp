@@ -266,12 +266,17 @@ std::string ShiftJisHint(int fd, std::string_view lastRead, std::uint64_t lastSt
     if (badOffset >= lastStart) {
         bytes.assign(lastRead.substr(badOffset - lastStart, length));
     } else {
+        // The text began where the descriptor stood before the reads (standard input may start
+        // inside its file); a pipe cannot be read again.
+        const off_t here = ::lseek(fd, 0, SEEK_CUR);
+        if (here < 0 || static_cast<std::uint64_t>(here) < readEnd) return {};
         bytes.resize(length);
         ssize_t n;
         do {
-            n = ::pread(fd, bytes.data(), length, static_cast<off_t>(badOffset));
+            n = ::pread(fd, bytes.data(), length,
+                        static_cast<off_t>(static_cast<std::uint64_t>(here) - readEnd + badOffset));
         } while (n < 0 && errno == EINTR);
-        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);  // a pipe cannot be read again
+        bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
     if (atEnd && badOffset + bytes.size() == readEnd && IsCutUtf8Sequence(bytes)) return {};
     if (!DecodesAsCp932WithPair(bytes)) return {};

@@ -293,7 +293,8 @@ TEST_F(RunTest, InvalidUtf8ThatReadsAsShiftJisGetsAHint) {
     EXPECT_EQ(file.err, "kotoami-convert: mail.txt: invalid UTF-8 at byte 0" + hint + "\n");
 }
 
-// From a pipe only the last piece read is at hand: a bad byte before it gets no hint.
+// From a pipe only the last piece read is at hand: a bad byte before it gets no hint. A standard
+// input that starts inside its file is read again from where the text began.
 TEST_F(RunTest, ShiftJisHintFromAPipe) {
     struct PipeCase {
         std::string input;
@@ -325,6 +326,29 @@ TEST_F(RunTest, ShiftJisHintFromAPipe) {
         std::fclose(out);
         std::fclose(err);
     }
+
+    // 81 7F is no character: read from the file's start, the bytes would give no hint.
+    std::FILE* in = std::tmpfile();
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const std::string before = "\x81\x7f\x81\x7f\x81\x7f\x81\x7f";
+    const std::string text =
+        "ka \xe0\xa0"
+        "A";
+    std::fwrite(before.data(), 1, before.size(), in);
+    std::fwrite(text.data(), 1, text.size(), in);
+    std::fflush(in);
+    ASSERT_EQ(::lseek(fileno(in), static_cast<off_t>(before.size()), SEEK_SET),
+              static_cast<off_t>(before.size()));
+    RunOptions options;
+    options.readBytes = 1;
+    EXPECT_EQ(run({}, fileno(in), fileno(out), fileno(err), options), 1);
+    EXPECT_EQ(ReadAll(err),
+              "kotoami-convert: standard input: invalid UTF-8 at byte 3 (it reads as Shift-JIS: "
+              "try -e shift_jis)\n");
+    std::fclose(in);
+    std::fclose(out);
+    std::fclose(err);
 }
 
 TEST_F(RunTest, OptionsAfterFilesAndDoubleDash) {
