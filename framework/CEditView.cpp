@@ -147,8 +147,25 @@ void CEditView::OnEditChange() {
     if (CDocument* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 
+QSize CEditView::minimumSizeHint() const { return {QPlainTextEdit::minimumSizeHint().width(), 0}; }
+
+// One Undo undoes one edit: Qt's document merges an insertion or removal with the one next to it,
+// so a paste, a cut and a deletion of a selection each become an edit block, which never merges.
+void CEditView::RemoveSelectionAsStep() {
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) return;
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+}
+
 void CEditView::OnEditUndo() { undo(); }
-void CEditView::OnEditCut() { cut(); }
+void CEditView::OnEditCut() {
+    if (isReadOnly() || !textCursor().hasSelection()) return;  // as Qt's cut()
+    copy();
+    RemoveSelectionAsStep();
+}
 void CEditView::OnEditCopy() { copy(); }
 void CEditView::OnEditPaste() {
     if (!isReadOnly()) paste();
@@ -178,6 +195,13 @@ bool CEditView::event(QEvent* e) {
 
 void CEditView::keyPressEvent(QKeyEvent* e) {
     if (CFrameWnd* frame = GetParentFrame(); frame && frame->TranslateAccelerator(e)) {
+        e->accept();
+        return;
+    }
+    if (!isReadOnly() && textCursor().hasSelection() &&
+        (e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) &&
+        !(e->modifiers() & ~(Qt::KeypadModifier))) {
+        RemoveSelectionAsStep();
         e->accept();
         return;
     }
@@ -234,7 +258,9 @@ void CEditView::insertFromMimeData(const QMimeData* source) {
     text = FitToLimit(text);
     if (text.isEmpty()) return;
     QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
     cursor.insertText(text);
+    cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
 }

@@ -56,6 +56,10 @@ public:
     }
     qint64 EncodedLength(QStringView text) const;
 
+    // A pane of a splitter may be made as low as 0 pixels; the scroll area's own hint (about
+    // 70 pixels) would keep the neighbouring pane from its height in a low window.
+    QSize minimumSizeHint() const override;
+
 protected:
     // Every change the user makes: first the update notification, then the change notification
     // (which marks the document modified). Failures are reported, not propagated.
@@ -82,6 +86,9 @@ private:
     void OnTextChanged();
     void OnContentsChange(int position, int removed, int added);
     void UpdateTabStops();
+    // Removes the selection as one undo step of its own (Qt would merge it with the typing
+    // next to it).
+    void RemoveSelectionAsStep();
     // How much of text fits in place of the selection; text cut at a character boundary.
     QString FitToLimit(const QString& text) const;
 

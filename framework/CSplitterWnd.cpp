@@ -1,6 +1,7 @@
 #include "CSplitterWnd.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "CDocument.h"
 #include "CFrameWnd.h"
@@ -8,6 +9,12 @@
 CSplitterWnd::CSplitterWnd() : QSplitter(Qt::Vertical) {
     setChildrenCollapsible(true);
     setOpaqueResize(true);
+    setHandleWidth(7);
+}
+
+void CSplitterWnd::SetInitialRowHeight(int row, int height) {
+    if (row >= 0 && row < m_nRows && !m_bSized)
+        m_initHeights[static_cast<std::size_t>(row)] = std::max(0, height);
 }
 
 bool CSplitterWnd::CreateStatic(CFrameWnd* parent, int rows, int cols, UINT nID) {

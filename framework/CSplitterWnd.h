@@ -1,7 +1,8 @@
 #pragma once
 // The static splitter of a frame: a fixed grid of panes (here rows of one column), each a view
 // made from its run-time class. Panes can be dragged down to 0; the first row keeps its height
-// when the frame is resized and the last row takes the change. The position is not stored.
+// when the frame is resized and the last row takes the change. Panes lie 7 pixels apart (the
+// bar with the borders around it).
 
 #include <QSize>
 #include <QSplitter>
@@ -21,6 +22,9 @@ public:
     // document; sizeInit.height() is the pane's first height.
     bool CreateView(int row, int col, const CRuntimeClass* viewClass, QSize sizeInit,
                     CCreateContext* context);
+
+    // The first height of a row, before the splitter is first shown (a stored split).
+    void SetInitialRowHeight(int row, int height);
 
     CView* GetPane(int row, int col) const;
     // AFX_IDW_PANE_FIRST + row * 16 + col.
