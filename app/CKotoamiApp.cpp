@@ -33,25 +33,29 @@ bool CKotoamiApp::InitInstance() {
     // The profile: ~/.config/ORVEK Kotoami/Kotoami.conf. Before the recent-file list and the
     // main frame, which both read it.
     SetRegistryKey(QStringLiteral("ORVEK Kotoami"));
-    // The icon of every window, the desktop entry the windows belong to, and the version.
-    QApplication::setWindowIcon(KotoamiIcon());
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(kotoami::build::kAppId));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(kotoami::build::kVersion));
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    // Answers on standard output; they leave the settings alone and need no display (the
+    // process may have no QApplication here, see AfxWinMain).
+    if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
+        const QString text = cmdInfo.m_bShowHelp ? CommandLineUsage() : CommandLineVersion();
+        std::fputs(text.toLocal8Bit().constData(), stdout);
+        m_nExitStatus = 0;
+        return false;
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // The icon of every window and the desktop entry the windows belong to.
+        QApplication::setWindowIcon(KotoamiIcon());
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(kotoami::build::kAppId));
+    }
 
     LoadStdProfileSettings(4);
 
     // The document template (document, main frame, romaji editor) is made by the first
     // command that needs a document: CreateDocumentAndFrame.
 
-    CCommandLineInfo cmdInfo;
-    ParseCommandLine(cmdInfo);
-    if (cmdInfo.m_bShowHelp || cmdInfo.m_bShowVersion) {
-        const QString text = cmdInfo.m_bShowHelp ? CommandLineUsage() : CommandLineVersion();
-        std::fputs(text.toLocal8Bit().constData(), stdout);
-        m_pRecentFileList.reset();  // an answer leaves the settings alone
-        m_nExitStatus = 0;
-        return false;
-    }
     if (!ProcessShellCommand(cmdInfo)) return false;
 
     m_pMainWnd->show();
@@ -70,6 +74,7 @@ bool CKotoamiApp::CreateDocumentAndFrame() {
         m_pDocument.reset();
         return false;
     }
+    frame->RestoreWindowState();
     m_pMainWnd = frame;
     m_pDocTemplate = std::make_unique<CSingleDocTemplate>(m_pDocument.get(), frame);
     return true;

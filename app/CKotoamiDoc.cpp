@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "CEditView.h"
 #include "CException.h"
@@ -9,17 +10,26 @@
 
 IMPLEMENT_DYNCREATE(CKotoamiDoc)
 
+namespace {
+
+// The number of bytes a save of the control text would write in this form.
+qint64 EncodedSize(QStringView text, TextEncoding encoding, bool utf8Bom, LineEnd lineEnd) {
+    if (encoding == TextEncoding::ShiftJis) return Cp932Length(text, lineEnd);
+    return static_cast<qint64>(
+        EncodeText(UnicodeFromControlText(text, lineEnd), encoding, utf8Bom).size());
+}
+
+}  // namespace
+
 CKotoamiDoc::CKotoamiDoc() = default;
 CKotoamiDoc::~CKotoamiDoc() = default;
 
 bool CKotoamiDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) return false;
-    SetEncoding(TextEncoding::ShiftJis, false);
+    SetLineEnd(LineEnd::Lf);
+    SetEncoding(TextEncoding::Utf8, false);
     m_file = FileSnapshot();
-    if (CEditView* view = GetEditView()) {
-        view->SetLineEnd(LineEnd::CrLf);
-        view->SetText(QString());
-    }
+    if (CEditView* view = GetEditView()) view->SetText(QString());
     return true;
 }
 
@@ -28,8 +38,11 @@ void CKotoamiDoc::Serialize(CArchive& ar) {
     if (!view) return;
     if (ar.IsLoading()) {
         const DecodedText decoded = DecodeText(ar.m_bytes);
-        view->SetLineEnd(DetectLineEnd(ar.m_bytes));
-        SetEncoding(decoded.encoding, decoded.utf8Bom);
+        SetLineEnd(DetectLineEnd(ar.m_bytes));
+        // ASCII bytes read alike in both encodings: such a file is UTF-8, the platform's own.
+        const bool ascii = std::all_of(ar.m_bytes.begin(), ar.m_bytes.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        SetEncoding(ascii ? TextEncoding::Utf8 : decoded.encoding, decoded.utf8Bom);
         // 0 bytes and bytes that are no character stay in the text (raw-byte code points).
         if (decoded.encoding == TextEncoding::ShiftJis)
             view->SetCp932Text(ar.m_bytes);
@@ -64,6 +77,39 @@ void CKotoamiDoc::SetEncoding(TextEncoding encoding, bool utf8Bom) {
     m_encoding = encoding;
     m_bUtf8Bom = encoding == TextEncoding::Utf8 && utf8Bom;
     UpdateInputLimit();
+    NotifyFormatChanged();
+}
+
+LineEnd CKotoamiDoc::GetLineEnd() const {
+    const CEditView* view = GetEditView();
+    return view ? view->GetLineEnd() : LineEnd::Lf;
+}
+
+void CKotoamiDoc::SetLineEnd(LineEnd lineEnd) {
+    if (CEditView* view = GetEditView()) view->SetLineEnd(lineEnd);
+    NotifyFormatChanged();
+}
+
+void CKotoamiDoc::NotifyFormatChanged() const {
+    if (m_fnFormatChanged) m_fnFormatChanged();
+}
+
+bool CKotoamiDoc::ChangeFormat(TextEncoding encoding, bool utf8Bom, LineEnd lineEnd) {
+    CEditView* view = GetEditView();
+    if (!view) return false;
+    utf8Bom = encoding == TextEncoding::Utf8 && utf8Bom;
+    if (encoding == m_encoding && utf8Bom == m_bUtf8Bom && lineEnd == view->GetLineEnd())
+        return true;
+    if (EncodedSize(view->GetText(), encoding, utf8Bom, lineEnd) > view->GetLimitText()) {
+        AfxMessageBox(QStringLiteral("この変更をするとテキストが %1 バイトの上限を超えるため、"
+                                     "変更できません。")
+                          .arg(view->GetLimitText()));
+        return false;
+    }
+    view->SetLineEnd(lineEnd);
+    SetEncoding(encoding, utf8Bom);
+    SetModifiedFlag(true);
+    return true;
 }
 
 std::string CKotoamiDoc::EncodeControlText(QStringView text, TextEncoding encoding, bool utf8Bom,
@@ -86,8 +132,7 @@ void CKotoamiDoc::UpdateInputLimit() {
     }
     const bool bom = m_bUtf8Bom;
     view->SetEncodedLengthFn([bom](QStringView text, LineEnd style) {
-        return static_cast<qint64>(
-            EncodeText(UnicodeFromControlText(text, style), TextEncoding::Utf8, bom).size());
+        return EncodedSize(text, TextEncoding::Utf8, bom, style);
     });
 }
 

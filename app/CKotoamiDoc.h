@@ -1,11 +1,13 @@
 #pragma once
 // The document: its text lives in the romaji editor, its first view. The file is the editor's
 // text, in the encoding the file was read in (Shift-JIS, or UTF-8 for a file that is valid
-// UTF-8 with a non-ASCII byte) and with the line breaks of its first line break, so that a file
-// saved without edits comes back byte for byte. A new document is Shift-JIS with CR LF.
+// UTF-8 or holds ASCII bytes only) and with the line breaks of its first line break, so that a
+// file saved without edits comes back byte for byte. A new document is UTF-8 with LF, the text
+// form of the platform. The user may change the encoding and the line ends of any document.
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 #include <string>
 
 #include "CDocument.h"
@@ -22,7 +24,7 @@ public:
     CKotoamiDoc();
     ~CKotoamiDoc() override;
 
-    // The base's new state, then an empty editor with CR LF line breaks, Shift-JIS.
+    // The base's new state, then an empty editor with LF line breaks, UTF-8 without a BOM.
     bool OnNewDocument() override;
     // Loading: the file's bytes into the editor. Storing: the editor's text as file bytes; when
     // Shift-JIS cannot hold some character, the user is asked for UTF-8 (Cancel: CUserException).
@@ -34,6 +36,15 @@ public:
     TextEncoding GetEncoding() const { return m_encoding; }
     bool HasUtf8Bom() const { return m_bUtf8Bom; }
     void SetEncoding(TextEncoding encoding, bool utf8Bom);
+    LineEnd GetLineEnd() const;
+
+    // The user's choice of encoding and line ends for the next Save and export: the document
+    // becomes modified. Refused with a message, and false, when the text would no longer fit
+    // the input limit in the new form.
+    bool ChangeFormat(TextEncoding encoding, bool utf8Bom, LineEnd lineEnd);
+
+    // Called whenever the encoding or the line ends change (the status bar shows them).
+    void SetFormatChangedFn(std::function<void()> fn) { m_fnFormatChanged = std::move(fn); }
 
     // The file bytes of a control text in encoding, in the editor's line-end style.
     std::string EncodeControlText(QStringView text, TextEncoding encoding, bool utf8Bom,
@@ -41,6 +52,10 @@ public:
 
 private:
     void UpdateInputLimit();
+    void SetLineEnd(LineEnd lineEnd);
+    void NotifyFormatChanged() const;
+
+    std::function<void()> m_fnFormatChanged;
 
     TextEncoding m_encoding = TextEncoding::ShiftJis;
     bool m_bUtf8Bom = false;

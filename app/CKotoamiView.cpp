@@ -38,6 +38,9 @@ qsizetype CommonSuffix(const QChar* a, qsizetype na, const QChar* b, qsizetype n
 CKotoamiView::CKotoamiView() {
     g_pKotoamiView = this;
     setReadOnly(true);
+    // It looks read-only in any palette, light or dark: the window's colour behind the text
+    // instead of the editable base colour, taken from the palette in force, never a fixed one.
+    viewport()->setBackgroundRole(QPalette::Window);
     // Read-only text stays selectable with the keyboard as well as the mouse.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     document()->setUndoRedoEnabled(false);

@@ -1,7 +1,7 @@
 #pragma once
-// The hiragana viewer, the lower pane: read-only, shows the converted text that the romaji
-// editor hands it. The user can scroll, select and copy; typing, Cut, Paste and Undo change
-// nothing, and the program's updates leave no undo history.
+// The hiragana viewer, the lower pane: read-only (and drawn so, on the palette's window colour),
+// shows the converted text that the romaji editor hands it. The user can scroll, select and copy;
+// typing, Cut, Paste and Undo change nothing, and the program's updates leave no undo history.
 //
 // An update replaces only the part of the text that differs from what the viewer showed, so
 // that a keystroke in a long text costs layout work for the changed lines alone, and the viewer

@@ -1,14 +1,73 @@
 #include "CMainFrame.h"
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QPrinter>
 #include <QSessionManager>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolButton>
 
 #include "CDocument.h"
 #include "CException.h"
 #include "CFirstView.h"
+#include "CKotoamiDoc.h"
 #include "CKotoamiView.h"
+#include "CWaitCursor.h"
 #include "CWinApp.h"
 #include "Converter.h"
+#include "Print.h"
+#include "Strings.h"
+#include "UserPrompt.h"
+
+namespace {
+
+struct EncodingChoice {
+    const char* label;
+    TextEncoding encoding;
+    bool bom;
+};
+constexpr EncodingChoice kEncodings[] = {
+    {"UTF-8", TextEncoding::Utf8, false},
+    {"UTF-8 (BOM 付き)", TextEncoding::Utf8, true},
+    {"Shift-JIS", TextEncoding::ShiftJis, false},
+};
+
+struct LineEndChoice {
+    const char* label;
+    LineEnd lineEnd;
+};
+constexpr LineEndChoice kLineEnds[] = {
+    {"LF", LineEnd::Lf},
+    {"CR LF", LineEnd::CrLf},
+    {"CR", LineEnd::Cr},
+};
+
+// A flat status-bar button that opens its menu of exclusive, checkable choices.
+QToolButton* MakeIndicator(QWidget* parent, const QString& name, const QString& toolTip) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto* menu = new QMenu(button);
+    new QActionGroup(menu);
+    button->setMenu(menu);
+    return button;
+}
+
+QAction* AddChoice(QToolButton* button, const char* label) {
+    QMenu* menu = button->menu();
+    QAction* action = menu->addAction(QString::fromUtf8(label));
+    action->setCheckable(true);
+    menu->findChild<QActionGroup*>()->addAction(action);
+    return action;
+}
+
+}  // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame)
 
@@ -33,11 +92,105 @@ CMainFrame::CMainFrame() {
 
     // Message map
     MapCommand(ID_FILE_SAVE_HIRAGANA, &CMainFrame::OnFileSaveHiragana);
+    MapCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint);
     MapCommand(ID_WORDCHK, &CMainFrame::OnWordChk);
     MapUpdate(ID_WORDCHK, &CMainFrame::OnUpdateWordChk);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    if (CKotoamiDoc* doc = GetKotoamiDoc()) doc->SetFormatChangedFn({});
+}
+
+CKotoamiDoc* CMainFrame::GetKotoamiDoc() const {
+    return g_pFirstView && g_pFirstView->GetParentFrame() == this
+               ? dynamic_cast<CKotoamiDoc*>(g_pFirstView->GetDocument())
+               : nullptr;
+}
+
+void CMainFrame::CreateStatusBar() {
+    // Indicators only: the command prompts of the string table are shown nowhere. Room stays on
+    // the left for further permanent widgets.
+    QStatusBar* bar = statusBar();
+    bar->setSizeGripEnabled(true);
+    m_pEncodingButton =
+        MakeIndicator(bar, QStringLiteral("EncodingIndicator"), QStringLiteral("文字コード"));
+    for (const EncodingChoice& choice : kEncodings) {
+        QAction* action = AddChoice(m_pEncodingButton, choice.label);
+        connect(action, &QAction::triggered, this, [this, choice] {
+            if (CKotoamiDoc* doc = GetKotoamiDoc())
+                AfxCallGuarded(
+                    [&] { doc->ChangeFormat(choice.encoding, choice.bom, doc->GetLineEnd()); });
+            UpdateFormatIndicators();
+        });
+    }
+    m_pLineEndButton =
+        MakeIndicator(bar, QStringLiteral("LineEndIndicator"), QStringLiteral("改行コード"));
+    for (const LineEndChoice& choice : kLineEnds) {
+        QAction* action = AddChoice(m_pLineEndButton, choice.label);
+        connect(action, &QAction::triggered, this, [this, choice] {
+            if (CKotoamiDoc* doc = GetKotoamiDoc())
+                AfxCallGuarded([&] {
+                    doc->ChangeFormat(doc->GetEncoding(), doc->HasUtf8Bom(), choice.lineEnd);
+                });
+            UpdateFormatIndicators();
+        });
+    }
+    bar->addPermanentWidget(m_pEncodingButton);
+    bar->addPermanentWidget(m_pLineEndButton);
+}
+
+void CMainFrame::UpdateFormatIndicators() {
+    const CKotoamiDoc* doc = GetKotoamiDoc();
+    if (!doc || !m_pEncodingButton) return;
+    const QList<QAction*> encodings = m_pEncodingButton->menu()->actions();
+    for (std::size_t i = 0; i < std::size(kEncodings); ++i) {
+        const bool current =
+            kEncodings[i].encoding == doc->GetEncoding() && kEncodings[i].bom == doc->HasUtf8Bom();
+        encodings[static_cast<qsizetype>(i)]->setChecked(current);
+        if (current) m_pEncodingButton->setText(encodings[static_cast<qsizetype>(i)]->text());
+    }
+    const QList<QAction*> lineEnds = m_pLineEndButton->menu()->actions();
+    for (std::size_t i = 0; i < std::size(kLineEnds); ++i) {
+        const bool current = kLineEnds[i].lineEnd == doc->GetLineEnd();
+        lineEnds[static_cast<qsizetype>(i)]->setChecked(current);
+        if (current) m_pLineEndButton->setText(lineEnds[static_cast<qsizetype>(i)]->text());
+    }
+}
+
+void CMainFrame::RestoreWindowState() {
+    auto profile = AfxGetApp()->OpenProfile();
+    profile->beginGroup(QString::fromLatin1(kWindowSection));
+    const QByteArray geometry = profile->value(QString::fromLatin1(kGeometryEntry)).toByteArray();
+    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    bool ok = false;
+    const int split = profile->value(QString::fromLatin1(kSplitEntry)).toInt(&ok);
+    if (ok) m_wndSplitter.SetInitialRowHeight(0, split);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+    CFrameWnd::closeEvent(e);
+    if (!e->isAccepted() || !isVisible()) return;
+    // Stored as the window closes; a failed write is of no consequence.
+    auto profile = AfxGetApp()->OpenProfile();
+    profile->beginGroup(QString::fromLatin1(kWindowSection));
+    profile->setValue(QString::fromLatin1(kGeometryEntry), saveGeometry());
+    const QList<int> sizes = m_wndSplitter.sizes();
+    if (!sizes.isEmpty()) profile->setValue(QString::fromLatin1(kSplitEntry), sizes.front());
+    profile->endGroup();
+    profile->sync();
+}
+
+void CMainFrame::OnFilePrint() {
+    CDocument* doc = g_pFirstView->GetDocument();
+    const QString title = doc ? doc->GetTitle() : GetTitle();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    if (!UserPrompt().SetUpPrinter(this, printer)) return;
+    CWaitCursor wait;
+    if (PrintText(g_pFirstView->GetText(), g_pFirstView->font(), printer, title) !=
+        PrintResult::Printed)
+        AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_START_PRINT));
+}
 
 bool CMainFrame::OnQueryEndSession() {
     bool ok = false;
@@ -55,6 +208,10 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
         for (QWidget* pane : panes) delete pane;
         return false;
     }
+    CreateStatusBar();
+    if (auto* doc = dynamic_cast<CKotoamiDoc*>(pContext ? pContext->m_pCurrentDoc : nullptr))
+        doc->SetFormatChangedFn([this] { UpdateFormatIndicators(); });
+    UpdateFormatIndicators();
     return true;
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 // The main window: a static splitter with the romaji editor above (100 pixels at first) and the
-// hiragana viewer below; owner of the word-check option, which it loads when constructed,
-// toggles from the Settings menu, stores at once and applies at once.
+// hiragana viewer below, and a small status bar under them with the document's encoding and line
+// ends, each a button that opens a menu to change them; owner of the word-check option, which it
+// loads when constructed, toggles from the Settings menu, stores at once and applies at once.
+// The window's geometry (size, position, maximised state) and the split are stored when the
+// window closes and come back at the next start.
 
 #include "CFrameWnd.h"
 #include "CObject.h"
 #include "CSplitterWnd.h"
+
+class QToolButton;
+class CKotoamiDoc;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -20,14 +26,28 @@ public:
     // from ending.
     bool OnQueryEndSession();
 
+    // The stored geometry and split, when there are any; called once the frame is built.
+    void RestoreWindowState();
+    // The encoding and line-end buttons of the status bar show the document's.
+    void UpdateFormatIndicators();
+
 protected:
     bool OnCreateClient(CCreateContext* pContext) override;
+    void closeEvent(QCloseEvent* e) override;
 
     void OnFileSaveHiragana();
+    void OnFilePrint();
     void OnWordChk();
     void OnUpdateWordChk(CCmdUI* pCmdUI);
 
     CSplitterWnd m_wndSplitter;
+
+private:
+    void CreateStatusBar();
+    CKotoamiDoc* GetKotoamiDoc() const;
+
+    QToolButton* m_pEncodingButton = nullptr;
+    QToolButton* m_pLineEndButton = nullptr;
 };
 
 // The word-check option: 1 selects word-check mode of the conversion (Converter.h), every other
@@ -38,3 +58,7 @@ extern int g_nWordChk;
 // Where the option lives in the profile.
 inline constexpr const char* kSettingsSection = "Kotoami_Settings";
 inline constexpr const char* kWordChkEntry = "WordChk";
+// Where the window's geometry and the split are stored.
+inline constexpr const char* kWindowSection = "Window";
+inline constexpr const char* kGeometryEntry = "Geometry";
+inline constexpr const char* kSplitEntry = "Split";

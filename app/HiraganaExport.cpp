@@ -7,6 +7,7 @@
 
 #include "CKotoamiDoc.h"
 #include "CWaitCursor.h"
+#include "DocTemplate.h"
 #include "FileIo.h"
 #include "Strings.h"
 #include "TextBridge.h"
@@ -25,20 +26,29 @@ QString WithDefaultExtension(const QString& path) {
 
 }  // namespace
 
-std::optional<QString> PromptHiraganaFileName(QWidget* owner) {
+QString SuggestedHiraganaName(const QString& documentPath) {
+    const QString name = QFileInfo(documentPath).fileName();
+    if (name.isEmpty()) return QStringLiteral("hiragana.txt");
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot <= 0) return name + QStringLiteral("-hiragana.txt");  // no extension (".profile")
+    return name.left(dot) + QStringLiteral("-hiragana") + name.mid(dot);
+}
+
+std::optional<QString> PromptHiraganaFileName(QWidget* owner, const QString& documentPath) {
     FileDialogRequest request;
     request.save = true;
-    request.initialName = QStringLiteral("*.txt");
+    request.directory = FileDialogFolder(documentPath);
+    request.initialName = QDir(request.directory).filePath(SuggestedHiraganaName(documentPath));
     request.filters = {
         {QCoreApplication::translate("FileDialog", "テキスト文書(*.txt)"), QStringLiteral("*.txt")},
-        {QCoreApplication::translate("FileDialog", "すべてのファイル(*.*)"),
-         QStringLiteral("*.*")}};
+        {QCoreApplication::translate("FileDialog", "すべてのファイル(*.*)"), QStringLiteral("*")}};
     request.selectedFilter = 0;
     for (;;) {
         const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
         if (!chosen || chosen->isEmpty()) return std::nullopt;
         const QString path =
             QDir::cleanPath(QFileInfo(WithDefaultExtension(*chosen)).absoluteFilePath());
+        RememberFileDialogFolder(path);
         const QFileInfo info(path);
         if (!info.exists() || info.isDir()) return path;
         const QString question =
@@ -52,7 +62,7 @@ std::optional<QString> PromptHiraganaFileName(QWidget* owner) {
 
 void SaveHiraganaFile(QWidget* owner, const kotoami::CString& converted,
                       std::u32string_view standIns, CKotoamiDoc& document) {
-    const std::optional<QString> path = PromptHiraganaFileName(owner);
+    const std::optional<QString> path = PromptHiraganaFileName(owner, document.GetPathName());
     if (!path) return;
 
     TextEncoding encoding = document.GetEncoding();

@@ -17,10 +17,16 @@
 class CKotoamiDoc;
 class QWidget;
 
-// The save dialog of the export with its own rules: the default extension "txt" for a name
-// typed without one and the question before an existing file is replaced (No asks again).
-// Nothing when the user cancelled.
-std::optional<QString> PromptHiraganaFileName(QWidget* owner);
+// The name the export suggests for the document's file: "-hiragana" before the extension
+// ("memo.txt" -> "memo-hiragana.txt", "memo" -> "memo-hiragana.txt"), "hiragana.txt" for a
+// document without a file.
+QString SuggestedHiraganaName(const QString& documentPath);
+
+// The save dialog of the export with its own rules: it starts in the document's folder
+// (FileDialogFolder) with the suggested name, gives the default extension "txt" to a name typed
+// without one and asks before an existing file is replaced (No asks again). Nothing when the
+// user cancelled.
+std::optional<QString> PromptHiraganaFileName(QWidget* owner, const QString& documentPath);
 
 // The whole export: dialog, the question when Shift-JIS cannot hold the text, the write and its
 // messages. converted and standIns are the romaji editor's last converted text.

@@ -35,6 +35,12 @@ void CDocument::SetPathName(const QString& pathName) {
     SetTitle(QFileInfo(pathName).fileName());
 }
 
+void CDocument::SetModifiedFlag(bool modified) {
+    if (m_bModified == modified) return;
+    m_bModified = modified;
+    UpdateFrameTitles();
+}
+
 void CDocument::AddView(CView* view) {
     if (std::find(m_viewList.begin(), m_viewList.end(), view) != m_viewList.end()) return;
     m_viewList.push_back(view);

@@ -41,7 +41,8 @@ public:
     virtual void SetPathName(const QString& pathName);
 
     virtual bool IsModified() { return m_bModified; }
-    virtual void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    // A change of the flag updates the frames' captions (their unsaved-changes mark).
+    virtual void SetModifiedFlag(bool modified = true);
 
     // Views attach themselves in creation order; the first view is the head of the list.
     void AddView(CView* view);

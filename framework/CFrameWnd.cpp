@@ -3,12 +3,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
+#include <QUrl>
 
 #include "CDocument.h"
 #include "CException.h"
@@ -18,6 +22,15 @@
 namespace {
 
 constexpr const char* kCommandProperty = "kotoamiCommand";
+
+// The first local file of a drop, or an empty string.
+QString DroppedFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls()) return {};
+    const QList<QUrl> urls = mime->urls();
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) return url.toLocalFile();
+    return {};
+}
 
 Qt::KeyboardModifiers AccelModifiers(unsigned flags) {
     Qt::KeyboardModifiers m;
@@ -31,6 +44,7 @@ Qt::KeyboardModifiers AccelModifiers(unsigned flags) {
 
 CFrameWnd::CFrameWnd() {
     m_strTitle = DocTemplateField(0);
+    setAcceptDrops(true);
     m_focusConnection =
         connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
             CView* view = CView::FromWidget(now);
@@ -179,7 +193,17 @@ CDocument* CFrameWnd::GetActiveDocument() const {
 
 void CFrameWnd::OnUpdateFrameTitle() {
     CDocument* doc = GetActiveDocument();
-    setWindowTitle(doc ? doc->GetTitle() + QStringLiteral(" - ") + m_strTitle : m_strTitle);
+    if (!doc) {
+        setWindowTitle(m_strTitle);
+        setWindowModified(false);
+        return;
+    }
+    // Qt shows "[*]" as "*" while the window is modified and drops it otherwise; a "[*]" of the
+    // file's own name is doubled, which Qt shows as the name has it.
+    QString title = doc->GetTitle();
+    title.replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    setWindowTitle(title + QStringLiteral("[*] - ") + m_strTitle);
+    setWindowModified(doc->IsModified());
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, bool bMakeVisible) {
@@ -209,6 +233,23 @@ void CFrameWnd::closeEvent(QCloseEvent* e) {
         e->accept();
     else
         e->ignore();
+}
+
+void CFrameWnd::dragEnterEvent(QDragEnterEvent* e) {
+    if (!DroppedFile(e->mimeData()).isEmpty())
+        e->acceptProposedAction();
+    else
+        e->ignore();
+}
+
+void CFrameWnd::dropEvent(QDropEvent* e) {
+    const QString path = DroppedFile(e->mimeData());
+    if (path.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    if (CWinApp* app = AfxGetApp()) AfxCallGuarded([&] { app->OpenDocumentFile(path); });
 }
 
 void CFrameWnd::OnViewDetached(CView* pView) {

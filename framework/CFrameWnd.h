@@ -18,6 +18,8 @@
 #include "Menu.h"
 
 class CDocument;
+class QDragEnterEvent;
+class QDropEvent;
 class QKeyEvent;
 class QMenu;
 
@@ -41,7 +43,8 @@ public:
 
     const QString& GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title) { m_strTitle = title; }
-    // Caption: the active document's title, " - ", the frame title (the title alone without one).
+    // Caption: the active document's title, " - ", the frame title (the title alone without one);
+    // "*" after the document's title while it has unsaved changes (Qt's [*] placeholder).
     virtual void OnUpdateFrameTitle();
 
     // Carries out a command as a menu choice or accelerator does: update check, then the route.
@@ -77,6 +80,10 @@ protected:
 
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Files dropped on the window: the first one opens as File Open opens it (the save-changes
+    // question first). Other drops (text) are refused, as the panes refuse them.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
 
     CView* m_pViewActive = nullptr;
     QString m_strTitle;

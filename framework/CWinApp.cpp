@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QMenu>
 #include <QSettings>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "CCmdTarget.h"
@@ -255,11 +257,68 @@ void AfxInitQtEnvironment(QApplication& app, UiLanguage language) {
                                {QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
 }
 
+namespace {
+
+// Whether Qt will find a window system: the platform named by "-platform" or QT_QPA_PLATFORM, or
+// else the X or Wayland display of the session. Qt aborts when it finds none; this is asked first.
+bool HasDisplay(const QStringList& arguments) {
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const qsizetype at = arguments.indexOf(QStringLiteral("-platform"));
+    if (at >= 0 && at + 1 < arguments.size()) platform = arguments[at + 1];
+    platform = platform.section(u':', 0, 0).section(u';', 0, 0).trimmed();
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.isEmpty()) return x11 || wayland;
+    if (platform == QLatin1String("xcb")) return x11;
+    if (platform.startsWith(QLatin1String("wayland"))) return wayland;
+    return true;  // offscreen, minimal, vnc, eglfs, linuxfb...: no session display needed
+}
+
+constexpr const char* kNoDisplay =
+    "kotoami: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); see "
+    "kotoami --help\n";
+
+// While the QApplication is made: a display that is named but cannot be reached makes Qt give up
+// with a fatal message and abort; the program ends with its own line and status 1 instead.
+QtMessageHandler g_previousHandler = nullptr;
+void FatalAsNoDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) {
+        if (g_previousHandler) g_previousHandler(type, context, message);
+        return;
+    }
+    std::fputs("kotoami: cannot connect to the display; see kotoami --help\n", stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+}  // namespace
+
 int AfxWinMain(int argc, char** argv) {
-    QApplication qapp(argc, argv);
-    AfxInitQtEnvironment(qapp, SystemUiLanguage());
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    CCommandLineInfo info;
+    ::ParseCommandLine(arguments, info);
+    if (NeedsNoWindow(info)) {
+        // No window system is touched: these work on a console without a display.
+        QCoreApplication qcore(argc, argv);
+        InstallTranslators(qcore, SystemUiLanguage());
+        app->m_commandLine = QCoreApplication::arguments().mid(1);
+        if (!app->InitInstance()) {
+            app->ExitInstance();
+            return app->m_nExitStatus;
+        }
+        return app->ExitInstance();
+    }
+    if (!HasDisplay(arguments)) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
+    g_previousHandler = qInstallMessageHandler(FatalAsNoDisplay);
+    QApplication qapp(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    AfxInitQtEnvironment(qapp, SystemUiLanguage());
     // The arguments Qt has not taken for itself (such as -platform), after the program name.
     app->m_commandLine = QCoreApplication::arguments().mid(1);
     if (!app->InitInstance()) {

@@ -75,6 +75,11 @@ QString CommandLineVersion() {
     return QString::fromStdString(kotoami::build::VersionText("kotoami"));
 }
 
+bool NeedsNoWindow(const CCommandLineInfo& info) {
+    return info.m_bShowHelp || info.m_bShowVersion ||
+           (info.m_nShellCommand == CCommandLineInfo::AppUnregister && info.m_bRunEmbedded);
+}
+
 bool FileExistsOnDisk(const QString& path) { return QFileInfo::exists(path); }
 
 void ParseCommandLine(const QStringList& arguments, CCommandLineInfo& info,

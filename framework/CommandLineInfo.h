@@ -47,6 +47,10 @@ QString CommandLineUsage();
 // licence, in the usual GNU form.
 QString CommandLineVersion();
 
+// A start that shows no window and needs no display: "--help", "--version", and the unregister
+// switch with "Embedding" (without it, the result is shown in a message box).
+bool NeedsNoWindow(const CCommandLineInfo& info);
+
 // Parses the arguments after the program name.
 void ParseCommandLine(const QStringList& arguments, CCommandLineInfo& info,
                       const FileExistsFn& fileExists = FileExistsOnDisk);

@@ -11,18 +11,47 @@
 #include "Strings.h"
 #include "UserPrompt.h"
 
-bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog) {
+namespace {
+constexpr const char* kFileDialogSection = "FileDialog";
+constexpr const char* kLastFolderEntry = "LastFolder";
+}  // namespace
+
+QString FileDialogFolder(const QString& documentPath) {
+    if (!documentPath.isEmpty()) {
+        const QString folder = QFileInfo(documentPath).absolutePath();
+        if (QFileInfo(folder).isDir()) return folder;
+    }
+    if (const CWinApp* app = AfxGetApp()) {
+        const QString last = app->GetProfileString(QString::fromLatin1(kFileDialogSection),
+                                                   QString::fromLatin1(kLastFolderEntry));
+        if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    }
+    return QDir::homePath();
+}
+
+void RememberFileDialogFolder(const QString& chosenPath) {
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileString(QString::fromLatin1(kFileDialogSection),
+                                QString::fromLatin1(kLastFolderEntry),
+                                QFileInfo(chosenPath).absolutePath());
+}
+
+bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog,
+                         const QString& startFolder) {
     FileDialogRequest request;
     request.save = !bOpenFileDialog;
     request.title = LoadString(nIDSTitle);
     request.initialName = fileName;
-    request.filters = {{LoadString(AFX_IDS_ALLFILTER), QStringLiteral("*.*")}};
+    request.directory = startFolder.isEmpty() ? FileDialogFolder(QString()) : startFolder;
+    // "*": Qt's "*.*" would hide the files without an extension that Save As writes.
+    request.filters = {{LoadString(AFX_IDS_ALLFILTER), QStringLiteral("*")}};
     CWinApp* app = AfxGetApp();
     QWidget* owner = app ? app->m_pMainWnd : nullptr;
     for (;;) {
         const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
         if (!chosen || chosen->isEmpty()) return false;
         const QString path = AfxFullPath(*chosen);
+        RememberFileDialogFolder(path);
         const QFileInfo info(path);
         request.initialName = path;
         if (bOpenFileDialog) {
@@ -97,6 +126,9 @@ bool CSingleDocTemplate::OpenDocumentFile(const QString& pathName) {
 
 void CSingleDocTemplate::OnFileOpen() {
     QString name;
-    if (!AfxDoPromptFileName(name, AFX_IDS_OPENFILE, true)) return;
+    if (!AfxDoPromptFileName(
+            name, AFX_IDS_OPENFILE, true,
+            FileDialogFolder(m_pDocument ? m_pDocument->GetPathName() : QString())))
+        return;
     OpenDocumentFile(name);
 }

@@ -15,7 +15,15 @@ class CFrameWnd;
 // before an existing file is replaced), both with the one filter "すべてのﾌｧｲﾙ (*.*)". A name
 // that breaks a rule is told and the dialog comes again. fileName: the proposed name in, the
 // chosen full path out. False when the user cancelled.
-bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog);
+// The dialog starts in startFolder when fileName names no folder (FileDialogFolder).
+bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog,
+                         const QString& startFolder = {});
+
+// The folder a file dialog starts in: the folder of the document's file (documentPath), else the
+// last folder a file dialog was left in (kept in the settings), else the home folder.
+QString FileDialogFolder(const QString& documentPath);
+// Keeps the folder of a path chosen in a file dialog as the last folder.
+void RememberFileDialogFolder(const QString& chosenPath);
 
 // The full path a file name stands for: surrounding double quotes dropped, a relative name
 // completed from the current folder, a symbolic link replaced by the file it points to.

@@ -1,6 +1,7 @@
 #include "Print.h"
 
 #include <QFontMetricsF>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -58,43 +59,63 @@ void SetDefaultPrinterOverride(const QString& pdfPath) { g_defaultPrinterOverrid
 PrintResult PrintText(const QString& text, const QFont& font, const PrintTarget& target,
                       const QString& docName) {
     std::unique_ptr<QPrinter> printer = OpenPrinter(target);
-    if (!printer || !printer->isValid()) return PrintResult::CannotStart;
-    printer->setDocName(docName);
+    if (!printer) return PrintResult::CannotStart;
+    return PrintText(text, font, *printer, docName);
+}
+
+PrintResult PrintText(const QString& text, const QFont& font, QPrinter& printer,
+                      const QString& docName) {
+    if (!printer.isValid()) return PrintResult::CannotStart;
+    printer.setDocName(docName);
+    const QPageRanges ranges = printer.pageRanges();
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
 
     QPainter painter;
-    if (!painter.begin(printer.get())) return PrintResult::CannotStart;
+    if (!painter.begin(&printer)) return PrintResult::CannotStart;
 
     // Each paragraph is broken into lines of the page width; lines fill a page from the top and
-    // none is split between two pages.
-    const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-    const QFontMetricsF metrics(font, printer.get());
+    // none is split between two pages. Pages outside the ranges are laid out, not drawn.
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const QFontMetricsF metrics(font, &printer);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     // Tab stops every 8 average character widths, as in the editor. Qt scales tab distances
     // from the screen's resolution to the printer's, so they are given in screen units.
     option.setTabStopDistance(8.0 * QFontMetricsF(font).averageCharWidth());
-    qreal y = 0;
     const QStringList paragraphs = NormalisedLineBreaks(text).split(u'\n');
-    for (const QString& paragraph : paragraphs) {
-        QTextLayout layout(paragraph, font, printer.get());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
-            line.setLineWidth(page.width());
-        layout.endLayout();
-        for (int i = 0; i < std::max(layout.lineCount(), 1); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            const qreal height =
-                std::max(line.isValid() ? line.height() : 0.0, metrics.lineSpacing());
-            if (y > 0 && y + height > page.height()) {
-                if (!printer->newPage()) {
-                    painter.end();
-                    return PrintResult::CannotStart;
+    bool drawnAny = false;  // a page has been started on the printer
+    for (int copy = 0; copy < copies; ++copy) {
+        int pageNumber = 1;
+        qreal y = 0;
+        // The printer starts on its first page; every further page drawn needs newPage.
+        bool pageOpen = false;
+        auto wanted = [&] { return ranges.isEmpty() || ranges.contains(pageNumber); };
+        for (const QString& paragraph : paragraphs) {
+            QTextLayout layout(paragraph, font, &printer);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+                line.setLineWidth(page.width());
+            layout.endLayout();
+            for (int i = 0; i < std::max(layout.lineCount(), 1); ++i) {
+                const QTextLine line = layout.lineAt(i);
+                const qreal height =
+                    std::max(line.isValid() ? line.height() : 0.0, metrics.lineSpacing());
+                if (y > 0 && y + height > page.height()) {
+                    ++pageNumber;
+                    pageOpen = false;
+                    y = 0;
                 }
-                y = 0;
+                if (wanted() && !pageOpen) {
+                    if (drawnAny && !printer.newPage()) {
+                        painter.end();
+                        return PrintResult::CannotStart;
+                    }
+                    drawnAny = pageOpen = true;
+                }
+                if (line.isValid() && wanted()) line.draw(&painter, QPointF(0, y - line.y()));
+                y += height;
             }
-            if (line.isValid()) line.draw(&painter, QPointF(0, y - line.y()));
-            y += height;
         }
     }
     if (!painter.end()) return PrintResult::CannotStart;

@@ -6,6 +6,8 @@
 #include <QFont>
 #include <QString>
 
+class QPrinter;
+
 struct PrintTarget {
     enum Kind {
         DefaultPrinter,  // the system's default printer
@@ -24,6 +26,12 @@ enum class PrintResult {
 // Prints text (line breaks LF, CR LF or CR) in font on target, titled docName in the queue.
 // Never asks anything and never waits for a printer that is not there.
 PrintResult PrintText(const QString& text, const QFont& font, const PrintTarget& target,
+                      const QString& docName);
+
+// Prints text on a printer set up already (by the print dialog): the same layout, only the pages
+// of the printer's page ranges (all when it has none), and the copies asked for where the printer
+// does not make them itself.
+PrintResult PrintText(const QString& text, const QFont& font, QPrinter& printer,
                       const QString& docName);
 
 // While set (not empty), jobs for the default printer go to this PDF file instead. Lets the

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPushButton>
 
 #include "Strings.h"
@@ -41,10 +42,9 @@ QMessageBox::StandardButtons ToQtButtons(MsgButtons buttons) {
     return QMessageBox::Ok;
 }
 
-// Qt reads the patterns of a filter from its last parentheses; a label that already ends in its
-// pattern ("テキスト文書(*.txt)") is used as it stands.
+// Qt reads the patterns of a filter from its last parentheses and, with HideNameFilterDetails,
+// shows what stands before them: the label exactly, whatever parentheses it holds itself.
 QString ToQtFilter(const QPair<QString, QString>& filter) {
-    if (filter.first.endsWith(u'(' + filter.second + u')')) return filter.first;
     return filter.first + QStringLiteral(" (") + filter.second + u')';
 }
 
@@ -74,7 +74,9 @@ public:
         dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         // The overwrite question and the default extension are the caller's own code.
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        dialog.setOption(QFileDialog::HideNameFilterDetails, true);
         if (!request.title.isEmpty()) dialog.setWindowTitle(request.title);
+        if (!request.directory.isEmpty()) dialog.setDirectory(request.directory);
         QStringList filters;
         for (const auto& filter : request.filters) filters << ToQtFilter(filter);
         if (!filters.isEmpty()) {
@@ -85,6 +87,14 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();
+    }
+
+    bool SetUpPrinter(QWidget* owner, QPrinter& printer) override {
+        QPrintDialog dialog(&printer, owner);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        return dialog.exec() == QDialog::Accepted;
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
-// Message boxes and file dialogs behind one small interface, so that the program's questions
-// can be answered by tests. The real implementation shows QMessageBox and QFileDialog; the test
-// double (tests/support/FakePrompt.h) returns queued answers and records what was shown.
+// Message boxes, file dialogs and the print dialog behind one small interface, so that the
+// program's questions can be answered by tests. The real implementation shows QMessageBox and
+// QFileDialog; the test double (tests/support/FakePrompt.h) returns queued answers and records what
+// was shown.
 //
 // Every message box is captioned with the application title "Kotoami". The file dialog only
 // picks a path: default extensions, the overwrite question and "the file must exist" are the
@@ -11,6 +12,7 @@
 #include <QStringList>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 enum class MsgIcon { None, Exclamation, Stop, Information, Question };
@@ -29,7 +31,9 @@ struct FileDialogRequest {
     bool save = false;
     QString title;        // empty: the system's default title for the dialog
     QString initialName;  // proposed file name or path
-    // Filters as "label|pattern" pairs, e.g. {"テキスト文書(*.txt)", "*.txt"}.
+    QString directory;    // the folder the dialog starts in, unless initialName holds one
+    // Filters as "label|pattern" pairs, e.g. {"テキスト文書(*.txt)", "*.txt"}; the dialog shows
+    // the labels and filters by the patterns.
     QList<QPair<QString, QString>> filters;
     int selectedFilter = 0;
 };
@@ -40,6 +44,9 @@ public:
     virtual MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) = 0;
     // The chosen path, or nothing when the dialog did not end with OK.
     virtual std::optional<QString> ChooseFile(QWidget* owner, const FileDialogRequest& request) = 0;
+    // The print dialog (printer, pages, copies, a PDF file) on printer: true when the user
+    // chose to print, with printer set up as chosen.
+    virtual bool SetUpPrinter(QWidget* owner, QPrinter& printer) = 0;
 };
 
 // The prompt in force: the real one unless a test installed another (not owned).

@@ -266,6 +266,7 @@ TEST_F(Live, TheViewerKeepsItsPlaceAndFollowsTheLineTypedIn) {
 TEST_F(Live, InputNearTheLimitNeverExceedsIt) {
     // The byte count is kept from the edits; it must never let input past the limit.
     const int limit = 3000;
+    MakeShiftJisCrLf();
     editor->SetLimitText(limit);
     std::mt19937 rng(5);
     const QString start = QString(limit - 40, u'a');

@@ -54,7 +54,7 @@ protected:
 }  // namespace
 
 TEST_F(Window, StartsEmptyUntitledWithTheEditorFocused) {
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("無題 - Kotoami"));
+    EXPECT_EQ(ShownTitle(frame), QStringLiteral("無題 - Kotoami"));
     EXPECT_TRUE(editor->GetText().isEmpty());
     EXPECT_TRUE(viewer->GetText().isEmpty());
     EXPECT_EQ(editor->m_strText.GetLength(), 0);
@@ -236,6 +236,7 @@ TEST_F(StoredOption, OnlyOneTurnsWordCheckOn) {
 
 TEST_F(Window, InputLimitHoldsForTypingPasteAndInputMethod) {
     EXPECT_EQ(editor->GetLimitText(), 1048575);
+    MakeShiftJisCrLf();
     // Lines of 98 letters and CR LF: 100 bytes each, 10485 lines, then 74 bytes: one byte left.
     QString line(98, u'a');
     line += QChar(kLineBreak);
@@ -279,6 +280,8 @@ TEST_F(Window, MenuBarTextsAndOrder) {
         QStringLiteral("  名前を付けて保存(&A)..."),
         QStringLiteral("  -"),
         QStringLiteral("  ひらがな変換して保存(&H)..."),
+        QStringLiteral("  -"),
+        QStringLiteral("  印刷(&P)...\tCtrl+P"),
         QStringLiteral("  -"),
         QStringLiteral("  最近使ったファイル"),
         QStringLiteral("  -"),

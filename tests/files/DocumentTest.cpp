@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QSettings>
 #include <QTest>
 
 #include "FileTestSupport.h"
+#include "HiraganaExport.h"
 #include "WindowFixture.h"
 
 using filetest::AsUnprivileged;
@@ -61,7 +64,7 @@ TEST_F(DocumentTest, UneditedFilesComeBackByteForByte) {
         ASSERT_TRUE(app->OpenDocumentFile(P(name)));
         EXPECT_EQ(doc->GetTitle(), QString::fromUtf8(name));
         EXPECT_FALSE(doc->IsModified());
-        EXPECT_EQ(frame->windowTitle(), QString::fromUtf8(name) + " - Kotoami");
+        EXPECT_EQ(ShownTitle(frame), QString::fromUtf8(name) + " - Kotoami");
         ASSERT_TRUE(Put(P(name), "changed by another program"));
         Command("ID_FILE_SAVE");
         EXPECT_EQ(Get(P(name)), bytes);
@@ -84,10 +87,12 @@ TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {
     EXPECT_TRUE(dialog.save);
     EXPECT_EQ(dialog.title, "名前を付けて保存");
     EXPECT_EQ(dialog.initialName, "無題");
+    EXPECT_EQ(dialog.directory, QDir::homePath());  // no file, no folder used before
     ASSERT_EQ(dialog.filters.size(), 1);
     EXPECT_EQ(dialog.filters[0].first, "すべてのﾌｧｲﾙ (*.*)");
-    EXPECT_EQ(dialog.filters[0].second, "*.*");
-    EXPECT_EQ(Get(P("memo")), "ka\r\nki");  // a typed line break is CR LF; no extension added
+    EXPECT_EQ(dialog.filters[0].second, "*");  // "*.*" would hide "memo"
+    // A new document is UTF-8 with LF line breaks; no extension is added.
+    EXPECT_EQ(Get(P("memo")), "ka\nki");
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetPathName(), P("memo"));
     EXPECT_EQ(doc->GetTitle(), "memo");
@@ -101,8 +106,59 @@ TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {
     Command("ID_FILE_SAVE_AS");
     EXPECT_EQ(MessageTexts(), QStringList({"other は既に存在します。\n上書きしますか?"}));
     EXPECT_EQ(prompt.fileDialogs.size(), 2u);
+    EXPECT_EQ(prompt.fileDialogs[0].initialName, P("memo"));  // the document's own path
     EXPECT_EQ(Get(P("other")), "keep");
     EXPECT_EQ(doc->GetPathName(), P("memo"));
+}
+
+TEST_F(DocumentTest, FileDialogsStartInTheDocumentsFolderElseTheLastOneElseHome) {
+    ASSERT_TRUE(QDir().mkdir(P("a")));
+    ASSERT_TRUE(QDir().mkdir(P("b")));
+    ASSERT_TRUE(Put(P("a/memo.txt"), "ka"));
+    ASSERT_TRUE(Put(P("b/other"), "ki"));
+    // Open of an untitled document, nothing used before: home.
+    prompt.QueueFile(P("a/memo.txt"));
+    Command("ID_FILE_OPEN");
+    ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompt.fileDialogs[0].directory, QDir::homePath());
+    EXPECT_EQ(prompt.fileDialogs[0].filters.value(0).second, "*");
+    // With a document: its folder, for Open and for the export, which suggests its name.
+    prompt.QueueFile(P("b/other"));
+    Command("ID_FILE_OPEN");
+    prompt.QueueFileCancel();
+    Command("ID_FILE_SAVE_HIRAGANA");
+    ASSERT_EQ(prompt.fileDialogs.size(), 3u);
+    EXPECT_EQ(prompt.fileDialogs[1].directory, P("a"));
+    EXPECT_EQ(prompt.fileDialogs[2].directory, P("b"));
+    EXPECT_EQ(prompt.fileDialogs[2].initialName, P("b/other-hiragana.txt"));
+    // Untitled again: the folder of the last dialog, kept in the settings.
+    Command("ID_FILE_NEW");
+    prompt.QueueFileCancel();
+    prompt.QueueFileCancel();
+    Command("ID_FILE_OPEN");
+    Command("ID_FILE_SAVE_HIRAGANA");
+    ASSERT_EQ(prompt.fileDialogs.size(), 5u);
+    EXPECT_EQ(prompt.fileDialogs[3].directory, P("b"));
+    EXPECT_EQ(prompt.fileDialogs[4].initialName, P("b/hiragana.txt"));
+    EXPECT_EQ(QSettings(TestSettingsFile(), QSettings::IniFormat).value("FileDialog/LastFolder"),
+              P("b"));
+}
+
+TEST(HiraganaExportName, DashHiraganaBeforeTheExtension) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/home/u/memo.txt", "memo-hiragana.txt"},
+        {"/home/u/memo", "memo-hiragana.txt"},
+        {"/home/u/mail.2024.txt", "mail.2024-hiragana.txt"},
+        {"/home/u/.notes", ".notes-hiragana.txt"},
+        {"", "hiragana.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(SuggestedHiraganaName(QString::fromUtf8(c.path)), QString::fromUtf8(c.name));
+    }
 }
 
 TEST_F(DocumentTest, SizeLimitAndTheFreshDocumentAfterIt) {
@@ -234,7 +290,7 @@ TEST_F(DocumentTest, FailedSaveKeepsFileAndDocument) {
 }
 
 TEST_F(DocumentTest, CharactersShiftJisCannotHoldAreNeverDroppedSilently) {
-    ASSERT_TRUE(Put(P("doc.txt"), "ka\r\n"));
+    ASSERT_TRUE(Put(P("doc.txt"), "ka\r\n\x82\xa0"));  // あ: a Shift-JIS file
     ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
     TypeAtEnd(QStringLiteral("é"));
     prompt.QueueAnswer(MsgResult::Cancel);
@@ -243,13 +299,13 @@ TEST_F(DocumentTest, CharactersShiftJisCannotHoldAreNeverDroppedSilently) {
               QStringList({"doc.txt には Shift-JIS で保存できない文字が含まれています。\n"
                            "UTF-8 で保存しますか?"}));
     EXPECT_EQ(prompt.messages[0].buttons, MsgButtons::YesCancel);
-    EXPECT_EQ(Get(P("doc.txt")), "ka\r\n");
+    EXPECT_EQ(Get(P("doc.txt")), "ka\r\n\x82\xa0");
     EXPECT_TRUE(doc->IsModified());
     EXPECT_EQ(doc->GetEncoding(), TextEncoding::ShiftJis);
 
     prompt.QueueAnswer(MsgResult::Yes);
     Command("ID_FILE_SAVE");
-    EXPECT_EQ(Get(P("doc.txt")), "ka\r\n\xc3\xa9");
+    EXPECT_EQ(Get(P("doc.txt")), "ka\r\n\xe3\x81\x82\xc3\xa9");
     EXPECT_EQ(doc->GetEncoding(), TextEncoding::Utf8);
     // From then on UTF-8 without asking.
     prompt.Clear();
@@ -257,7 +313,7 @@ TEST_F(DocumentTest, CharactersShiftJisCannotHoldAreNeverDroppedSilently) {
     Command("ID_FILE_SAVE");
     EXPECT_TRUE(prompt.messages.empty());
     EXPECT_EQ(Get(P("doc.txt")),
-              "ka\r\n\xc3\xa9"
+              "ka\r\n\xe3\x81\x82\xc3\xa9"
               "a");
 }
 
@@ -273,19 +329,20 @@ TEST_F(DocumentTest, ExportWritesTheConvertedTextUnderItsOwnRules) {
     const FileDialogRequest& dialog = prompt.fileDialogs[0];
     EXPECT_TRUE(dialog.save);
     EXPECT_TRUE(dialog.title.isEmpty());
-    EXPECT_EQ(dialog.initialName, "*.txt");
+    EXPECT_EQ(dialog.initialName, QDir::home().filePath("hiragana.txt"));
     ASSERT_EQ(dialog.filters.size(), 2);
     EXPECT_EQ(dialog.filters[0],
               qMakePair(QStringLiteral("テキスト文書(*.txt)"), QStringLiteral("*.txt")));
     EXPECT_EQ(dialog.filters[1],
-              qMakePair(QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*.*")));
+              qMakePair(QStringLiteral("すべてのファイル(*.*)"), QStringLiteral("*")));
     EXPECT_EQ(dialog.selectedFilter, 0);
     EXPECT_TRUE(m_folder.Names().isEmpty());
 
-    // A name without extension gets ".txt"; the bytes are the converted Shift-JIS text.
+    // A name without extension gets ".txt"; the bytes are the converted text in the new
+    // document's UTF-8 with LF.
     prompt.QueueFile(P("memo"));
     Command("ID_FILE_SAVE_HIRAGANA");
-    EXPECT_EQ(Get(P("memo.txt")), "\x82\xa9 \x82\xab\r\nABC");  // か き / ABC
+    EXPECT_EQ(Get(P("memo.txt")), "\xe3\x81\x8b \xe3\x81\x8d\nABC");  // か き / ABC
     EXPECT_TRUE(prompt.messages.empty());
     EXPECT_TRUE(doc->IsModified());  // the export leaves the document alone
     EXPECT_TRUE(doc->GetPathName().isEmpty());
@@ -302,15 +359,23 @@ TEST_F(DocumentTest, ExportWritesTheConvertedTextUnderItsOwnRules) {
 }
 
 TEST_F(DocumentTest, ExportKeepsTheDocumentsEncodingAndLineEnds) {
-    ASSERT_TRUE(Put(P("doc.txt"), "ka\nki"));  // LF, ASCII: a Shift-JIS document
+    ASSERT_TRUE(Put(P("doc.txt"), "\x82\xa0ka\nki"));  // あka, LF: a Shift-JIS document
     ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
     prompt.QueueFile(P("doc.txt"));  // onto the document's own file
     prompt.QueueAnswer(MsgResult::Yes);
     Command("ID_FILE_SAVE_HIRAGANA");
-    EXPECT_EQ(Get(P("doc.txt")), "\x82\xa9\n\x82\xab");
+    EXPECT_EQ(Get(P("doc.txt")), "\x82\xa0\x82\xa9\n\x82\xab");
     EXPECT_FALSE(doc->IsModified());  // the document does not notice
     Command("ID_FILE_SAVE");
-    EXPECT_EQ(Get(P("doc.txt")), "ka\nki");  // and a later Save writes the romaji back
+    EXPECT_EQ(Get(P("doc.txt")), "\x82\xa0ka\nki");  // and a later Save writes the romaji back
+
+    // ASCII bytes only: UTF-8, whatever the line ends, so the export is UTF-8 too.
+    ASSERT_TRUE(Put(P("ascii.txt"), "ka\r\nki"));
+    ASSERT_TRUE(app->OpenDocumentFile(P("ascii.txt")));
+    EXPECT_EQ(doc->GetEncoding(), TextEncoding::Utf8);
+    prompt.QueueFile(P("ascii-out.txt"));
+    Command("ID_FILE_SAVE_HIRAGANA");
+    EXPECT_EQ(Get(P("ascii-out.txt")), "\xe3\x81\x8b\r\n\xe3\x81\x8d");
 
     ASSERT_TRUE(Put(P("utf8.txt"), "\xe3\x81\x82 ka\r\n"));
     ASSERT_TRUE(app->OpenDocumentFile(P("utf8.txt")));

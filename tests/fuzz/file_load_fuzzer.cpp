@@ -42,6 +42,7 @@ public:
         fuzzing::Fail("the program showed a message");
     }
     std::optional<QString> ChooseFile(QWidget*, const FileDialogRequest&) override { return next; }
+    bool SetUpPrinter(QWidget*, QPrinter&) override { fuzzing::Fail("the program printed"); }
 };
 
 struct Program {

@@ -97,7 +97,7 @@ protected:
         out.running = app->InitInstance();
         if (app->m_pMainWnd) {
             out.windowShown = app->m_pMainWnd->isVisible();
-            out.caption = app->m_pMainWnd->windowTitle();
+            out.caption = ShownTitle(app->m_pMainWnd);
             if (CDocument* doc = app->m_pMainWnd->GetActiveDocument()) {
                 if (auto* editor = dynamic_cast<CEditView*>(doc->GetFirstView()))
                     out.text = editor->GetText().replace(QChar::ParagraphSeparator, u'\n');
@@ -365,7 +365,7 @@ TEST_F(Startup, RecentFilesInTheFileMenu) {
         after = entries();
         // The deep one opens and moves to the top.
         file->findChild<QAction*>("ID_FILE_MRU_FILE2")->trigger();
-        caption = app.m_pMainWnd->windowTitle();
+        caption = ShownTitle(app.m_pMainWnd);
     });
     const QString shortDeep = "&3 /.../folder/of/notes/memo.txt";
     EXPECT_EQ(before, QStringList({"&1 here && there.txt", "&2 gone.txt", shortDeep}));

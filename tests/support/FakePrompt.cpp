@@ -1,5 +1,8 @@
 #include "FakePrompt.h"
 
+#include <QPageRanges>
+#include <QPrinter>
+
 FakePrompt::FakePrompt() : m_previous(&UserPrompt()) { SetUserPrompt(this); }
 
 FakePrompt::~FakePrompt() {
@@ -41,9 +44,30 @@ std::optional<QString> FakePrompt::ChooseFile(QWidget*, const FileDialogRequest&
     return std::nullopt;
 }
 
+bool FakePrompt::SetUpPrinter(QWidget*, QPrinter& printer) {
+    ++printDialogs;
+    if (m_prints.empty()) {
+        ++unanswered;
+        return false;
+    }
+    const PrintAnswer answer = m_prints.front();
+    m_prints.pop_front();
+    if (answer.pdfPath.isEmpty()) return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(answer.pdfPath);
+    if (answer.fromPage > 0) {
+        QPageRanges ranges;
+        ranges.addRange(answer.fromPage, answer.toPage);
+        printer.setPageRanges(ranges);
+    }
+    return true;
+}
+
 void FakePrompt::Clear() {
     messages.clear();
     fileDialogs.clear();
+    printDialogs = 0;
+    m_prints.clear();
     unanswered = 0;
     m_answers.clear();
     m_files.clear();

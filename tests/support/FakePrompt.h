@@ -1,8 +1,9 @@
 #pragma once
-// The test double of the message boxes and file dialogs: it installs itself for its lifetime,
-// answers from queues, and records every request. An unqueued message box gets the answer that
-// changes least (Cancel, else No, else OK) and an unqueued file dialog is cancelled; both count
-// as unanswered so that a test can insist on having foreseen every question.
+// The test double of the message boxes, file dialogs and the print dialog: it installs itself
+// for its lifetime, answers from queues, and records every request. An unqueued message box gets
+// the answer that changes least (Cancel, else No, else OK) and an unqueued file or print dialog
+// is cancelled; they count as unanswered so that a test can insist on having foreseen every
+// question.
 
 #include <deque>
 #include <optional>
@@ -21,13 +22,20 @@ public:
     // The path the next file dialog returns, or its Cancel.
     void QueueFile(const QString& path) { m_files.push_back({true, path}); }
     void QueueFileCancel() { m_files.push_back({false, QString()}); }
+    // The next print dialog: print to this PDF file (pages "from-to" when from > 0), as a user
+    // who picks "Print to file" does; an empty path cancels it.
+    void QueuePrintToPdf(const QString& path, int fromPage = 0, int toPage = 0) {
+        m_prints.push_back({path, fromPage, toPage});
+    }
 
     MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) override;
     std::optional<QString> ChooseFile(QWidget* owner, const FileDialogRequest& request) override;
+    bool SetUpPrinter(QWidget* owner, QPrinter& printer) override;
 
     // Everything shown, in order.
     std::vector<MessageRequest> messages;
     std::vector<FileDialogRequest> fileDialogs;
+    int printDialogs = 0;
     int unanswered = 0;
 
     // Forgets the requests and the queued answers.
@@ -40,5 +48,11 @@ private:
         QString path;
     };
     std::deque<FileAnswer> m_files;
+    struct PrintAnswer {
+        QString pdfPath;
+        int fromPage;
+        int toPage;
+    };
+    std::deque<PrintAnswer> m_prints;
     IUserPrompt* m_previous;
 };

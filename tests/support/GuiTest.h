@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QObject>
 #include <QString>
+#include <QWidget>
+#include <QWindow>
 
 // The private settings folder of this test process (XDG_CONFIG_HOME).
 QString TestConfigHome();
@@ -20,4 +22,11 @@ inline void TriggerCommand(QObject* frame, const char* name) {
     QAction* action = frame->findChild<QAction*>(QString::fromLatin1(name));
     ASSERT_NE(action, nullptr) << name;
     action->trigger();
+}
+
+// The caption as the window system shows it: Qt's "[*]" placeholder resolved ("*" while the
+// window is modified, nothing otherwise).
+inline QString ShownTitle(QWidget* window) {
+    window->winId();  // the window's handle holds the title as shown
+    return window->windowHandle() ? window->windowHandle()->title() : QString();
 }

@@ -80,6 +80,12 @@ protected:
         Command("ID_EDIT_PASTE");
     }
 
+    // The document in the original platform's form, whose input limit counts Shift-JIS bytes
+    // and CR LF line breaks (a new document is UTF-8 with LF).
+    void MakeShiftJisCrLf() {
+        ASSERT_TRUE(doc->ChangeFormat(TextEncoding::ShiftJis, false, LineEnd::CrLf));
+    }
+
     QString EditorText() const { return editor->GetText(); }
     QString ViewerText() const { return viewer->GetText(); }
     // The texts of the message boxes shown so far, in order.
