@@ -22,6 +22,7 @@
 #include "CEditView.h"
 #include "CKotoamiApp.h"
 #include "CMainFrame.h"
+#include "CommandLineInfo.h"
 #include "Converter.h"
 #include "FakePrompt.h"
 #include "GuiTest.h"
@@ -394,6 +395,74 @@ TEST_F(Startup, CancelledSaveQuestionKeepsTheRecentEntry) {
     EXPECT_EQ(messages, QStringList({"無題 への変更を保存しますか?"}));
     EXPECT_TRUE(text.isEmpty());  // the file was not opened
     EXPECT_EQ(StoredRecentFiles(), QStringList({"File1=" + listed}));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The built program on a console without a display
+
+namespace {
+
+struct ProcessRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// kotoami with these arguments, with no display in its environment and its own settings folder.
+ProcessRun RunWithoutDisplay(const QStringList& args, const QString& configHome) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(KOTOAMI_PATH), args);
+    ProcessRun run;
+    if (!process.waitForFinished(60000)) return run;
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+TEST(StartWithoutDisplay, AnswersOnTheConsoleOrSaysThereIsNoDisplay) {
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const ProcessRun help = RunWithoutDisplay({"--help"}, config.path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, CommandLineUsage());
+    EXPECT_EQ(help.err, QString());
+    const ProcessRun version = RunWithoutDisplay({"--version"}, config.path());
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, QStringLiteral("kotoami 1.0.0.1\n"));
+    EXPECT_EQ(version.err, QString());
+
+    // Unregistering without its message needs no display either.
+    const QString settings = config.path() + QStringLiteral("/ORVEK Kotoami/Kotoami.conf");
+    QDir().mkpath(QFileInfo(settings).path());
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Kotoami_Settings]\nWordChk=0\n");
+    }
+    const ProcessRun unregister = RunWithoutDisplay({"/Unregister", "/Embedding"}, config.path());
+    EXPECT_EQ(unregister.status, 0);
+    EXPECT_EQ(unregister.err, QString());
+    EXPECT_FALSE(QFile::exists(settings));
+
+    // Anything that would show the window: one line on standard error, status 1, no abort.
+    for (const QStringList& args :
+         {QStringList(), QStringList({"memo.txt"}), QStringList({"/Unregister"})}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const ProcessRun run = RunWithoutDisplay(args, config.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, QString());
+        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kotoami: no display")))
+            << run.err.toStdString();
+        EXPECT_EQ(run.err.count(u'\n'), 1);
+    }
 }
 
 }  // namespace
