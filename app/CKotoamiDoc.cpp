@@ -101,8 +101,9 @@ bool CKotoamiDoc::ChangeFormat(TextEncoding encoding, bool utf8Bom, LineEnd line
     if (encoding == m_encoding && utf8Bom == m_bUtf8Bom && lineEnd == view->GetLineEnd())
         return true;
     if (EncodedSize(view->GetText(), encoding, utf8Bom, lineEnd) > view->GetLimitText()) {
-        AfxMessageBox(QStringLiteral("この変更をするとテキストが %1 バイトの上限を超えるため、"
-                                     "変更できません。")
+        AfxMessageBox(QCoreApplication::translate("CKotoamiDoc",
+                                                  "この変更をするとテキストが %1 バイトの上限を"
+                                                  "超えるため、変更できません。")
                           .arg(view->GetLimitText()));
         return false;
     }

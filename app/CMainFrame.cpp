@@ -24,6 +24,8 @@
 
 namespace {
 
+// The menus' texts: the encodings' and line ends' own names, which need no translation but for
+// the byte-order mark's note.
 struct EncodingChoice {
     const char* label;
     TextEncoding encoding;
@@ -31,7 +33,7 @@ struct EncodingChoice {
 };
 constexpr EncodingChoice kEncodings[] = {
     {"UTF-8", TextEncoding::Utf8, false},
-    {"UTF-8 (BOM 付き)", TextEncoding::Utf8, true},
+    {QT_TRANSLATE_NOOP("StatusBar", "UTF-8 (BOM 付き)"), TextEncoding::Utf8, true},
     {"Shift-JIS", TextEncoding::ShiftJis, false},
 };
 
@@ -61,7 +63,7 @@ QToolButton* MakeIndicator(QWidget* parent, const QString& name, const QString& 
 
 QAction* AddChoice(QToolButton* button, const char* label) {
     QMenu* menu = button->menu();
-    QAction* action = menu->addAction(QString::fromUtf8(label));
+    QAction* action = menu->addAction(QCoreApplication::translate("StatusBar", label));
     action->setCheckable(true);
     menu->findChild<QActionGroup*>()->addAction(action);
     return action;
@@ -112,8 +114,8 @@ void CMainFrame::CreateStatusBar() {
     // the left for further permanent widgets.
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(true);
-    m_pEncodingButton =
-        MakeIndicator(bar, QStringLiteral("EncodingIndicator"), QStringLiteral("文字コード"));
+    m_pEncodingButton = MakeIndicator(bar, QStringLiteral("EncodingIndicator"),
+                                      QCoreApplication::translate("StatusBar", "文字コード"));
     for (const EncodingChoice& choice : kEncodings) {
         QAction* action = AddChoice(m_pEncodingButton, choice.label);
         connect(action, &QAction::triggered, this, [this, choice] {
@@ -123,8 +125,8 @@ void CMainFrame::CreateStatusBar() {
             UpdateFormatIndicators();
         });
     }
-    m_pLineEndButton =
-        MakeIndicator(bar, QStringLiteral("LineEndIndicator"), QStringLiteral("改行コード"));
+    m_pLineEndButton = MakeIndicator(bar, QStringLiteral("LineEndIndicator"),
+                                     QCoreApplication::translate("StatusBar", "改行コード"));
     for (const LineEndChoice& choice : kLineEnds) {
         QAction* action = AddChoice(m_pLineEndButton, choice.label);
         connect(action, &QAction::triggered, this, [this, choice] {

@@ -16,6 +16,10 @@ UTF-8 で保存しますか?</source>
         <translation>%1 contains characters that cannot be saved in Shift-JIS.
 Save it in UTF-8?</translation>
     </message>
+    <message>
+        <source>この変更をするとテキストが %1 バイトの上限を超えるため、変更できません。</source>
+        <translation>This change would take the text past the limit of %1 bytes, so it cannot be made.</translation>
+    </message>
 </context>
 <context>
     <name>CWinApp</name>
@@ -265,6 +269,25 @@ Do you want to replace it?</translation>
     <message>
         <source>募金のお願い(&amp;P)...</source>
         <translation>&amp;Please Donate...</translation>
+    </message>
+    <message>
+        <source>印刷(&amp;P)...</source>
+        <translation>&amp;Print...</translation>
+    </message>
+</context>
+<context>
+    <name>StatusBar</name>
+    <message>
+        <source>UTF-8 (BOM 付き)</source>
+        <translation>UTF-8 with BOM</translation>
+    </message>
+    <message>
+        <source>文字コード</source>
+        <translation>Encoding</translation>
+    </message>
+    <message>
+        <source>改行コード</source>
+        <translation>Line endings</translation>
     </message>
 </context>
 <context>
