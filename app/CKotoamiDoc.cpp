@@ -38,11 +38,15 @@ void CKotoamiDoc::Serialize(CArchive& ar) {
     if (!view) return;
     if (ar.IsLoading()) {
         const DecodedText decoded = DecodeText(ar.m_bytes);
-        SetLineEnd(DetectLineEnd(ar.m_bytes));
-        // ASCII bytes read alike in both encodings: such a file is UTF-8, the platform's own.
+        // ASCII bytes read alike in both encodings: such a file is UTF-8, the platform's own, and
+        // a UTF-8 file without a line break takes the platform's LF for the breaks to come.
         const bool ascii = std::all_of(ar.m_bytes.begin(), ar.m_bytes.end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        SetEncoding(ascii ? TextEncoding::Utf8 : decoded.encoding, decoded.utf8Bom);
+        const TextEncoding encoding = ascii ? TextEncoding::Utf8 : decoded.encoding;
+        const bool lineBreak = ar.m_bytes.find_first_of("\r\n") != std::string::npos;
+        SetLineEnd(lineBreak || encoding == TextEncoding::ShiftJis ? DetectLineEnd(ar.m_bytes)
+                                                                   : LineEnd::Lf);
+        SetEncoding(encoding, decoded.utf8Bom);
         // 0 bytes and bytes that are no character stay in the text (raw-byte code points).
         if (decoded.encoding == TextEncoding::ShiftJis)
             view->SetCp932Text(ar.m_bytes);

@@ -219,9 +219,15 @@ TEST_F(Desktop, StatusBarShowsAndChangesEncodingAndLineEnds) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("Shift-JIS で保存できない")));
 
+    // A file of ASCII bytes without a line break: UTF-8, and LF for the breaks typed into it.
+    Put(P("nobreak.txt"), "ka");
+    prompt.QueueAnswer(MsgResult::No);  // drop the changes
+    ASSERT_TRUE(app->OpenDocumentFile(P("nobreak.txt")));
+    EXPECT_EQ(Indicator("EncodingIndicator")->text(), QStringLiteral("UTF-8"));
+    EXPECT_EQ(Indicator("LineEndIndicator")->text(), QStringLiteral("LF"));
+
     // An opened Shift-JIS file shows its own encoding and line ends.
     Put(P("sjis.txt"), "\x82\xa0\r\nka");
-    prompt.QueueAnswer(MsgResult::No);  // drop the changes
     ASSERT_TRUE(app->OpenDocumentFile(P("sjis.txt")));
     EXPECT_EQ(Indicator("EncodingIndicator")->text(), QStringLiteral("Shift-JIS"));
     EXPECT_EQ(Indicator("LineEndIndicator")->text(), QStringLiteral("CR LF"));
