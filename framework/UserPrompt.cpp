@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QTreeView>
 
 #include "Strings.h"
 
@@ -48,6 +50,21 @@ QString ToQtFilter(const QPair<QString, QString>& filter) {
     return filter.first + QStringLiteral(" (") + filter.second + u')';
 }
 
+// Qt's file dialog gives its detail columns fixed widths, which cut off longer Japanese texts
+// (sizes, types, dates): the size, type and date columns take the width of their contents, the
+// name the rest, in a dialog wide enough for them.
+void ShowWholeColumns(QFileDialog& dialog) {
+    dialog.resize(dialog.sizeHint().expandedTo(QSize(760, 460)));
+    const QList<QTreeView*> views = dialog.findChildren<QTreeView*>();
+    for (QTreeView* view : views) {
+        QHeaderView* header = view->header();
+        header->setStretchLastSection(false);
+        for (int column = 0; column < header->count(); ++column)
+            header->setSectionResizeMode(
+                column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
+    }
+}
+
 class QtUserPrompt final : public IUserPrompt {
 public:
     MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) override {
@@ -84,6 +101,7 @@ public:
             dialog.selectNameFilter(filters.value(request.selectedFilter));
         }
         if (!request.initialName.isEmpty()) dialog.selectFile(request.initialName);
+        ShowWholeColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         return dialog.selectedFiles().constFirst();

@@ -11,6 +11,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
@@ -366,6 +368,29 @@ TEST_F(Desktop, PrintGoesThroughThePrintDialogToAPdfFile) {
     EXPECT_EQ(prompt.messages[0].text, QStringLiteral("印刷ｼﾞｮﾌﾞを開始できませんでした。"));
     EXPECT_EQ(prompt.printDialogs, 4);
     EXPECT_EQ(prompt.unanswered, 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Qt's own dialogs in Japanese
+
+TEST(QtTextsInJapanese, TextsQtsCatalogueLacksComeFromTheSupplement) {
+    // The file dialog's type column for a folder, and texts of the print dialog.
+    QTemporaryDir dir;
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(dir.path())), QStringLiteral("フォルダー"));
+    const struct {
+        const char* context;
+        const char* source;
+        const char* japanese;
+    } cases[] = {
+        {"QPrintSettingsOutput", "Pages", "ページ指定"},
+        {"QPrintSettingsOutput", "Double Sided Printing", "両面印刷"},
+        {"QPrintPropertiesWidget", "Advanced", "詳細設定"},
+        {"QFileDialog", "Detail View", "詳細表示"},  // Qt's own catalogue still answers
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(QCoreApplication::translate(c.context, c.source), QString::fromUtf8(c.japanese));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
