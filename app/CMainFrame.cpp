@@ -119,10 +119,9 @@ void CMainFrame::CreateStatusBar() {
     for (const EncodingChoice& choice : kEncodings) {
         QAction* action = AddChoice(m_pEncodingButton, choice.label);
         connect(action, &QAction::triggered, this, [this, choice] {
-            if (CKotoamiDoc* doc = GetKotoamiDoc())
-                AfxCallGuarded(
-                    [&] { doc->ChangeFormat(choice.encoding, choice.bom, doc->GetLineEnd()); });
-            UpdateFormatIndicators();
+            ChooseFormat([&](CKotoamiDoc& doc) {
+                doc.ChangeFormat(choice.encoding, choice.bom, doc.GetLineEnd());
+            });
         });
     }
     m_pLineEndButton = MakeIndicator(bar, QStringLiteral("LineEndIndicator"),
@@ -130,15 +129,18 @@ void CMainFrame::CreateStatusBar() {
     for (const LineEndChoice& choice : kLineEnds) {
         QAction* action = AddChoice(m_pLineEndButton, choice.label);
         connect(action, &QAction::triggered, this, [this, choice] {
-            if (CKotoamiDoc* doc = GetKotoamiDoc())
-                AfxCallGuarded([&] {
-                    doc->ChangeFormat(doc->GetEncoding(), doc->HasUtf8Bom(), choice.lineEnd);
-                });
-            UpdateFormatIndicators();
+            ChooseFormat([&](CKotoamiDoc& doc) {
+                doc.ChangeFormat(doc.GetEncoding(), doc.HasUtf8Bom(), choice.lineEnd);
+            });
         });
     }
     bar->addPermanentWidget(m_pEncodingButton);
     bar->addPermanentWidget(m_pLineEndButton);
+}
+
+void CMainFrame::ChooseFormat(const std::function<void(CKotoamiDoc&)>& change) {
+    if (CKotoamiDoc* doc = GetKotoamiDoc()) AfxCallGuarded([&] { change(*doc); });
+    UpdateFormatIndicators();  // a refused change leaves the menu's check where it was
 }
 
 void CMainFrame::UpdateFormatIndicators() {

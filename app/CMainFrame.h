@@ -6,6 +6,8 @@
 // The window's geometry (size, position, maximised state) and the split are stored when the
 // window closes and come back at the next start.
 
+#include <functional>
+
 #include "CFrameWnd.h"
 #include "CObject.h"
 #include "CSplitterWnd.h"
@@ -44,6 +46,9 @@ protected:
 
 private:
     void CreateStatusBar();
+    // A choice from an indicator's menu: the change of the document's format, then the
+    // indicators as the document now is.
+    void ChooseFormat(const std::function<void(CKotoamiDoc&)>& change);
     CKotoamiDoc* GetKotoamiDoc() const;
 
     QToolButton* m_pEncodingButton = nullptr;
