@@ -41,7 +41,7 @@ QStringList ActionTexts(const QMenu* menu) {
 class EnglishInterface : public WindowFixture {};
 
 TEST_F(EnglishInterface, MenusTitleAndQtsOwnTextsAreEnglish) {
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Untitled - Kotoami"));
+    EXPECT_EQ(ShownTitle(frame), QStringLiteral("Untitled - Kotoami"));
 
     QStringList titles;
     std::vector<QStringList> items;

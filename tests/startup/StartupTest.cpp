@@ -26,6 +26,7 @@
 #include "Converter.h"
 #include "FakePrompt.h"
 #include "GuiTest.h"
+#include "KotoamiBuildInfo.h"
 #include "Print.h"
 #include "TestPrinters.h"
 
@@ -436,7 +437,7 @@ TEST(StartWithoutDisplay, AnswersOnTheConsoleOrSaysThereIsNoDisplay) {
     EXPECT_EQ(help.err, QString());
     const ProcessRun version = RunWithoutDisplay({"--version"}, config.path());
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, QStringLiteral("kotoami 1.0.0.1\n"));
+    EXPECT_EQ(version.out, QString::fromStdString(kotoami::build::VersionText("kotoami")));
     EXPECT_EQ(version.err, QString());
 
     // Unregistering without its message needs no display either.
