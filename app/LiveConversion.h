@@ -1,13 +1,18 @@
 #pragma once
 // The conversion that follows the romaji editor keystroke by keystroke.
 //
-// The editor's text is kept as segments that each end after a space. After a space the
-// converter may cut the text (a new word starts there in word-check mode, and whole-text mode
-// hands its carry on, FastConverter.h), the space is one byte whatever precedes it, and the
-// converted bytes end with it, so both transcodings start afresh there too. Each segment is
-// converted on its own; the segments' results in order are the conversion of the whole text.
-// An edit then converts again only the segments it touched, and the ones after them as long as
-// the carry that reaches them differs from what it was.
+// The editor's text is kept as segments of some thousand characters. A segment ends where the
+// converter may cut the text (FastConverter.h): after a line break in both modes; after a space,
+// ',', '(', ')' or a 0 byte in word-check mode; after any character of one byte below 0x40 in
+// whole-text mode. Such a character is one byte whatever precedes it and the converted bytes end
+// with it, so both transcodings start afresh there too. In whole-text mode a run without such a
+// point (Japanese prose without line breaks) is also cut after a character of two bytes or of
+// one byte above 0x7F, where neither upper-casing nor a table row reaches across and the carry
+// is handed on, as long as no raw lead byte since the last ASCII character could pair with the
+// character's first byte. Each segment is converted on its own; the segments' results in order
+// are the conversion of the whole text. An edit then converts again only the segments it
+// touched, and the ones after them as long as the carry that reaches them differs from what it
+// was.
 
 #include <QString>
 #include <string>
@@ -49,11 +54,14 @@ private:
         std::size_t outLength;        // converted bytes
         std::size_t standIns;         // stand-ins in it
         kotoami::ConvertCarry carry;  // the carry after it
+        bool insideRun;               // cut inside a run, after a character of two bytes
     };
 
     // Cuts text (which starts at a segment start) into segments and converts them, starting
     // from carry; appends the segments, the converted bytes, the stand-ins and the viewer text.
-    void ConvertPieces(const QString& text, kotoami::ConvertCarry carry,
+    // Returns whether a cut inside a run could follow the text's end (no raw lead byte since its
+    // last ASCII character).
+    bool ConvertPieces(const QString& text, kotoami::ConvertCarry carry,
                        std::vector<Segment>& segments, std::string& out, std::u32string& standIns,
                        QString& viewerText) const;
 

@@ -72,6 +72,44 @@ QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
     return text;
 }
 
+// Japanese prose as it is pasted from a reply: kana, kanji and full-width punctuation, no ASCII
+// space, in lines of 20 to 60 characters or (without lineBreaks) as one paragraph; now and then
+// one of the pieces.
+QString JapaneseText(std::mt19937& rng, int characters, bool lineBreaks) {
+    static const QString chars = QStringLiteral(
+        "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわを"
+        "ん"
+        "がぎぐげござじずぜぞだでどばびぶべぼぱぴぷっゃゅょアイウエオカキクケコサシスセソタチツテト"
+        "モ"
+        "日本語漢字会議資料確認連絡予定東京大阪今後宜敷願申上、。「」・ー！？ｶﾅ");
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    QString text;
+    int line = pick(20, 60);
+    while (text.size() < characters) {
+        text += chars[pick(0, static_cast<int>(chars.size()) - 1)];
+        if (pick(0, 60) == 0) text += Piece(rng);
+        if (lineBreaks && --line == 0) {
+            text += QChar(kLineBreak);
+            line = pick(20, 60);
+        }
+    }
+    return text;
+}
+
+// Words of some thousand letters without any delimiter between them, with (when asked) kana in
+// them; now and then one of the pieces.
+QString LongWords(std::mt19937& rng, int characters, bool kana) {
+    const char16_t* const syllables[] = {u"ka", u"shi", u"tsu", u"no", u"kyo", u"n", u"Q", u"x"};
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    QString text;
+    while (text.size() < characters) {
+        text += QString::fromUtf16(syllables[pick(0, 7)]);
+        if (kana && pick(0, 3) == 0) text += pick(0, 1) == 0 ? u'の' : u'ア';
+        if (pick(0, 200) == 0) text += Piece(rng);
+    }
+    return text;
+}
+
 class Live : public WindowFixture {
 protected:
     void SetUp() override {
@@ -113,9 +151,34 @@ protected:
 
 }  // namespace
 
-TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
+// The shapes of text the random edits start from, each long enough for a dozen segments and
+// more: mail-like romaji; Japanese prose without spaces, in lines and as one paragraph; long
+// words without any delimiter, of letters alone and with kana in them.
+enum class Shape { Mail, JapaneseLines, JapaneseParagraph, LongWords, LongWordsWithKana };
+
+class LiveRandomEdits : public Live, public ::testing::WithParamInterface<Shape> {};
+
+TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
     std::mt19937 rng(20240601);
-    Load(LongText(rng, 400));  // about 25,000 characters: a dozen segments and more
+    switch (GetParam()) {
+        case Shape::Mail:
+            Load(LongText(rng, 400));  // about 25,000 characters
+            break;
+        case Shape::JapaneseLines:
+            Load(JapaneseText(rng, 25000, true));
+            break;
+        case Shape::JapaneseParagraph:
+            g_nWordChk = 0;  // where a run is cut into segments
+            Load(JapaneseText(rng, 12000, false));
+            break;
+        case Shape::LongWords:
+            Load(LongWords(rng, 12000, false));
+            break;
+        case Shape::LongWordsWithKana:
+            g_nWordChk = 0;
+            Load(LongWords(rng, 12000, true));
+            break;
+    }
     ExpectTrueToTheEditor();
     QAction* wordChk = frame->menuBar()->findChild<QAction*>(QStringLiteral("ID_WORDCHK"));
     ASSERT_NE(wordChk, nullptr);
@@ -172,6 +235,18 @@ TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
     }
 }
 
+std::string ShapeName(const ::testing::TestParamInfo<Shape>& shape) {
+    const char* const names[] = {"Mail", "JapaneseLines", "JapaneseParagraph", "LongWords",
+                                 "LongWordsWithKana"};
+    return names[static_cast<int>(shape.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LiveRandomEdits,
+                         ::testing::Values(Shape::Mail, Shape::JapaneseLines,
+                                           Shape::JapaneseParagraph, Shape::LongWords,
+                                           Shape::LongWordsWithKana),
+                         ShapeName);
+
 TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
     // Whole-text mode: a pair that is no character stops upper-casing for the rest of the text,
     // so every later segment converts differently; removing it brings them back.
@@ -188,6 +263,28 @@ TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
     QTest::keyClick(editor, Qt::Key_Backspace);
     ExpectTrueToTheEditor();
     EXPECT_EQ(viewer->GetText(), before);
+}
+
+TEST_F(Live, ARawLeadByteMovesACutInsideARun) {
+    // Whole-text mode cuts Japanese prose without line breaks after a character of two bytes.
+    // A raw lead byte before 驕 (0xE9 0x81) pairs with its first byte, 0x81 pairs with ア's first
+    // byte, and ア's second byte, 0x41, is the letter A, which becomes あ: no cut may fall after 驕
+    // then, either when the text is loaded or when the raw lead byte is typed in front of a cut
+    // already made there.
+    g_nWordChk = 0;
+    const QString tail = QStringLiteral("ア") + QString(3000, u'の');
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "loaded");
+        if (typed) {
+            Load(QString(2047, u'の') + u'驕' + tail);
+            PlaceCaret(2047);
+            Commit(QString(QChar(0xF781)));
+        } else {
+            Load(QString(2046, u'の') + QChar(0xF781) + u'驕' + tail);
+        }
+        ExpectTrueToTheEditor();
+        EXPECT_FALSE(viewer->GetText().contains(u'ア'));  // its bytes went into other characters
+    }
 }
 
 TEST_F(Live, AKeystrokeReplacesOnlyTheChangedPartOfTheViewer) {
