@@ -24,7 +24,10 @@ struct WordCarry {
     bool skipNext = false;     // the word check skips the next converted byte (it follows 0x82)
     bool keptAsTyped = false;  // a capital is left in the word so far: it stays as typed
 
-    bool operator==(const WordCarry&) const = default;
+    bool operator==(const WordCarry& other) const {
+        return text.upperStopped == other.text.upperStopped && skipNext == other.skipNext &&
+               keptAsTyped == other.keptAsTyped;
+    }
 };
 
 // Appends the converted form of piece to out and updates carry. piece is part of a word: it

@@ -50,6 +50,16 @@ QString Piece(std::mt19937& rng) {
     return QString::fromUtf16(p);
 }
 
+// A piece that ends no word in word-check mode: no delimiter and no 0 byte.
+QString PieceInsideWord(std::mt19937& rng) {
+    for (;;) {
+        const QString piece = Piece(rng);
+        if (!piece.contains(u' ') && !piece.contains(u',') && !piece.contains(u'(') &&
+            !piece.contains(u')') && !piece.contains(QChar(0xF700)))
+            return piece;
+    }
+}
+
 // Mail-like lines of romaji words, at most 72 columns, with (when asked) now and then one of
 // the pieces. Every line but the last ends with a space.
 QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
@@ -73,8 +83,8 @@ QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
 }
 
 // Japanese prose as it is pasted from a reply: kana, kanji and full-width punctuation, no ASCII
-// space, in lines of 20 to 60 characters or (without lineBreaks) as one paragraph; now and then
-// one of the pieces.
+// space, in lines of 20 to 60 characters or (without lineBreaks) as one paragraph, which
+// word-check mode takes as one word; now and then one of the pieces that end no word.
 QString JapaneseText(std::mt19937& rng, int characters, bool lineBreaks) {
     static const QString chars = QStringLiteral(
         "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわを"
@@ -87,7 +97,7 @@ QString JapaneseText(std::mt19937& rng, int characters, bool lineBreaks) {
     int line = pick(20, 60);
     while (text.size() < characters) {
         text += chars[pick(0, static_cast<int>(chars.size()) - 1)];
-        if (pick(0, 60) == 0) text += Piece(rng);
+        if (pick(0, 60) == 0) text += PieceInsideWord(rng);
         if (lineBreaks && --line == 0) {
             text += QChar(kLineBreak);
             line = pick(20, 60);
@@ -96,16 +106,18 @@ QString JapaneseText(std::mt19937& rng, int characters, bool lineBreaks) {
     return text;
 }
 
-// Words of some thousand letters without any delimiter between them, with (when asked) kana in
-// them; now and then one of the pieces.
-QString LongWords(std::mt19937& rng, int characters, bool kana) {
-    const char16_t* const syllables[] = {u"ka", u"shi", u"tsu", u"no", u"kyo", u"n", u"Q", u"x"};
+// One word of some thousand characters, without any delimiter: romaji with letters no syllable
+// takes (kept as typed in word-check mode), or (kana) romaji that converts, with hiragana in
+// it (converted, until an edit leaves a capital in it); now and then one of the pieces that end
+// no word.
+QString LongWord(std::mt19937& rng, int characters, bool kana) {
+    const char16_t* const syllables[] = {u"ka", u"shi", u"tsu", u"no", u"kyo", u"nn", u"Q", u"x"};
     auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
     QString text;
     while (text.size() < characters) {
-        text += QString::fromUtf16(syllables[pick(0, 7)]);
-        if (kana && pick(0, 3) == 0) text += pick(0, 1) == 0 ? u'の' : u'ア';
-        if (pick(0, 200) == 0) text += Piece(rng);
+        text += QString::fromUtf16(syllables[pick(0, kana ? 5 : 7)]);
+        if (kana && pick(0, 1) == 0) text += pick(0, 1) == 0 ? u'の' : u'漢';
+        if (!kana && pick(0, 200) == 0) text += PieceInsideWord(rng);
     }
     return text;
 }
@@ -151,16 +163,22 @@ protected:
 
 }  // namespace
 
-// The shapes of text the random edits start from, each long enough for a dozen segments and
-// more: mail-like romaji; Japanese prose without spaces, in lines and as one paragraph; long
-// words without any delimiter, of letters alone and with kana in them.
-enum class Shape { Mail, JapaneseLines, JapaneseParagraph, LongWords, LongWordsWithKana };
+// The shapes of text the random edits start from, each long enough for several segments: mail-
+// like romaji; Japanese prose without spaces, in lines and as one paragraph; one long word
+// without any delimiter, kept as typed, or of romaji and kana that converts.
+enum class Shape { Mail, JapaneseLines, JapaneseParagraph, LongWord, LongWordWithKana };
 
-class LiveRandomEdits : public Live, public ::testing::WithParamInterface<Shape> {};
+struct Start {
+    Shape shape;
+    int wordChk;  // the mode the edits start in; they toggle it now and then
+};
+
+class LiveRandomEdits : public Live, public ::testing::WithParamInterface<Start> {};
 
 TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
     std::mt19937 rng(20240601);
-    switch (GetParam()) {
+    g_nWordChk = GetParam().wordChk;
+    switch (GetParam().shape) {
         case Shape::Mail:
             Load(LongText(rng, 400));  // about 25,000 characters
             break;
@@ -168,15 +186,13 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
             Load(JapaneseText(rng, 25000, true));
             break;
         case Shape::JapaneseParagraph:
-            g_nWordChk = 0;  // where a run is cut into segments
             Load(JapaneseText(rng, 12000, false));
             break;
-        case Shape::LongWords:
-            Load(LongWords(rng, 12000, false));
+        case Shape::LongWord:
+            Load(LongWord(rng, 12000, false));
             break;
-        case Shape::LongWordsWithKana:
-            g_nWordChk = 0;
-            Load(LongWords(rng, 12000, true));
+        case Shape::LongWordWithKana:
+            Load(LongWord(rng, 12000, true));
             break;
     }
     ExpectTrueToTheEditor();
@@ -235,17 +251,20 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
     }
 }
 
-std::string ShapeName(const ::testing::TestParamInfo<Shape>& shape) {
-    const char* const names[] = {"Mail", "JapaneseLines", "JapaneseParagraph", "LongWords",
-                                 "LongWordsWithKana"};
-    return names[static_cast<int>(shape.param)];
+std::string StartName(const ::testing::TestParamInfo<Start>& start) {
+    const char* const names[] = {"Mail", "JapaneseLines", "JapaneseParagraph", "LongWord",
+                                 "LongWordWithKana"};
+    return std::string(names[static_cast<int>(start.param.shape)]) +
+           (start.param.wordChk == 1 ? "WordCheck" : "WholeText");
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, LiveRandomEdits,
-                         ::testing::Values(Shape::Mail, Shape::JapaneseLines,
-                                           Shape::JapaneseParagraph, Shape::LongWords,
-                                           Shape::LongWordsWithKana),
-                         ShapeName);
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LiveRandomEdits,
+    ::testing::Values(Start{Shape::Mail, 1}, Start{Shape::JapaneseLines, 1},
+                      Start{Shape::JapaneseLines, 0}, Start{Shape::JapaneseParagraph, 1},
+                      Start{Shape::JapaneseParagraph, 0}, Start{Shape::LongWord, 1},
+                      Start{Shape::LongWordWithKana, 1}, Start{Shape::LongWordWithKana, 0}),
+    StartName);
 
 TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
     // Whole-text mode: a pair that is no character stops upper-casing for the rest of the text,
