@@ -63,11 +63,12 @@ bool CleanAfter(char16_t c, bool clean) {
     return clean;
 }
 
-// Whether c ends a word in word-check mode: a delimiter, or a 0 byte (the 0-byte rule).
+// Whether c ends a word in word-check mode: a delimiter (space, ',', '(', ')', CR), or a 0 byte
+// (the 0-byte rule).
 bool EndsWord(char16_t c) {
     if (c == kLineBreak) return true;
     const int byte = LowByte(c);
-    return byte == 0 || (byte > 0 && kotoami::IsWordDelimiter(static_cast<unsigned char>(byte)));
+    return byte == ' ' || byte == ',' || byte == '(' || byte == ')' || byte == '\r' || byte == 0;
 }
 
 struct SegmentEnd {
