@@ -3,14 +3,18 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "CodePage.h"
 #include "Codec.h"
 #include "TextBridge.h"
 
 namespace {
 
-// A segment ends at the first space after this many UTF-16 units: small enough that converting
-// one again costs next to nothing, large enough that a megabyte has only some hundreds.
+// A segment ends at the first cut point after this many UTF-16 units: small enough that
+// converting one again costs next to nothing, large enough that a megabyte has only some
+// hundreds. Without a cut point up to twice as far, it ends at the last one before, or (in
+// whole-text mode) at the first cut inside a run after this many units.
 constexpr qsizetype kSegmentUnits = 2048;
+constexpr qsizetype kSegmentLimit = 2 * kSegmentUnits;
 
 kotoami::ConvertRules Rules() {
     kotoami::ConvertRules rules;
@@ -18,8 +22,130 @@ kotoami::ConvertRules Rules() {
     return rules;
 }
 
-bool SameCarry(const kotoami::ConvertCarry& a, const kotoami::ConvertCarry& b) {
-    return a.upperStopped == b.upperStopped;
+// The byte that c stands for in the engine's text when it is one byte below 0x80 (ASCII, or a
+// raw-byte code point of such a byte); -1 otherwise.
+int LowByte(char16_t c) {
+    if (c < 0x80) return c;
+    if (IsRawByteCodePoint(c) && c - kotoami::kRawByteBase < 0x80) return c - kotoami::kRawByteBase;
+    return -1;
+}
+
+// Whether the converter may cut the text right after c. A line break is CR LF: its LF is below
+// 0x40, and in word-check mode it is the character that follows the CR, after which a word
+// starts. Never after a lone CR: the character after it goes with it, and CR LF split in two
+// would no longer read back as a line break.
+bool CutsAfter(char16_t c, bool wordCheck) {
+    if (c == kLineBreak) return true;
+    const int byte = LowByte(c);
+    if (byte < 0 || byte == '\r') return false;
+    if (byte == 0) return true;  // the 0-byte rule: each side converts on its own
+    if (wordCheck) return byte == ' ' || byte == ',' || byte == '(' || byte == ')';
+    return byte < 0x40;
+}
+
+// Whether whole-text mode may cut the text inside a run right after c, a character that the
+// walk of the engine's text reached at a character start (clean, below). c is then a character
+// of code page 932 of two bytes, or one byte above 0x7F, or a stand-in: no letter, and no lead
+// byte that could take the next character's first byte. A high surrogate is half a stand-in.
+bool CutsInsideRunAfter(char16_t c) {
+    return c >= 0x80 && c != kLineBreak && !IsRawByteCodePoint(c) && !QChar::isHighSurrogate(c);
+}
+
+// Whether, after c, every walk of the engine's text (the converter's, which pairs a lead byte
+// with any byte after it, and the decoder's, which pairs it only with a trail it makes a
+// character with) stands at a character start, given whether it did before c. Only a raw lead
+// byte leaves the next byte to be taken; a byte below 0x80 is taken or stands alone in both.
+bool CleanAfter(char16_t c, bool clean) {
+    if (c == kLineBreak || LowByte(c) >= 0) return true;
+    if (IsRawByteCodePoint(c))
+        return clean &&
+               !kotoami::IsCp932LeadByte(static_cast<unsigned char>(c - kotoami::kRawByteBase));
+    return clean;
+}
+
+// Whether c ends a word in word-check mode: a delimiter (space, ',', '(', ')', CR), or a 0 byte
+// (the 0-byte rule).
+bool EndsWord(char16_t c) {
+    if (c == kLineBreak) return true;
+    const int byte = LowByte(c);
+    return byte == ' ' || byte == ',' || byte == '(' || byte == ')' || byte == '\r' || byte == 0;
+}
+
+struct SegmentEnd {
+    qsizetype end;
+    bool insideRun = false;
+    bool wordPiece = false;
+    bool fits = true;  // false: the text's end is no place for the segment to end
+};
+
+// Where a piece of a word that starts at start (no delimiter there; clean is true) ends: before
+// the word's delimiter, or after a character where a run may be cut at kSegmentUnits or beyond
+// that is not the word's last one.
+SegmentEnd NextWordPieceEnd(const QString& text, qsizetype start, bool endInsideWord, bool& clean) {
+    const qsizetype n = text.size();
+    for (qsizetype i = start; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (EndsWord(c)) return {i, false, true, i > start};
+        clean = CleanAfter(c, clean);
+        if (i + 1 - start >= kSegmentUnits && clean && CutsInsideRunAfter(c) && i + 1 < n &&
+            !EndsWord(text[i + 1].unicode()))
+            return {i + 1, true, true};
+    }
+    return {n, endInsideWord, true, n > start};
+}
+
+// Where the segment of text that starts at start (a cut point, where clean is true) ends, or
+// (inWord) the piece of a word that starts there. clean becomes the walks' state at that end.
+SegmentEnd NextSegmentEnd(const QString& text, qsizetype start, bool wordCheck, bool inWord,
+                          bool endInsideWord, bool& clean) {
+    if (inWord) return NextWordPieceEnd(text, start, endInsideWord, clean);
+    const qsizetype n = text.size();
+    qsizetype lastCut = start;  // the last cut point seen
+    qsizetype firstInRun = -1;  // the first cut inside a run at kSegmentUnits or beyond
+    bool cleanAtLastCut = true, cleanAtFirstInRun = true;
+    bool wordEnded = false;  // word-check mode: a character that ends a word was seen
+    for (qsizetype i = start; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        clean = CleanAfter(c, clean);
+        const qsizetype units = i + 1 - start;
+        if (wordCheck && EndsWord(c)) wordEnded = true;
+        if (CutsAfter(c, wordCheck)) {
+            if (units >= kSegmentUnits) return {i + 1};
+            lastCut = i + 1;
+            cleanAtLastCut = clean;
+        } else if (!wordCheck && clean && units >= kSegmentUnits && firstInRun < 0 &&
+                   CutsInsideRunAfter(c)) {
+            if (units > kSegmentLimit) return {i + 1, true};
+            firstInRun = i + 1;
+            cleanAtFirstInRun = clean;
+        }
+        if (units == kSegmentLimit) {
+            if (firstInRun >= 0) {
+                clean = cleanAtFirstInRun;
+                return {firstInRun, true};
+            }
+            if (lastCut > start) {
+                clean = cleanAtLastCut;
+                return {lastCut};
+            }
+            if (wordCheck && !wordEnded) {
+                // One word from start on, longer than a segment: it is cut into pieces.
+                clean = true;
+                return NextWordPieceEnd(text, start, endInsideWord, clean);
+            }
+        }
+    }
+    if (wordCheck && endInsideWord) {
+        // The text ends inside a word that goes on after it: the word's start begins a piece.
+        if (lastCut > start) {
+            clean = cleanAtLastCut;
+            return {lastCut};
+        }
+        if (wordEnded) return {n, false, false, false};
+        clean = true;
+        return NextWordPieceEnd(text, start, true, clean);
+    }
+    return {n};
 }
 
 // The editor's text between two positions, line breaks as U+2029 as in toRawText.
@@ -33,41 +159,96 @@ QString EditorText(const QTextDocument& editor, int from, int to) {
 
 }  // namespace
 
-void CLiveConversion::ConvertPieces(const QString& text, kotoami::ConvertCarry carry,
-                                    std::vector<Segment>& segments, std::string& out,
-                                    std::u32string& standIns, QString& viewerText) const {
+bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, bool endInsideWord,
+                                    std::vector<Fresh>& fresh, bool& clean) const {
     const kotoami::ConvertRules rules = Rules();
+    const bool wordCheck = m_nWordChk == 1;
     const qsizetype n = text.size();
-    std::string converted;
-    for (qsizetype start = 0; start < n;) {
-        qsizetype end = n;
-        if (n - start > kSegmentUnits) {
-            const qsizetype space = text.indexOf(u' ', start + kSegmentUnits - 1);
-            if (space >= 0) end = space + 1;
+    kotoami::ConvertCarry carry = start.carry;
+    bool inWord = start.inWord;
+    kotoami::WordCarry word = start.word;
+    clean = true;
+    for (qsizetype from = 0; from < n;) {
+        const SegmentEnd cut = NextSegmentEnd(text, from, wordCheck, inWord, endInsideWord, clean);
+        if (!cut.fits) return false;
+        Fresh f;
+        f.input = EngineTextFromControlText(QStringView(text).mid(from, cut.end - from));
+        if (cut.wordPiece) {
+            if (!inWord) word = {};
+            kotoami::ConvertWordPiece(f.input.bytes, f.converted, word);
+        } else {
+            kotoami::ConvertBytes(f.input.bytes, m_nWordChk, rules, f.converted, &carry);
         }
-        kotoami::EngineText input =
-            EngineTextFromControlText(QStringView(text).mid(start, end - start));
-        converted.clear();
-        kotoami::ConvertBytes(input.bytes, m_nWordChk, rules, converted, &carry);
-        const QString shown = ControlTextFromEngine(converted, input.standIns);
-        segments.push_back({static_cast<int>(end - start), static_cast<int>(shown.size()),
-                            converted.size(), input.standIns.size(), carry});
-        out += converted;
-        standIns += input.standIns;
-        viewerText += shown;
-        start = end;
+        f.segment = {static_cast<int>(cut.end - from),
+                     0,
+                     0,
+                     f.input.standIns.size(),
+                     carry,
+                     cut.insideRun,
+                     cut.wordPiece,
+                     cut.wordPiece ? word : kotoami::WordCarry{},
+                     false};
+        inWord = cut.wordPiece && cut.insideRun;
+        fresh.push_back(std::move(f));
+        from = cut.end;
     }
+    return true;
+}
+
+void CLiveConversion::Show(std::vector<Fresh>& fresh, bool keptAfter,
+                           std::vector<Segment>& segments, std::string& out,
+                           std::u32string& standIns, QString& viewerText) {
+    // A word's verdict is its last piece's carry: found from the end.
+    bool kept = keptAfter;
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+        Segment& s = it->segment;
+        if (!s.wordPiece) continue;
+        if (!s.insideRun) kept = s.word.keptAsTyped;
+        s.keptAsTyped = kept;
+    }
+    for (Fresh& f : fresh) {
+        Segment& s = f.segment;
+        const std::string& bytes = s.wordPiece && s.keptAsTyped ? f.input.bytes : f.converted;
+        const QString shown = ControlTextFromEngine(bytes, f.input.standIns);
+        s.viewerLength = static_cast<int>(shown.size());
+        s.outLength = bytes.size();
+        out += bytes;
+        standIns += f.input.standIns;
+        viewerText += shown;
+        segments.push_back(s);
+    }
+}
+
+CLiveConversion::Start CLiveConversion::After(const Segment& s) {
+    Start after;
+    after.carry = s.carry;
+    after.inWord = s.wordPiece && s.insideRun;
+    if (after.inWord) after.word = s.word;
+    return after;
+}
+
+bool CLiveConversion::Same(const Start& a, const Start& b) {
+    return a.carry.upperStopped == b.carry.upperStopped && a.inWord == b.inWord &&
+           (!a.inWord || a.word == b.word);
+}
+
+CLiveConversion::Start CLiveConversion::StartOf(std::size_t i) const {
+    return i == 0 ? Start{} : After(m_segments[i - 1]);
 }
 
 void CLiveConversion::Convert(const QTextDocument& editor, int nWordChk, kotoami::CString& out,
                               std::u32string& standIns, QString& viewerText) {
     m_bValid = false;
     m_nWordChk = nWordChk;
+    std::vector<Fresh> fresh;
+    bool clean = true;
+    // Cut at the text's start and end only, the whole text always fits.
+    ConvertPieces(editor.toRawText(), {}, false, fresh, clean);
     std::vector<Segment> segments;
     std::string bytes;
     std::u32string chars;
     QString shown;
-    ConvertPieces(editor.toRawText(), {}, segments, bytes, chars, shown);
+    Show(fresh, false, segments, bytes, chars, shown);
     out = kotoami::CString(std::move(bytes));
     standIns = std::move(chars);
     viewerText = std::move(shown);
@@ -87,54 +268,96 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
     const int oldTo = to - delta;
     if (oldTo < from || oldTo > oldLength) return false;
 
-    // From the segment that holds from (its start was cut after a character that did not
-    // change, and the carry there is what it was) ... Every segment but the last ends after a
-    // space; the last one ends with the text, where more text may have been added.
+    // From the segment that holds the character before from (the cut at its start came after a
+    // character that did not change, and the state there is what it was; a character typed
+    // right at a cut may end the word that a piece before it continued) ...
     const std::size_t n = m_segments.size();
     std::size_t first = 0;
-    int editorStart = 0, viewerStart = 0;
-    std::size_t outStart = 0, standInStart = 0;
-    while (first + 1 < n && editorStart + m_segments[first].editorLength <= from) {
-        const Segment& s = m_segments[first++];
-        editorStart += s.editorLength;
-        viewerStart += s.viewerLength;
-        outStart += s.outLength;
-        standInStart += s.standIns;
-    }
-    // ... to the segment whose end lies beyond the change, so that the character before the
-    // cut there did not change either.
+    for (int end = n > 0 ? m_segments[0].editorLength : 0; first + 1 < n && end < from;)
+        end += m_segments[++first].editorLength;
+
+    std::vector<Fresh> fresh;
     std::size_t last = first;
-    int editorEnd = editorStart, viewerEnd = viewerStart;
-    std::size_t outEnd = outStart, standInEnd = standInStart;
-    auto take = [&] {
-        const Segment& s = m_segments[last++];
-        editorEnd += s.editorLength;
+    int editorStart = 0, editorEnd = 0;
+    auto endsInsideWord = [&] {
+        return last > 0 && m_segments[last - 1].wordPiece && m_segments[last - 1].insideRun;
+    };
+    for (;;) {
+        editorStart = 0;
+        for (std::size_t i = 0; i < first; ++i) editorStart += m_segments[i].editorLength;
+        // ... to the segment whose end lies beyond the change, so that the character before
+        // the cut there did not change either. Every segment but the last ends at a cut point;
+        // the last one ends with the text, where more text may have been added.
+        last = first;
+        editorEnd = editorStart;
+        while (last < n && editorEnd <= oldTo) editorEnd += m_segments[last++].editorLength;
+
+        const Start start = StartOf(first);
+        fresh.clear();
+        bool clean = true;
+        bool fits = ConvertPieces(EditorText(editor, editorStart, editorEnd + delta), start,
+                                  endsInsideWord(), fresh, clean);
+        // A cut inside a run holds only while the walks reach it at a character start: after a
+        // raw lead byte typed before it (and no ASCII character between) the next segment joins
+        // in; so it does when a word that goes on now begins where no segment may end.
+        while (last < n && (!fits || (!clean && m_segments[last - 1].insideRun))) {
+            editorEnd += m_segments[last++].editorLength;
+            fresh.clear();
+            fits = ConvertPieces(EditorText(editor, editorStart, editorEnd + delta), start,
+                                 endsInsideWord(), fresh, clean);
+        }
+        if (!fits) return false;
+        // While the state that reaches the next segment differs from before (whole-text mode:
+        // the change stopped or resumed upper-casing; word-check mode: a word in pieces carries
+        // another state into its next piece), that segment converts differently too.
+        while (last < n) {
+            const Start after = fresh.empty() ? start : After(fresh.back().segment);
+            if (Same(after, After(m_segments[last - 1]))) break;
+            const int pieceStart = editorEnd + delta;
+            editorEnd += m_segments[last++].editorLength;
+            if (!ConvertPieces(EditorText(editor, pieceStart, editorEnd + delta), after,
+                               endsInsideWord(), fresh, clean))
+                return false;
+        }
+        // A word in pieces that began before the first segment converted again: when its
+        // verdict changed, its earlier pieces are shown again too, from the word's start.
+        if (!start.inWord) break;
+        bool kept = endsInsideWord() && last < n ? m_segments[last].keptAsTyped : false;
+        for (const Fresh& f : fresh)
+            if (f.segment.wordPiece && !f.segment.insideRun) {
+                kept = f.segment.word.keptAsTyped;
+                break;
+            }
+        if (kept == m_segments[first - 1].keptAsTyped) break;
+        while (first > 0 && m_segments[first - 1].wordPiece && m_segments[first - 1].insideRun)
+            --first;
+    }
+
+    // Splice: nothing has changed so far, so a failure above leaves everything as it was.
+    int viewerStart = 0, viewerEnd = 0;
+    std::size_t outStart = 0, outEnd = 0, standInStart = 0, standInEnd = 0;
+    for (std::size_t i = 0; i < last; ++i) {
+        const Segment& s = m_segments[i];
+        if (i == first) {
+            viewerStart = viewerEnd;
+            outStart = outEnd;
+            standInStart = standInEnd;
+        }
         viewerEnd += s.viewerLength;
         outEnd += s.outLength;
         standInEnd += s.standIns;
-    };
-    while (last < n && editorEnd <= oldTo) take();
-
-    const kotoami::ConvertCarry carry =
-        first == 0 ? kotoami::ConvertCarry{} : m_segments[first - 1].carry;
+    }
+    if (first >= last) {  // an empty text before
+        viewerStart = viewerEnd;
+        outStart = outEnd;
+        standInStart = standInEnd;
+    }
+    const bool keptAfter = endsInsideWord() && last < n && m_segments[last].keptAsTyped;
     std::vector<Segment> segments;
     std::string bytes;
     std::u32string chars;
     QString shown;
-    ConvertPieces(EditorText(editor, editorStart, editorEnd + delta), carry, segments, bytes, chars,
-                  shown);
-    // Whole-text mode: while the carry that reaches the next segment differs from before (the
-    // change stopped or resumed upper-casing), that segment converts differently too.
-    while (last < n && !SameCarry(segments.empty() ? carry : segments.back().carry,
-                                  m_segments[last - 1].carry)) {
-        const int pieceStart = editorEnd + delta;
-        take();
-        ConvertPieces(EditorText(editor, pieceStart, editorEnd + delta),
-                      segments.empty() ? carry : segments.back().carry, segments, bytes, chars,
-                      shown);
-    }
-
-    // Splice: nothing has changed so far, so a failure above leaves everything as it was.
+    Show(fresh, keptAfter, segments, bytes, chars, shown);
     const std::string& old = out.Bytes();
     std::string spliced;
     spliced.reserve(old.size() - (outEnd - outStart) + bytes.size());

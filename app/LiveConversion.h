@@ -1,20 +1,29 @@
 #pragma once
 // The conversion that follows the romaji editor keystroke by keystroke.
 //
-// The editor's text is kept as segments that each end after a space. After a space the
-// converter may cut the text (a new word starts there in word-check mode, and whole-text mode
-// hands its carry on, FastConverter.h), the space is one byte whatever precedes it, and the
-// converted bytes end with it, so both transcodings start afresh there too. Each segment is
-// converted on its own; the segments' results in order are the conversion of the whole text.
-// An edit then converts again only the segments it touched, and the ones after them as long as
-// the carry that reaches them differs from what it was.
+// The editor's text is kept as segments of some thousand characters. A segment ends where the
+// converter may cut the text (FastConverter.h): after a line break in both modes; after a space,
+// ',', '(', ')' or a 0 byte in word-check mode; after any character of one byte below 0x40 in
+// whole-text mode. Such a character is one byte whatever precedes it and the converted bytes end
+// with it, so both transcodings start afresh there too. A run without such a point (Japanese
+// prose without line breaks, a word of a megabyte) is also cut after a character of two bytes or
+// of one byte above 0x7F (WordPieces.h), as long as no raw lead byte since the last ASCII
+// character could pair with that character's first byte: in whole-text mode the carry is handed
+// on there; in word-check mode a word longer than a segment becomes pieces of its own, its carry
+// handed on from piece to piece and its verdict, known at its last piece, shown in all of them.
+// Each segment is converted on its own; the segments' results in order are the conversion of
+// the whole text. An edit then converts again only the segments it touched, and the ones after
+// them as long as the carry that reaches them differs from what it was; when the verdict of a
+// word in pieces changes, its pieces before the edit are shown again too.
 
 #include <QString>
 #include <string>
 #include <vector>
 
 #include "CString.h"
+#include "Codec.h"
 #include "FastConverter.h"
+#include "WordPieces.h"
 
 class QTextDocument;
 
@@ -49,13 +58,41 @@ private:
         std::size_t outLength;        // converted bytes
         std::size_t standIns;         // stand-ins in it
         kotoami::ConvertCarry carry;  // the carry after it
+        bool insideRun;               // cut inside a run (in word-check mode, inside a word)
+        bool wordPiece;               // word-check mode: a piece of a word cut into pieces
+        kotoami::WordCarry word;      // of a word piece: the word's carry after it
+        bool keptAsTyped;             // of a word piece: its word is shown as typed
+    };
+    // A segment converted, not yet shown: a word piece waits for its word's verdict.
+    struct Fresh {
+        Segment segment;
+        kotoami::EngineText input;
+        std::string converted;  // of a word piece, its converted form
+    };
+    // Where converting starts: at the text's start or a cut point with the carry there, or
+    // (inWord) inside a word that an earlier piece began.
+    struct Start {
+        kotoami::ConvertCarry carry;
+        bool inWord = false;
+        kotoami::WordCarry word;
     };
 
-    // Cuts text (which starts at a segment start) into segments and converts them, starting
-    // from carry; appends the segments, the converted bytes, the stand-ins and the viewer text.
-    void ConvertPieces(const QString& text, kotoami::ConvertCarry carry,
-                       std::vector<Segment>& segments, std::string& out, std::u32string& standIns,
-                       QString& viewerText) const;
+    // Cuts text (which starts at a segment start, as start says) into segments and converts
+    // them, appending them to fresh. endInsideWord: the text ends inside a word of word-check
+    // mode that goes on after it. clean: whether a cut inside a run could follow the text's end
+    // (no raw lead byte since its last ASCII character). False when the text's end cannot end a
+    // segment so (a word that goes on begins after a lone CR).
+    bool ConvertPieces(const QString& text, const Start& start, bool endInsideWord,
+                       std::vector<Fresh>& fresh, bool& clean) const;
+    // Shows fresh segments: appends them, their bytes, stand-ins and viewer text. keptAfter: the
+    // verdict of a word whose pieces go on after the last of them.
+    static void Show(std::vector<Fresh>& fresh, bool keptAfter, std::vector<Segment>& segments,
+                     std::string& out, std::u32string& standIns, QString& viewerText);
+    // The state after segment s, and whether two states convert what follows alike.
+    static Start After(const Segment& s);
+    static bool Same(const Start& a, const Start& b);
+    // The state at the start of segment i.
+    Start StartOf(std::size_t i) const;
 
     std::vector<Segment> m_segments;
     int m_nWordChk = 1;

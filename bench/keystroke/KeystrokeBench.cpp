@@ -1,5 +1,6 @@
 // Keystroke latency of the window: the time from delivering one key event to the romaji editor
-// until both panes hold the new text and have been repainted, on a document of 1,048,575 bytes.
+// until both panes hold the new text and have been repainted, on documents of up to 1,048,575
+// bytes.
 //
 //   kotoami_keystroke_bench [benchmark options]
 //
@@ -9,11 +10,17 @@
 // long as the input limit allows, so keystrokes alternate between Backspace and a letter, which
 // keeps the text at that length; each is one measured keystroke. Reported per case: the
 // median, the 90th percentile and the worst keystroke in milliseconds, and the process's peak
-// resident memory (VmHWM, started over for each case) once the document is open and at the end.
+// resident memory (VmHWM, started over for each case) once the document is open and at the end,
+// and the time the Open took (reading, converting, showing both panes).
 //
 // Cases: keystrokes at the start, in the middle and at the end of the text, in word-check and in
-// whole-text mode, on the mail-like corpus (lines of at most 72 columns) and on the same bytes as
-// one single line.
+// whole-text mode, on the mail-like corpus (lines of at most 72 columns), on the same bytes as
+// one single line, on a megabyte of Japanese prose in Shift-JIS (lines of at most 36 full-width
+// characters, no ASCII space) and on one Japanese paragraph of 100 KB without a line break.
+//
+// LiveUpdate cases time the conversion work of a keystroke alone, without the panes: the
+// paragraph in a QTextDocument, one character typed or deleted in its middle, and the live
+// conversion brought up to date; whole_ms is the conversion of the whole text for comparison.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -39,12 +48,16 @@
 #include "CMainFrame.h"
 #include "CWinApp.h"
 #include "Converter.h"
+#include "LiveConversion.h"
+#include "TextBridge.h"
 
 namespace {
 
 QTemporaryDir* g_workDir = nullptr;
 QString g_mailPath;
 QString g_linePath;
+QString g_japanesePath;
+QString g_paragraphPath;
 
 // A field of /proc/self/status in MiB: VmHWM is the peak resident memory, VmRSS the current.
 double StatusMiB(const char* field) {
@@ -126,6 +139,7 @@ void Keystroke(benchmark::State& state, const QString* path, Where where, int wo
     frame->show();
     QApplication::setActiveWindow(frame);
     g_nWordChk = wordChk;
+    const auto opening = std::chrono::steady_clock::now();
     if (!app->OpenDocumentFile(*path)) {
         state.SkipWithError("the document did not open");
         return;
@@ -133,7 +147,12 @@ void Keystroke(benchmark::State& state, const QString* path, Where where, int wo
     CFirstView* editor = g_pFirstView;
     CKotoamiView* viewer = g_pKotoamiView;
     editor->setFocus();
+    editor->viewport()->repaint();
+    viewer->viewport()->repaint();
     QApplication::processEvents();
+    const double openMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opening)
+            .count();
     const double rssOpen = StatusMiB("VmHWM");
     PlaceCaret(editor, where);
     editor->viewport()->repaint();
@@ -169,9 +188,65 @@ void Keystroke(benchmark::State& state, const QString* path, Where where, int wo
         state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
         state.counters["max_ms"] = samples.back();
     }
+    state.counters["open_ms"] = openMs;
     state.counters["peak_open_MiB"] = rssOpen;
     state.counters["peak_end_MiB"] = StatusMiB("VmHWM");
     app->ExitInstance();
+}
+
+// The conversion work of keystrokes in the middle of a text, without the window: a letter typed
+// and deleted again, each brought into the live conversion as the editor does.
+void LiveUpdate(benchmark::State& state, const QString* path, int wordChk) {
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("cannot read the text");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    QTextDocument document(ControlTextFromCp932(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        LineEnd::CrLf));
+    CLiveConversion live;
+    kotoami::CString out;
+    std::u32string standIns;
+    QString shown;
+    const auto t0 = std::chrono::steady_clock::now();
+    live.Convert(document, wordChk, out, standIns, shown);
+    state.counters["whole_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+
+    const int at = (document.characterCount() - 1) / 2;
+    bool letter = true;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTextCursor cursor(&document);
+        cursor.setPosition(at);
+        if (letter)
+            cursor.insertText(QStringLiteral("k"));
+        else
+            cursor.deleteChar();
+        state.ResumeTiming();
+        const auto t1 = std::chrono::steady_clock::now();
+        CLiveConversion::ViewerEdit edit;
+        if (!live.Update(document, at, letter ? at + 1 : at, out, standIns, edit)) {
+            state.SkipWithError("the live conversion refused the edit");
+            return;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e3);
+        letter = !letter;
+    }
+    g_nWordChk = wordChk;
+    if (ControlTextFromEngine(out.View(), standIns) != Converted(document.toRawText()))
+        state.SkipWithError("the live conversion differs from the whole text converted");
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_ms"] = samples[samples.size() / 2];
+        state.counters["max_ms"] = samples.back();
+    }
 }
 
 void Register() {
@@ -179,7 +254,10 @@ void Register() {
         const char* name;
         const QString* path;
     };
-    const Text texts[] = {{"mail", &g_mailPath}, {"one_line", &g_linePath}};
+    const Text texts[] = {{"mail", &g_mailPath},
+                          {"one_line", &g_linePath},
+                          {"japanese", &g_japanesePath},
+                          {"paragraph", &g_paragraphPath}};
     const struct {
         const char* name;
         Where where;
@@ -200,6 +278,13 @@ void Register() {
                     ->Iterations(text.path == &g_linePath ? 4
                                                           : 60);  // one line: seconds a keystroke
             }
+    for (const auto& mode : modes) {
+        const std::string name = std::string("LiveUpdate/paragraph/") + mode.name;
+        benchmark::RegisterBenchmark(name.c_str(), LiveUpdate, &g_paragraphPath, mode.value)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(200);
+    }
 }
 
 }  // namespace
@@ -229,6 +314,8 @@ int main(int argc, char** argv) {
     }
     g_mailPath = workDir.filePath(QStringLiteral("mail.txt"));
     g_linePath = workDir.filePath(QStringLiteral("line.txt"));
+    g_japanesePath = QStringLiteral(KOTOAMI_BENCH_JAPANESE);
+    g_paragraphPath = QStringLiteral(KOTOAMI_BENCH_PARAGRAPH);
     if (!WriteFile(g_mailPath, mail) || !WriteFile(g_linePath, line)) return 2;
 
     QApplication qapp(argc, argv);

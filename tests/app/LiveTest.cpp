@@ -50,6 +50,16 @@ QString Piece(std::mt19937& rng) {
     return QString::fromUtf16(p);
 }
 
+// A piece that ends no word in word-check mode: no delimiter and no 0 byte.
+QString PieceInsideWord(std::mt19937& rng) {
+    for (;;) {
+        const QString piece = Piece(rng);
+        if (!piece.contains(u' ') && !piece.contains(u',') && !piece.contains(u'(') &&
+            !piece.contains(u')') && !piece.contains(QChar(0xF700)))
+            return piece;
+    }
+}
+
 // Mail-like lines of romaji words, at most 72 columns, with (when asked) now and then one of
 // the pieces. Every line but the last ends with a space.
 QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
@@ -69,6 +79,46 @@ QString LongText(std::mt19937& rng, int lines, bool pieces = true) {
         if (l + 1 < lines) text += QChar(kLineBreak);
     }
     text.chop(1);  // the text itself ends in a word, where typing goes on
+    return text;
+}
+
+// Japanese prose as it is pasted from a reply: kana, kanji and full-width punctuation, no ASCII
+// space, in lines of 20 to 60 characters or (without lineBreaks) as one paragraph, which
+// word-check mode takes as one word; now and then one of the pieces that end no word.
+QString JapaneseText(std::mt19937& rng, int characters, bool lineBreaks) {
+    static const QString chars = QStringLiteral(
+        "あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわを"
+        "ん"
+        "がぎぐげござじずぜぞだでどばびぶべぼぱぴぷっゃゅょアイウエオカキクケコサシスセソタチツテト"
+        "モ"
+        "日本語漢字会議資料確認連絡予定東京大阪今後宜敷願申上、。「」・ー！？ｶﾅ");
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    QString text;
+    int line = pick(20, 60);
+    while (text.size() < characters) {
+        text += chars[pick(0, static_cast<int>(chars.size()) - 1)];
+        if (pick(0, 60) == 0) text += PieceInsideWord(rng);
+        if (lineBreaks && --line == 0) {
+            text += QChar(kLineBreak);
+            line = pick(20, 60);
+        }
+    }
+    return text;
+}
+
+// One word of some thousand characters, without any delimiter: romaji with letters no syllable
+// takes (kept as typed in word-check mode), or (kana) romaji that converts, with hiragana in
+// it (converted, until an edit leaves a capital in it); now and then one of the pieces that end
+// no word.
+QString LongWord(std::mt19937& rng, int characters, bool kana) {
+    const char16_t* const syllables[] = {u"ka", u"shi", u"tsu", u"no", u"kyo", u"nn", u"Q", u"x"};
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    QString text;
+    while (text.size() < characters) {
+        text += QString::fromUtf16(syllables[pick(0, kana ? 5 : 7)]);
+        if (kana && pick(0, 1) == 0) text += pick(0, 1) == 0 ? u'の' : u'漢';
+        if (!kana && pick(0, 200) == 0) text += PieceInsideWord(rng);
+    }
     return text;
 }
 
@@ -113,9 +163,38 @@ protected:
 
 }  // namespace
 
-TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
+// The shapes of text the random edits start from, each long enough for several segments: mail-
+// like romaji; Japanese prose without spaces, in lines and as one paragraph; one long word
+// without any delimiter, kept as typed, or of romaji and kana that converts.
+enum class Shape { Mail, JapaneseLines, JapaneseParagraph, LongWord, LongWordWithKana };
+
+struct Start {
+    Shape shape;
+    int wordChk;  // the mode the edits start in; they toggle it now and then
+};
+
+class LiveRandomEdits : public Live, public ::testing::WithParamInterface<Start> {};
+
+TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
     std::mt19937 rng(20240601);
-    Load(LongText(rng, 400));  // about 25,000 characters: a dozen segments and more
+    g_nWordChk = GetParam().wordChk;
+    switch (GetParam().shape) {
+        case Shape::Mail:
+            Load(LongText(rng, 400));  // about 25,000 characters
+            break;
+        case Shape::JapaneseLines:
+            Load(JapaneseText(rng, 25000, true));
+            break;
+        case Shape::JapaneseParagraph:
+            Load(JapaneseText(rng, 12000, false));
+            break;
+        case Shape::LongWord:
+            Load(LongWord(rng, 12000, false));
+            break;
+        case Shape::LongWordWithKana:
+            Load(LongWord(rng, 12000, true));
+            break;
+    }
     ExpectTrueToTheEditor();
     QAction* wordChk = frame->menuBar()->findChild<QAction*>(QStringLiteral("ID_WORDCHK"));
     ASSERT_NE(wordChk, nullptr);
@@ -172,6 +251,21 @@ TEST_F(Live, RandomEditsAnywhereKeepTheViewerTrueToTheEditor) {
     }
 }
 
+std::string StartName(const ::testing::TestParamInfo<Start>& start) {
+    const char* const names[] = {"Mail", "JapaneseLines", "JapaneseParagraph", "LongWord",
+                                 "LongWordWithKana"};
+    return std::string(names[static_cast<int>(start.param.shape)]) +
+           (start.param.wordChk == 1 ? "WordCheck" : "WholeText");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LiveRandomEdits,
+    ::testing::Values(Start{Shape::Mail, 1}, Start{Shape::JapaneseLines, 1},
+                      Start{Shape::JapaneseLines, 0}, Start{Shape::JapaneseParagraph, 1},
+                      Start{Shape::JapaneseParagraph, 0}, Start{Shape::LongWord, 1},
+                      Start{Shape::LongWordWithKana, 1}, Start{Shape::LongWordWithKana, 0}),
+    StartName);
+
 TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
     // Whole-text mode: a pair that is no character stops upper-casing for the rest of the text,
     // so every later segment converts differently; removing it brings them back.
@@ -188,6 +282,28 @@ TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
     QTest::keyClick(editor, Qt::Key_Backspace);
     ExpectTrueToTheEditor();
     EXPECT_EQ(viewer->GetText(), before);
+}
+
+TEST_F(Live, ARawLeadByteMovesACutInsideARun) {
+    // Whole-text mode cuts Japanese prose without line breaks after a character of two bytes.
+    // A raw lead byte before 驕 (0xE9 0x81) pairs with its first byte, 0x81 pairs with ア's first
+    // byte, and ア's second byte, 0x41, is the letter A, which becomes あ: no cut may fall after 驕
+    // then, either when the text is loaded or when the raw lead byte is typed in front of a cut
+    // already made there.
+    g_nWordChk = 0;
+    const QString tail = QStringLiteral("ア") + QString(3000, u'の');
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "loaded");
+        if (typed) {
+            Load(QString(2047, u'の') + u'驕' + tail);
+            PlaceCaret(2047);
+            Commit(QString(QChar(0xF781)));
+        } else {
+            Load(QString(2046, u'の') + QChar(0xF781) + u'驕' + tail);
+        }
+        ExpectTrueToTheEditor();
+        EXPECT_FALSE(viewer->GetText().contains(u'ア'));  // its bytes went into other characters
+    }
 }
 
 TEST_F(Live, AKeystrokeReplacesOnlyTheChangedPartOfTheViewer) {

@@ -4,11 +4,14 @@
 // shrunk to the smallest text that still fails before it is reported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CodePage.h"
 #include "RomajiTable.h"
+#include "WordPieces.h"
 #include "equality_support.h"
 
 namespace kotoami {
@@ -194,6 +197,98 @@ TEST(ConvertBytesPieces, CutPointsGiveTheWholeResult) {
             ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(text) << " in "
                           << cuts + 1 << " pieces: " << Escaped(pieces) << ", at once "
                           << Escaped(whole);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The cuts inside runs (WordPieces.h) of text: every p after a character that the converter's
+// walk from the start reaches, when it is a pair that is a character of code page 932 or one
+// byte above 0x7F that is no lead byte.
+std::vector<std::size_t> RunCuts(std::string_view text) {
+    std::vector<std::size_t> cuts;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        const bool pair = IsCp932LeadByte(p[i]) && i + 1 < n && p[i + 1] != 0;
+        const bool cut =
+            pair ? IsCp932Char(p[i], p[i + 1]) : p[i] >= 0x80 && !IsCp932LeadByte(p[i]);
+        i += pair ? 2 : 1;
+        if (cut) cuts.push_back(i);
+    }
+    return cuts;
+}
+
+// Some of the cuts, at random, in order.
+std::vector<std::size_t> SomeOf(const std::vector<std::size_t>& cuts, std::mt19937& rng) {
+    std::vector<std::size_t> some;
+    for (const std::size_t cut : cuts)
+        if (rng() % 3 == 0) some.push_back(cut);
+    return some;
+}
+
+// Whole-text mode: a text cut inside its runs, and at its cut points, converted piece by piece
+// with the carry handed on, equals the text converted at once.
+TEST(ConvertBytesPieces, CutsInsideRunsGiveTheWholeResult) {
+    std::mt19937 rng(11);
+    int failures = 0;
+    const auto count = static_cast<long>(20'000 * EqualityScale());
+    for (long i = 0; i < count && failures < 5; ++i) {
+        std::string text;
+        for (int k = 0; k < 4; ++k) text += RandomText(rng);
+        const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
+        std::vector<std::size_t> cuts = SomeOf(RunCuts(text), rng);
+        for (std::size_t p = 1; p <= text.size(); ++p)
+            if (LastCutPoint(std::string_view(text).substr(0, p), 0, rules) == p && rng() % 3 == 0)
+                cuts.push_back(p);
+        std::sort(cuts.begin(), cuts.end());
+        std::string pieces;
+        ConvertCarry carry;
+        std::size_t from = 0;
+        cuts.push_back(text.size());
+        for (const std::size_t cut : cuts) {
+            ConvertBytes(std::string_view(text).substr(from, cut - from), 0, rules, pieces, &carry);
+            from = cut;
+        }
+        const std::string whole = Literal(text, 0, rules);
+        if (pieces != whole) {
+            ++failures;
+            ADD_FAILURE() << RulesName(0, rules) << " " << Escaped(text) << " in " << cuts.size()
+                          << " pieces: " << Escaped(pieces) << ", at once " << Escaped(whole);
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Word-check mode: a word cut inside its runs, its pieces converted with the carry handed on
+// and the verdict applied at its end, equals the word converted at once.
+TEST(WordPieces, PiecesOfAWordGiveTheWord) {
+    std::mt19937 rng(12);
+    int failures = 0;
+    const auto count = static_cast<long>(20'000 * EqualityScale());
+    for (long i = 0; i < count && failures < 5; ++i) {
+        const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
+        std::string word;
+        for (int k = 0; k < 4; ++k)
+            for (const char c : RandomText(rng))
+                if (IsWordDelimiter(static_cast<unsigned char>(c)) == 0 &&
+                    !(rules.nulIsBoundary && c == '\0') && !(rules.lfEndsWord && c == '\n'))
+                    word += c;
+        std::vector<std::size_t> cuts = SomeOf(RunCuts(word), rng);
+        cuts.push_back(word.size());
+        std::string converted;
+        WordCarry carry;
+        std::size_t from = 0;
+        for (const std::size_t cut : cuts) {
+            ConvertWordPiece(std::string_view(word).substr(from, cut - from), converted, carry);
+            from = cut;
+        }
+        const std::string pieces = carry.keptAsTyped ? word : converted;
+        const std::string whole = Literal(word, 1, rules);
+        if (pieces != whole) {
+            ++failures;
+            ADD_FAILURE() << RulesName(1, rules) << " " << Escaped(word) << " in " << cuts.size()
+                          << " pieces: " << Escaped(pieces) << ", at once " << Escaped(whole);
         }
     }
     EXPECT_EQ(failures, 0);

@@ -1,9 +1,9 @@
-// The window under thousands of random user actions: typing, pasting long texts, Undo, the
-// word-check option, New, Open, Save, the export and F6. After every action the viewer must show
-// the conversion of the editor's whole text (the literal converter's, for texts it can do
-// quickly), and after every save the file must hold exactly the editor's text, the export
-// exactly the viewer's. The actions come from a fixed seed, so a failure repeats; its message
-// names the seed and the action.
+// The window under thousands of random user actions: typing, pasting long texts (Japanese prose
+// and long words without delimiters among them), Undo, the word-check option, New, Open, Save,
+// the export and F6. After every action the viewer must show the conversion of the editor's
+// whole text (the literal converter's, for texts it can do quickly), and after every save the
+// file must hold exactly the editor's text, the export exactly the viewer's. The actions come
+// from a fixed seed, so a failure repeats; its message names the seed and the action.
 //
 // KOTOAMI_SOAK_ACTIONS (default 2000) and KOTOAMI_SOAK_SECONDS (default 25) bound the run;
 // KOTOAMI_SOAK_SEED picks another sequence.
@@ -53,6 +53,23 @@ const QString kPieces[] = {
 QString RandomText(std::mt19937& rng, int pieces) {
     QString text;
     for (int i = 0; i < pieces; ++i) text += kPieces[rng() % std::size(kPieces)];
+    return text;
+}
+
+// A run without any delimiter, as long as asked: Japanese prose without spaces or line breaks,
+// or one word of romaji and kana.
+QString LongRun(std::mt19937& rng, int characters) {
+    static const QString prose = QStringLiteral(
+        "あいうかきくさしすたちつなにのはまやらりるわん漢字会議東京アカサ、。「」ｶﾅ");
+    const char* const syllables[] = {"ka", "shi", "tsu", "no", "kyo", "nn"};
+    const bool word = rng() % 2 == 0;
+    QString text;
+    while (text.size() < characters) {
+        if (word && rng() % 2 == 0)
+            text += QLatin1String(syllables[rng() % std::size(syllables)]);
+        else
+            text += prose[static_cast<qsizetype>(rng() % prose.size())];
+    }
     return text;
 }
 
@@ -140,9 +157,9 @@ protected:
                 }
                 break;
             }
-            case 4: {  // paste a long text
+            case 4: {  // paste a long text, or a long run without delimiters
                 const int pieces = rng() % 8 == 0 ? 40000 : 1 + static_cast<int>(rng() % 3000);
-                Paste(RandomText(rng, pieces));
+                Paste(rng() % 3 == 0 ? LongRun(rng, 2 * pieces) : RandomText(rng, pieces));
                 break;
             }
             case 5:
