@@ -358,6 +358,13 @@ TEST_F(Desktop, PrintGoesThroughThePrintDialogToAPdfFile) {
     EXPECT_FALSE(second.contains(QStringLiteral("gyou 1 konnichiha")));
     EXPECT_TRUE(all.contains(second.trimmed().section(u'\n', 0, 0)));
 
+    // Two copies: the whole text twice, in order.
+    prompt.QueuePrintToPdf(P("copies.pdf"), 0, 0, 2);
+    TriggerCommand(frame, "ID_FILE_PRINT");
+    const QString copies = PdfText(P("copies.pdf"));
+    EXPECT_EQ(copies.count(u'\f'), 2 * pages);
+    EXPECT_EQ(copies.count(QStringLiteral("gyou 150 konnichiha")), 2);
+
     // Cancel prints nothing; a job that cannot start says so.
     prompt.QueuePrintToPdf(QString());
     TriggerCommand(frame, "ID_FILE_PRINT");
@@ -366,7 +373,7 @@ TEST_F(Desktop, PrintGoesThroughThePrintDialogToAPdfFile) {
     TriggerCommand(frame, "ID_FILE_PRINT");
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0].text, QStringLiteral("印刷ｼﾞｮﾌﾞを開始できませんでした。"));
-    EXPECT_EQ(prompt.printDialogs, 4);
+    EXPECT_EQ(prompt.printDialogs, 5);
     EXPECT_EQ(prompt.unanswered, 0);
 }
 

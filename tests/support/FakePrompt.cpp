@@ -55,6 +55,7 @@ bool FakePrompt::SetUpPrinter(QWidget*, QPrinter& printer) {
     if (answer.pdfPath.isEmpty()) return false;
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(answer.pdfPath);
+    printer.setCopyCount(answer.copies);
     if (answer.fromPage > 0) {
         QPageRanges ranges;
         ranges.addRange(answer.fromPage, answer.toPage);

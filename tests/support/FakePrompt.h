@@ -22,10 +22,10 @@ public:
     // The path the next file dialog returns, or its Cancel.
     void QueueFile(const QString& path) { m_files.push_back({true, path}); }
     void QueueFileCancel() { m_files.push_back({false, QString()}); }
-    // The next print dialog: print to this PDF file (pages "from-to" when from > 0), as a user
-    // who picks "Print to file" does; an empty path cancels it.
-    void QueuePrintToPdf(const QString& path, int fromPage = 0, int toPage = 0) {
-        m_prints.push_back({path, fromPage, toPage});
+    // The next print dialog: print to this PDF file (pages "from-to" when from > 0, and the
+    // number of copies), as a user who picks "Print to file" does; an empty path cancels it.
+    void QueuePrintToPdf(const QString& path, int fromPage = 0, int toPage = 0, int copies = 1) {
+        m_prints.push_back({path, fromPage, toPage, copies});
     }
 
     MsgResult ShowMessage(QWidget* owner, const MessageRequest& request) override;
@@ -52,6 +52,7 @@ private:
         QString pdfPath;
         int fromPage;
         int toPage;
+        int copies;
     };
     std::deque<PrintAnswer> m_prints;
     IUserPrompt* m_previous;
