@@ -7,25 +7,30 @@
 // that for any run. No key holds a vowel but as its last letter, so a run falls into syllables
 // that end after each vowel, and each syllable converts alone.
 //
-// The ASCII bytes of a text go through an automaton whose state is the syllable's consonants
-// so far (up to two): one table step per byte, without a branch on what the byte is. A step
-// writes eight bytes (the syllable's result once its vowel comes, or the pending consonants'
-// result and the byte itself when a byte that is no letter comes) and moves the output on by
-// the length that counts. A third consonant (in under one syllable in twenty) leaves the
-// automaton for ResolveLetters, behind a small per-thread cache of the syllables seen; that
-// keeps the table small enough to build in well under a millisecond and to stay in cache.
-// Other bytes (0, and 0x80 and above) and, in word-check mode, CR stop the automaton and are
-// handled one by one.
+// The ASCII bytes of a text are cut into units: a syllable (the consonants before a vowel and
+// the vowel, or the consonants at the end of a run of letters) or one byte that is no letter.
+// Where units end is found 64 bytes at a time, as bit masks of the letters, the vowels and the
+// bytes that stop the walk (with AVX2 where the CPU has it, else with portable code): a unit
+// ends at a vowel, at a byte that is no letter and at a letter that no letter follows. The walk
+// takes the ends one by one (count trailing zeros, clear the lowest bit) and finds each unit's
+// result in a table indexed directly by its letters: one for single bytes, one for two letters
+// (21 x 26), one for two consonants and a vowel (21 x 21 x 5). The entry is eight bytes (up to
+// six of result, its length, its flags) written whole; the output moves on by the length. No
+// unit depends on the one before but through the output position, so the work of several units
+// overlaps. Longer syllables (about one in three hundred) go to ResolveLetters behind a small
+// per-thread cache. Other bytes (0, and 0x80 and above) and, in word-check mode, CR stop the
+// walk and are handled one by one.
 //
-// In word-check mode the other bytes that end words are steps of the automaton as well, so a
-// word end costs no jump (a word ends at about one byte in five, which no branch predictor
-// foresees). Only a word that keeps a letter in its result (one in twenty in mail) is found
-// again, back to the last byte that ends words in the text and in the result, and copied as
-// typed over its result.
+// In word-check mode the other bytes that end words are units like any other, flagged in their
+// entry: the flag "a letter stays" of every unit is ORed into the word's, and tested once per
+// word end, where the word's start in the text and in the result is noted without a branch.
+// Only a word that keeps a letter in its result (one in twenty in mail) is copied as typed over
+// its result.
 #include "FastConverter.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -35,44 +40,47 @@
 #include "CodePage.h"
 #include "RomajiTable.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace kotoami {
 
 namespace {
 
 using Byte = unsigned char;
 
-// Byte classes of the automaton: 0 stops it, 1..21 a consonant, 22..26 a vowel, kCopy an ASCII
-// byte that is no letter (copied through), kEnd the end of the letters (a column of its own).
+// Byte classes: 0 stops the walk, 1..21 a consonant, 22..26 a vowel, kCopy an ASCII byte that
+// is no letter (copied through), kWordEnd a byte that ends a word in word-check mode.
 constexpr int kConsonantCount = 21;
+constexpr int kVowelCount = 5;
+constexpr int kLetterCount = 26;
 constexpr std::uint8_t kFirstVowel = kConsonantCount + 1;
-constexpr std::uint8_t kCopy = kFirstVowel + 5;
-constexpr std::uint8_t kEnd = kCopy + 1;
-constexpr std::uint8_t kWordEnd = kEnd + 1;  // a byte that ends a word, in word-check mode
-constexpr std::uint32_t kClassStride = 32;
-constexpr int kMaxStateConsonants = 2;
-constexpr std::uint32_t kStateCount = (kConsonantCount + 1) * (kConsonantCount + 1);
-constexpr std::uint32_t kOverflow = 0xFFFFFFFF;  // a third consonant: leave the automaton
-// Bytes a caller's buffer needs beyond the result: a step writes 8 bytes and one more.
+constexpr std::uint8_t kCopy = kFirstVowel + kVowelCount;
+constexpr std::uint8_t kWordEnd = kCopy + 1;
+// Bytes a caller's buffer needs beyond the result: a unit writes eight bytes.
 constexpr std::size_t kSlack = 16;
 
+bool IsLetterClass(std::uint8_t k) { return k >= 1 && k < kCopy; }
 bool IsConsonantClass(std::uint8_t k) { return k >= 1 && k <= kConsonantCount; }
 bool IsVowelClass(std::uint8_t k) { return k >= kFirstVowel && k < kCopy; }
 
-struct alignas(16) Step {
-    char bytes[8];
-    std::uint32_t next;     // where the next state's row starts, in bytes, or kOverflow
-    std::uint8_t length;    // bytes of the result that count
-    std::uint8_t advance;   // bytes the output moves on: length, and 1 if the input byte follows
-    std::uint8_t leftover;  // a letter stays in the result
-    std::uint8_t flags;     // bit 0 leftover, bit 1 the input byte ends a word, bit 2 next is
-                            // kOverflow
-};
-static_assert(sizeof(Step) == 16);
-
 // Which class table: bit 0 upper-casing has stopped (small letters are no letters), bit 1
-// word-check mode (the bytes that end words stop the automaton), bit 2 a lone LF ends words.
-// Bit 3: the bytes that end words (but CR) are steps of the automaton, of class kWordEnd.
+// word-check mode (the bytes that end words stop the walk), bit 2 a lone LF ends words.
+// Bit 3: the bytes that end words (but CR) are units of the walk, of class kWordEnd.
 enum ClassVariant : unsigned { kStopped = 1, kWordCheck = 2, kLfEndsWord = 4, kWordEndSteps = 8 };
+constexpr unsigned kVariantCount = 16;
+
+// A unit's entry: bytes 0-5 the result, byte 6 its length, byte 7 the flags.
+using Entry = std::uint64_t;
+constexpr unsigned kLengthShift = 48;
+constexpr unsigned kFlagsShift = 56;
+constexpr std::uint32_t kLeftover = 1;  // a letter stays in the result
+constexpr std::uint32_t kEndsWord = 2;  // the byte ends a word
+constexpr std::size_t kEntryResultBytes = 6;
+
+// What the mask builders need of a byte, per variant.
+enum ByteFlag : std::uint8_t { kLetterFlag = 1, kVowelFlag = 2, kStopFlag = 4 };
 
 struct Row {
     int length;
@@ -82,93 +90,10 @@ struct Row {
 class Tables {
 public:
     Tables() {
-        const char* vowels = "AIUEO";
-        std::array<std::uint8_t, 256> letterClass{};
-        std::uint8_t nextConsonant = 1;
-        for (int c = 'A'; c <= 'Z'; ++c) {
-            const char* v = std::strchr(vowels, c);
-            const std::uint8_t cls = v != nullptr
-                                         ? static_cast<std::uint8_t>(kFirstVowel + (v - vowels))
-                                         : nextConsonant++;
-            letterClass[static_cast<std::size_t>(c)] = cls;
-            m_letterOfClass[cls] = static_cast<char>(c);
-        }
-        for (unsigned variant = 0; variant < m_classes.size(); ++variant) {
-            std::array<std::uint8_t, 256>& cls = m_classes[variant];
-            for (int b = 1; b < 0x80; ++b) cls[static_cast<std::size_t>(b)] = kCopy;
-            for (int c = 'A'; c <= 'Z'; ++c) {
-                cls[static_cast<std::size_t>(c)] = letterClass[static_cast<std::size_t>(c)];
-                if ((variant & kStopped) == 0)
-                    cls[static_cast<std::size_t>(c - 'A' + 'a')] =
-                        letterClass[static_cast<std::size_t>(c)];
-            }
-            if ((variant & kWordCheck) != 0) {
-                const std::uint8_t end = (variant & kWordEndSteps) != 0 ? kWordEnd : 0;
-                for (const unsigned char d : {' ', ',', '(', ')'}) cls[d] = end;
-                cls['\r'] = 0;
-                if ((variant & kLfEndsWord) != 0) cls['\n'] = end;
-            }
-        }
-
-        // The rows that the literal pass applies: up to and including the first key "N".
-        for (int r = 0; r < kRomajiRowCount; ++r) {
-            const RomajiRow& row = g_RomajiTable[r];
-            const std::string_view key(row.key.GetString());
-            m_rows.push_back(
-                {static_cast<int>(key.size()), std::string_view(row.value.GetString())});
-            AddKey(key, r);
-            // ConvertBytes sizes its output for at most two bytes per letter.
-            if (key.empty() || m_rows.back().value.size() > 2 * key.size())
-                throw std::logic_error("romaji table: a value longer than two bytes per letter");
-            // A word's result is found again by the last byte before it that ends words.
-            if (m_rows.back().value.find_first_of(" ,()\r\n") != std::string_view::npos)
-                throw std::logic_error("romaji table: a value holds a byte that ends words");
-            if (row.key == "N") break;
-        }
-
-        // The automaton: a state for every string of up to two consonants.
-        m_steps.resize(static_cast<std::size_t>(kStateCount) * kClassStride);
-        std::string consonants;
-        std::string result;
-        for (int k = 0; k <= kMaxStateConsonants; ++k) {
-            int combinations = 1;
-            for (int j = 0; j < k; ++j) combinations *= kConsonantCount;
-            for (int combo = 0; combo < combinations; ++combo) {
-                std::uint32_t state = 0;
-                consonants.clear();
-                for (int j = 0, rest = combo; j < k; ++j, rest /= kConsonantCount) {
-                    const int cls = rest % kConsonantCount + 1;
-                    state = state * (kConsonantCount + 1) + static_cast<std::uint32_t>(cls);
-                    consonants += m_letterOfClass[static_cast<std::size_t>(cls)];
-                }
-                Step* row = &m_steps[state * kClassStride];
-                for (std::uint32_t c = 1; c <= kConsonantCount; ++c) {
-                    row[c].next = k < kMaxStateConsonants
-                                      ? (state * (kConsonantCount + 1) + c) * kClassStride *
-                                            static_cast<std::uint32_t>(sizeof(Step))
-                                      : kOverflow;
-                    row[c].flags = row[c].next == kOverflow ? 4 : 0;
-                }
-                for (std::uint8_t v = kFirstVowel; v < kCopy; ++v)
-                    SetResult(row[v], consonants + m_letterOfClass[v]);
-                SetResult(row[kEnd], consonants);
-                row[kCopy] = row[kEnd];
-                ++row[kCopy].advance;
-                row[kWordEnd] = row[kCopy];
-                row[kWordEnd].flags |= 2;
-            }
-        }
-
-        // The capital of every double-byte character, or 0 for a pair that is no character.
-        m_upper.resize(0x10000);
-        for (int lead = 0x81; lead <= 0xFC; ++lead) {
-            if (!IsCp932LeadByte(static_cast<Byte>(lead))) continue;
-            for (int trail = 1; trail <= 0xFF; ++trail) {
-                const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
-                if (IsCp932Char(static_cast<Byte>(lead), static_cast<Byte>(trail)))
-                    m_upper[code] = Cp932ToUpper(code);
-            }
-        }
+        BuildClasses();
+        BuildRows();
+        BuildUnits();
+        BuildUpper();
     }
 
     // The table pass over a run of capital letters, appended to out. Returns whether a letter
@@ -224,23 +149,170 @@ public:
     }
 
     const std::uint8_t* Classes(unsigned variant) const { return m_classes[variant].data(); }
-    const Step* Steps() const { return m_steps.data(); }
+    const std::uint8_t* ByteFlags(unsigned variant) const { return m_byteFlags[variant].data(); }
     char LetterOfClass(std::uint8_t cls) const { return m_letterOfClass[cls]; }
     std::uint16_t Upper(std::uint16_t code) const { return m_upper[code]; }
 
+    // The units of up to three bytes, in one table: two letters at PairIndex, three at
+    // TripleIndex, one byte at SingleIndex. The letter index counts the vowels first, so that a
+    // syllable's entries lie together; both index tables are by the letter's low five bits (the
+    // same for a capital and a small letter) and give 0 for what they do not index, so that any
+    // byte gives an index in range.
+    static constexpr std::size_t kPairs = kConsonantCount * kLetterCount;
+    static constexpr std::size_t kTriples = kConsonantCount * kConsonantCount * kLetterCount;
+    static constexpr std::size_t PairIndex(std::size_t c0, std::size_t l1) {
+        return c0 * kLetterCount + l1;
+    }
+    static constexpr std::size_t TripleIndex(std::size_t c0, std::size_t c1, std::size_t l2) {
+        return kPairs + (c0 * kConsonantCount + c1) * kLetterCount + l2;
+    }
+    static constexpr std::size_t SingleIndex(unsigned variant, std::size_t b) {
+        return kPairs + kTriples + variant * std::size_t{256} + b;
+    }
+    const Entry* Units() const { return m_units.data(); }
+    // The parts of a unit's index that its first, middle and last byte give, by the unit's
+    // length (1 to 3) and the byte: the index is their sum. The middle byte of a unit of two
+    // is its last one, which adds nothing as the middle.
+    struct IndexParts {
+        std::uint16_t first;
+        std::uint16_t middle;
+        std::uint16_t last;
+        std::uint16_t unused;
+    };
+    using PartsByLength = std::array<std::array<IndexParts, 256>, 4>;
+    const PartsByLength& Parts(unsigned variant) const { return m_parts[variant]; }
+
 private:
-    // A step that ends the state's syllable with the result of letters; the next state is the
-    // start.
-    void SetResult(Step& step, const std::string& letters) {
+    // The byte classes of every variant, and the letter of each letter class.
+    void BuildClasses() {
+        const char* vowels = "AIUEO";
+        std::array<std::uint8_t, 256> letterClass{};
+        std::uint8_t nextConsonant = 1;
+        for (int c = 'A'; c <= 'Z'; ++c) {
+            const char* v = std::strchr(vowels, c);
+            const std::uint8_t cls = v != nullptr
+                                         ? static_cast<std::uint8_t>(kFirstVowel + (v - vowels))
+                                         : nextConsonant++;
+            letterClass[static_cast<std::size_t>(c)] = cls;
+            m_letterOfClass[cls] = static_cast<char>(c);
+        }
+        for (unsigned variant = 0; variant < kVariantCount; ++variant) {
+            std::array<std::uint8_t, 256>& cls = m_classes[variant];
+            for (int b = 1; b < 0x80; ++b) cls[static_cast<std::size_t>(b)] = kCopy;
+            for (int c = 'A'; c <= 'Z'; ++c) {
+                cls[static_cast<std::size_t>(c)] = letterClass[static_cast<std::size_t>(c)];
+                if ((variant & kStopped) == 0)
+                    cls[static_cast<std::size_t>(c - 'A' + 'a')] =
+                        letterClass[static_cast<std::size_t>(c)];
+            }
+            if ((variant & kWordCheck) != 0) {
+                const std::uint8_t end = (variant & kWordEndSteps) != 0 ? kWordEnd : 0;
+                for (const unsigned char d : {' ', ',', '(', ')'}) cls[d] = end;
+                cls['\r'] = 0;
+                if ((variant & kLfEndsWord) != 0) cls['\n'] = end;
+            }
+            for (std::size_t b = 0; b < 256; ++b) {
+                const std::uint8_t k = cls[b];
+                m_byteFlags[variant][b] = static_cast<std::uint8_t>(
+                    (IsLetterClass(k) ? kLetterFlag : 0) | (IsVowelClass(k) ? kVowelFlag : 0) |
+                    (k == 0 ? kStopFlag : 0));
+            }
+        }
+    }
+
+    // The rows that the literal pass applies: up to and including the first key "N".
+    void BuildRows() {
+        for (int r = 0; r < kRomajiRowCount; ++r) {
+            const RomajiRow& row = g_RomajiTable[r];
+            const std::string_view key(row.key.GetString());
+            m_rows.push_back(
+                {static_cast<int>(key.size()), std::string_view(row.value.GetString())});
+            AddKey(key, r);
+            // ConvertBytes sizes its output for at most two bytes per letter.
+            if (key.empty() || m_rows.back().value.size() > 2 * key.size())
+                throw std::logic_error("romaji table: a value longer than two bytes per letter");
+            // A word's result starts after the result of the byte that ended the word before.
+            if (m_rows.back().value.find_first_of(" ,()\r\n") != std::string_view::npos)
+                throw std::logic_error("romaji table: a value holds a byte that ends words");
+            if (row.key == "N") break;
+        }
+    }
+
+    // The entries of every unit of up to three bytes, and the indexes.
+    void BuildUnits() {
+        std::string letters;  // in the order of the letter index: vowels first
+        for (int k = kFirstVowel; k < kCopy; ++k)
+            letters += m_letterOfClass[static_cast<std::size_t>(k)];
+        for (int k = 1; k <= kConsonantCount; ++k)
+            letters += m_letterOfClass[static_cast<std::size_t>(k)];
+        const std::string_view consonants = std::string_view(letters).substr(kVowelCount);
+        std::array<std::size_t, 32> letterIndex{};     // by the low five bits
+        std::array<std::size_t, 32> consonantIndex{};  // 0 for a vowel
+        for (std::size_t l = 0; l < letters.size(); ++l) {
+            const auto low = static_cast<std::size_t>(letters[l] & 31);
+            letterIndex[low] = l;
+            if (l >= kVowelCount) consonantIndex[low] = l - kVowelCount;
+        }
+        for (unsigned variant = 0; variant < kVariantCount; ++variant) {
+            PartsByLength& parts = m_parts[variant];
+            for (std::size_t b = 0; b < 256; ++b) {
+                const auto part = [](std::size_t index) {
+                    return static_cast<std::uint16_t>(index);
+                };
+                parts[1][b].first = part(SingleIndex(variant, b));
+                if (!IsLetterClass(m_classes[variant][b])) continue;
+                const std::size_t c = consonantIndex[b & 31];
+                const std::size_t l = letterIndex[b & 31];
+                parts[2][b] = {part(PairIndex(c, 0)), 0, part(l), 0};
+                parts[3][b] = {part(TripleIndex(c, 0, 0)),
+                               part(TripleIndex(0, c, 0) - TripleIndex(0, 0, 0)), part(l), 0};
+            }
+        }
+        m_units.resize(SingleIndex(kVariantCount, 0));
+        static_assert(SingleIndex(kVariantCount, 0) <= 0x10000, "unit indexes are 16 bits");
+        for (std::size_t c0 = 0; c0 < consonants.size(); ++c0) {
+            for (std::size_t l1 = 0; l1 < letters.size(); ++l1) {
+                m_units[PairIndex(c0, l1)] = MakeEntry(std::string{consonants[c0], letters[l1]});
+                for (std::size_t l2 = 0; l2 < letters.size() && l1 >= kVowelCount; ++l2)
+                    m_units[TripleIndex(c0, l1 - kVowelCount, l2)] =
+                        MakeEntry(std::string{consonants[c0], letters[l1], letters[l2]});
+            }
+        }
+        for (unsigned variant = 0; variant < kVariantCount; ++variant) {
+            for (std::size_t b = 0; b < 256; ++b) {
+                const std::uint8_t k = m_classes[variant][b];
+                Entry& entry = m_units[SingleIndex(variant, b)];
+                if (IsLetterClass(k))
+                    entry = MakeEntry(std::string(1, m_letterOfClass[k]));
+                else if (k == kCopy || k == kWordEnd)
+                    entry = static_cast<Entry>(b) | Entry{1} << kLengthShift |
+                            static_cast<Entry>(k == kWordEnd ? kEndsWord : 0) << kFlagsShift;
+            }
+        }
+    }
+
+    Entry MakeEntry(const std::string& letters) const {
         std::string result;
-        step.leftover = ResolveLetters(letters, result) ? 1 : 0;
-        if (result.size() > sizeof step.bytes)
-            throw std::logic_error("romaji table: a syllable's result longer than eight bytes");
-        std::memcpy(step.bytes, result.data(), result.size());
-        step.length = static_cast<std::uint8_t>(result.size());
-        step.advance = step.length;
-        step.flags = step.leftover;
-        step.next = 0;
+        const bool leftover = ResolveLetters(letters, result);
+        if (result.size() > kEntryResultBytes)
+            throw std::logic_error("romaji table: a syllable's result longer than six bytes");
+        Entry entry = 0;
+        std::memcpy(&entry, result.data(), result.size());
+        return entry | static_cast<Entry>(result.size()) << kLengthShift |
+               static_cast<Entry>(leftover ? kLeftover : 0) << kFlagsShift;
+    }
+
+    // The capital of every double-byte character, or 0 for a pair that is no character.
+    void BuildUpper() {
+        m_upper.resize(0x10000);
+        for (int lead = 0x81; lead <= 0xFC; ++lead) {
+            if (!IsCp932LeadByte(static_cast<Byte>(lead))) continue;
+            for (int trail = 1; trail <= 0xFF; ++trail) {
+                const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+                if (IsCp932Char(static_cast<Byte>(lead), static_cast<Byte>(trail)))
+                    m_upper[code] = Cp932ToUpper(code);
+            }
+        }
     }
 
     // The first row with this key gets it: the literal pass finds nothing left for a later one.
@@ -266,17 +338,114 @@ private:
         int row = -1;
     };
 
-    std::array<std::array<std::uint8_t, 256>, 16> m_classes{};
+    std::array<std::array<std::uint8_t, 256>, kVariantCount> m_classes{};
+    std::array<std::array<std::uint8_t, 256>, kVariantCount> m_byteFlags{};
     std::array<char, 32> m_letterOfClass{};
     std::vector<Row> m_rows;
     std::vector<KeyNode> m_keyTree;
-    std::vector<Step> m_steps;
     std::vector<std::uint16_t> m_upper;
+    std::vector<Entry> m_units;
+    std::array<PartsByLength, kVariantCount> m_parts{};
 };
 
 const Tables& GetTables() {
     static const Tables tables;
     return tables;
+}
+
+// Where units end in 64 bytes of the walk: bit j stands for byte j.
+struct Masks {
+    std::uint64_t letter;
+    std::uint64_t vowel;
+    std::uint64_t stop;
+};
+
+// Portable: eight bytes' flags in one word, each flag's bits gathered by a multiplication.
+struct ScalarMasks {
+    static Masks Get(const Byte* p, unsigned /*variant*/, const std::uint8_t* flags) {
+        constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+        constexpr std::uint64_t kGather = 0x0102040810204080ULL;
+        Masks m{0, 0, 0};
+        for (unsigned g = 0; g < 8; ++g) {
+            std::uint64_t x = 0;
+            for (unsigned j = 0; j < 8; ++j)
+                x |= static_cast<std::uint64_t>(flags[p[8 * g + j]]) << (8 * j);
+            // Bit 8j of x goes to bit 56 + j of the product.
+            m.letter |= (((x & kLow) * kGather) >> 56) << (8 * g);
+            m.vowel |= ((((x >> 1) & kLow) * kGather) >> 56) << (8 * g);
+            m.stop |= ((((x >> 2) & kLow) * kGather) >> 56) << (8 * g);
+        }
+        return m;
+    }
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KOTOAMI_HAVE_AVX2_PATH 1
+
+__attribute__((target("avx2"), always_inline)) inline __m256i eq(__m256i x, char c) {
+    return _mm256_cmpeq_epi8(x, _mm256_set1_epi8(c));
+}
+
+// The same masks from comparisons on 32 bytes at a time, for the variant's rules.
+__attribute__((target("avx2"))) Masks Avx2MasksOf(const Byte* p, unsigned variant) {
+    const bool stopped = (variant & kStopped) != 0;
+    const bool wordCheck = (variant & kWordCheck) != 0;
+    const bool wordEndsStop = wordCheck && (variant & kWordEndSteps) == 0;
+    const bool lf = (variant & kLfEndsWord) != 0;
+    Masks m{0, 0, 0};
+    for (unsigned half = 0; half < 2; ++half) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
+        // Letters are folded to small ones unless upper-casing has stopped, then shifted so
+        // that 26 letters are the 26 smallest signed bytes.
+        const __m256i folded = stopped ? x : _mm256_or_si256(x, _mm256_set1_epi8(0x20));
+        const char first = stopped ? 'A' : 'a';
+        const __m256i shifted =
+            _mm256_add_epi8(folded, _mm256_set1_epi8(static_cast<char>(0x80 - first)));
+        const __m256i letter =
+            _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(-128 + 26)), shifted);
+        const char a = first;
+        __m256i vowel = _mm256_or_si256(
+            _mm256_or_si256(eq(folded, a), eq(folded, static_cast<char>(a + 'I' - 'A'))),
+            _mm256_or_si256(eq(folded, static_cast<char>(a + 'U' - 'A')),
+                            eq(folded, static_cast<char>(a + 'E' - 'A'))));
+        vowel = _mm256_or_si256(vowel, eq(folded, static_cast<char>(a + 'O' - 'A')));
+        __m256i stop = _mm256_or_si256(eq(x, 0), _mm256_cmpgt_epi8(_mm256_setzero_si256(), x));
+        if (wordCheck) stop = _mm256_or_si256(stop, eq(x, '\r'));
+        if (wordEndsStop) {
+            stop = _mm256_or_si256(stop, _mm256_or_si256(_mm256_or_si256(eq(x, ' '), eq(x, ',')),
+                                                         _mm256_or_si256(eq(x, '('), eq(x, ')'))));
+            if (lf) stop = _mm256_or_si256(stop, eq(x, '\n'));
+        }
+        const unsigned shift = 32 * half;
+        m.letter |=
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(letter)))
+            << shift;
+        m.vowel |=
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(vowel)))
+            << shift;
+        m.stop |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(stop)))
+                  << shift;
+    }
+    return m;
+}
+
+struct Avx2Masks {
+    static Masks Get(const Byte* p, unsigned variant, const std::uint8_t* /*flags*/) {
+        return Avx2MasksOf(p, variant);
+    }
+};
+
+bool CpuHasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#else
+bool CpuHasAvx2() { return false; }
+#endif
+
+ConvertPath& SelectedPath() {
+    static ConvertPath path = DefaultConvertPath();
+    return path;
 }
 
 bool IsTrailByte(Byte c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
@@ -304,12 +473,20 @@ struct FullyConvertedWalk {
     }
 };
 
+// Where a walk stopped: at in[end]. In word-check mode, in the word that began at
+// in[wordStart], whose result begins at wordOut; left when a letter stays in that result (in
+// whole-text mode: in anything the walk wrote).
+struct WalkState {
+    std::size_t end;
+    std::size_t wordStart;
+    char* wordOut;
+    bool left;
+};
+
 class Converter {
 public:
     explicit Converter(char* out)
-        : m_tables(GetTables()),
-          m_steps(reinterpret_cast<const char*>(m_tables.Steps())),
-          m_out(out) {}
+        : m_tables(GetTables()), m_avx2(SelectedPath() == ConvertPath::Avx2), m_out(out) {}
 
     char* Out() const { return m_out; }
     void Put(char byte) { *m_out++ = byte; }
@@ -317,12 +494,11 @@ public:
     // Whole-text mode over a text without the 0-byte split.
     void WholeText(const Byte* in, std::size_t n, bool& upperStopped) {
         static const WordEnds none(false);
-        const std::uint8_t* classes[2] = {m_tables.Classes(0), m_tables.Classes(kStopped)};
         char* o = m_out;
         bool leftover = false;
         std::size_t i = 0;
         while (i < n) {
-            i = Ascii(in, i, n, classes[upperStopped ? 1 : 0], o, leftover);
+            i = Ascii(in, i, n, upperStopped ? kStopped : 0u, o, leftover);
             if (i < n) i = Other(in, i, n, none.ends.data(), o, upperStopped);
         }
         m_out = o;
@@ -332,36 +508,33 @@ public:
     void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds, bool lfEndsWord) {
         const bool* ends = wordEnds.ends.data();
         const unsigned variant = kWordCheck | (lfEndsWord ? kLfEndsWord : 0u);
-        const std::uint8_t* classes[2] = {m_tables.Classes(variant),
-                                          m_tables.Classes(variant | kStopped)};
-        const std::uint8_t* wordEndSteps = m_tables.Classes(variant | kWordEndSteps);
         char* o = m_out;
         std::size_t i = 0;
         for (;;) {
             // Words of ASCII bytes, one after another, up to a CR, a 0 byte, a byte of 0x80 or
-            // above or the end; the word it stops in began at wordStart.
-            AsciiWord word = AsciiWords(in, i, n, wordEndSteps, o);
+            // above or the end.
+            const WalkState word = Walk<true>(in, i, n, variant | kWordEndSteps, o);
             i = word.end;
-            const std::size_t wordStart = word.start;
-            char* const wordOut = word.out;
+            const std::size_t wordStart = word.wordStart;
+            char* const wordOut = word.wordOut;
             bool upperStopped = false;
             FullyConvertedWalk walk;
-            walk.failed = word.failed;
+            walk.failed = word.left;
             // The literal converter upper-cases and searches each word as a string of its own,
             // which ends at the first byte that ends words.
             while (i < n && !ends[in[i]]) {
                 char* const charOut = o;
                 i = Other(in, i, n, ends, o, upperStopped);
                 for (const char* p = charOut; p < o; ++p) walk.Feed(static_cast<Byte>(*p));
-                const std::uint8_t* cls = classes[upperStopped ? 1 : 0];
+                const unsigned v = variant | (upperStopped ? kStopped : 0u);
                 if (!walk.skipNext) {
                     // The result is hiragana pairs, letters and ASCII bytes that are no capital,
                     // so the walk stays in step.
-                    i = Ascii(in, i, n, cls, o, walk.failed);
+                    i = Ascii(in, i, n, v, o, walk.failed);
                 } else {
                     char* const runOut = o;
                     bool leftover = false;
-                    i = Ascii(in, i, n, cls, o, leftover);
+                    i = Ascii(in, i, n, v, o, leftover);
                     for (const char* p = runOut; p < o; ++p) walk.Feed(static_cast<Byte>(*p));
                 }
             }
@@ -385,141 +558,98 @@ public:
     }
 
 private:
-    // Where AsciiWords stopped: at in[end], in a word that began at in[start] and whose result
-    // so far begins at out; failed when a letter stays in that result.
-    struct AsciiWord {
-        std::size_t end;
-        std::size_t start;
-        char* out;
-        bool failed;
-    };
+    // The ASCII bytes from in[i] on, up to n or the first byte that stops the variant's walk;
+    // the result is written at out. Returns the index of that byte; leftover is set when a
+    // letter stays in the result.
+    std::size_t Ascii(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out,
+                      bool& leftover) const {
+        const WalkState s = Walk<false>(in, i, n, variant, out);
+        leftover |= s.left;
+        return s.end;
+    }
 
-    // Word-check mode over the ASCII bytes from in[i] on, up to n or the first byte of class 0
-    // in cls (whose word ends are of class kWordEnd); the result is written at out. The bytes
-    // that end words go through the automaton like any other, their steps marked; only a word
-    // with a letter left in its result jumps, to copy the word as typed over its result.
-    AsciiWord AsciiWords(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
-                         char*& out) const {
-        const char* const steps = m_steps;
-        const std::size_t first = i;
-        char* const outStart = out;
+    template <bool kWords>
+    WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
+                   char*& out) const {
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+        if (m_avx2) return WalkUnits<kWords, Avx2Masks>(in, i, n, variant, out);
+#endif
+        return WalkUnits<kWords, ScalarMasks>(in, i, n, variant, out);
+    }
+
+    // The walk over units (see the top of this file). kWords: word-check mode, whose word ends
+    // are units flagged kEndsWord; a word that keeps a letter is copied as typed at its end.
+    template <bool kWords, class MaskSource>
+    WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
+                        char*& out) const {
+        const std::uint8_t* const flags = m_tables.ByteFlags(variant);
+        const Entry* const units = m_tables.Units();
+        const Tables::PartsByLength& parts = m_tables.Parts(variant);
         char* o = out;
-        // Bit 0: a letter stays in the current word's result; for one step, bit 1: the word
-        // ends, bit 2: a third consonant.
         std::uint32_t left = 0;
-        std::uint32_t state = 0;
-        for (; i < n; ++i) {
-            const Byte b = in[i];
-            const std::uint32_t k = cls[b];
-            if (k == 0) break;
-            // The fields one by one, each a load of its own, all before the output is written
-            // (which could alias the table as far as the compiler knows).
-            const Step* const step =
-                reinterpret_cast<const Step*>(steps + state + k * sizeof(Step));
-            std::uint64_t bytes;
-            std::memcpy(&bytes, step->bytes, sizeof bytes);
-            const std::uint32_t next = step->next;
-            const std::uint32_t resultLength = step->length;
-            const std::uint32_t advance = step->advance;
-            left |= step->flags;
-            std::memcpy(o, &bytes, sizeof bytes);
-            o[resultLength] = static_cast<char>(b);
-            char* const before = o;
-            o += advance;
-            // One jump for both rare cases.
-            if (left >= 3) {
-                if (left == 3) {
-                    // The word that in[i] ends keeps a letter: it stays as typed.
-                    const std::size_t start = WordStart(in, first, i, cls);
-                    char* const wordOut = WordOut(outStart, before, cls);
-                    const std::size_t length = i - start;
-                    std::memcpy(wordOut, in + start, length);
-                    wordOut[length] = static_cast<char>(b);
-                    o = wordOut + length + 1;
-                } else {
-                    // in[i] is the third consonant of a syllable that began at in[i - 2].
-                    const LongSyllable s = Long(in, i - kMaxStateConsonants, n, cls, o);
-                    o = s.out;
-                    left = (left & 1) | s.leftover;
-                    i = s.end - 1;
-                    state = 0;
+        std::size_t wordStart = i;
+        char* wordOut = o;
+        std::size_t s = i;  // where the current unit starts
+        std::size_t stopAt = n;
+        for (std::size_t base = i; base < n; base += 64) {
+            Masks m;
+            std::uint64_t nextLetter = 0;
+            if (n - base > 64) {
+                m = MaskSource::Get(in + base, variant, flags);
+                nextLetter = (flags[in[base + 64]] & kLetterFlag) != 0 ? 1 : 0;
+            } else {
+                // The last bytes, padded with 0 bytes, which stop the walk.
+                Byte tail[64] = {};
+                std::memcpy(tail, in + base, n - base);
+                m = MaskSource::Get(tail, variant, flags);
+            }
+            std::uint64_t ends = m.vowel | ~m.letter | ~(m.letter >> 1 | nextLetter << 63);
+            if (m.stop != 0) {
+                const int first = std::countr_zero(m.stop);
+                ends &= (std::uint64_t{1} << first) - 1;
+                stopAt = base + static_cast<std::size_t>(first);
+            }
+            while (ends != 0) {
+                const std::size_t e = base + static_cast<std::size_t>(std::countr_zero(ends));
+                ends &= ends - 1;
+                const std::size_t length = e - s + 1;
+                if (length > 3) {
+                    const LongSyllable syllable = Long(in, s, n, m_tables.Classes(variant), o);
+                    o = syllable.out;
+                    left |= syllable.leftover;
+                    s = e + 1;
                     continue;
                 }
+                const Tables::IndexParts* const part = parts[length].data();
+                const std::size_t index = std::size_t{part[in[s]].first} +
+                                          part[in[s + (length >> 1)]].middle + part[in[e]].last;
+                const Entry entry = units[index];
+                std::memcpy(o, &entry, sizeof entry);
+                o += (entry >> kLengthShift) & 0xFF;
+                left |= static_cast<std::uint32_t>(entry >> kFlagsShift);
+                if constexpr (kWords) {
+                    if (left == (kLeftover | kEndsWord)) {
+                        // The word that in[e] ends keeps a letter: it stays as typed.
+                        const std::size_t typed = e + 1 - wordStart;
+                        std::memcpy(wordOut, in + wordStart, typed);
+                        o = wordOut + typed;
+                    }
+                    const bool endsWord = (left & kEndsWord) != 0;
+                    wordStart = endsWord ? e + 1 : wordStart;
+                    wordOut = endsWord ? o : wordOut;
+                    left = left == kLeftover ? kLeftover : 0;
+                }
+                s = e + 1;
             }
-            left = left == 1 ? 1 : 0;
-            state = next;
+            if (stopAt < n) break;
         }
-        Step last;
-        std::memcpy(&last, steps + state + kEnd * sizeof(Step), sizeof last);
-        std::memcpy(o, last.bytes, sizeof last.bytes);
-        o += last.length;
-        left |= last.leftover;
         out = o;
-        return {i, WordStart(in, first, i, cls), WordOut(outStart, o, cls), left != 0};
-    }
-
-    // The start of the word that in[end] is in: after the last byte of in[first, end) that
-    // ends words, or first.
-    static std::size_t WordStart(const Byte* in, std::size_t first, std::size_t end,
-                                 const std::uint8_t* cls) {
-        while (end > first && cls[in[end - 1]] != kWordEnd) --end;
-        return end;
-    }
-
-    // The same in the result from first to end: no step's result holds a byte that ends words,
-    // and each such byte of the input is copied to the result.
-    static char* WordOut(char* first, char* end, const std::uint8_t* cls) {
-        while (end > first && cls[static_cast<Byte>(end[-1])] != kWordEnd) --end;
-        return end;
-    }
-
-    // The ASCII bytes from in[i] on, through the automaton, up to n or the first byte of class
-    // 0 in cls; the result is written at out. Returns the index of that byte. leftover is set
-    // when a letter stays in the result.
-    std::size_t Ascii(const Byte* in, std::size_t i, std::size_t n, const std::uint8_t* cls,
-                      char*& out, bool& leftover) const {
-        // Steps are addressed in bytes, so that the chain from one step to the next is a load
-        // and an add. The address of the table is at hand in a register: a word starts here.
-        const char* const steps = m_steps;
-        char* o = out;
-        std::uint8_t left = 0;
-        std::uint32_t state = 0;
-        for (; i < n; ++i) {
-            const Byte b = in[i];
-            const std::uint32_t k = cls[b];
-            if (k == 0) break;
-            // Read the step whole before writing: the output could alias it as far as the
-            // compiler knows.
-            Step step;
-            std::memcpy(&step, steps + state + k * sizeof(Step), sizeof step);
-            std::memcpy(o, step.bytes, sizeof step.bytes);
-            o[step.length] = static_cast<char>(b);
-            o += step.advance;
-            left |= step.leftover;
-            state = step.next;
-            if (state == kOverflow) {
-                // in[i] is the third consonant of a syllable that began at in[i - 2].
-                const LongSyllable s = Long(in, i - kMaxStateConsonants, n, cls, o);
-                o = s.out;
-                left |= s.leftover;
-                i = s.end - 1;
-                state = 0;
-            }
-        }
-        Step end;
-        std::memcpy(&end, steps + state + kEnd * sizeof(Step), sizeof end);
-        std::memcpy(o, end.bytes, sizeof end.bytes);
-        o += end.length;
-        left |= end.leftover;
-        out = o;
-        leftover |= left != 0;
-        return i;
+        return {stopAt, wordStart, wordOut, left != 0};
     }
 
     // A syllable of three or more consonants from in[start] on, up to its vowel or the end of
-    // the letters. Returns the index after it.
+    // the letters.
     struct LongSyllable {
-        std::size_t end;
         char* out;
         std::uint8_t leftover;
     };
@@ -530,16 +660,16 @@ private:
         if (end < n && IsVowelClass(cls[in[end]])) ++end;
         // A two-way cache of syllables of up to seven letters, by their letters (five bits each,
         // never 0), the one used last first. A result is at most two bytes per letter.
-        struct Entry {
+        struct CacheEntry {
             std::uint64_t key = 0;
             char bytes[14];
             std::uint8_t length;
             std::uint8_t leftover;
         };
-        static_assert(sizeof(Entry::bytes) >= 2 * 7);
+        static_assert(sizeof(CacheEntry::bytes) >= 2 * 7);
         constexpr std::size_t kCachedLetters = 7;
         constexpr unsigned kCacheBits = 10;
-        thread_local std::array<std::array<Entry, 2>, std::size_t{1} << kCacheBits> cache{};
+        thread_local std::array<std::array<CacheEntry, 2>, std::size_t{1} << kCacheBits> cache{};
         char letters[kCachedLetters];
         const std::size_t count = end - start;
         if (count <= kCachedLetters) {
@@ -548,11 +678,12 @@ private:
                 letters[p] = m_tables.LetterOfClass(cls[in[start + p]]);
                 key = key << 5 | static_cast<std::uint64_t>(letters[p] - 'A' + 1);
             }
-            std::array<Entry, 2>& set = cache[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheBits)];
+            std::array<CacheEntry, 2>& set =
+                cache[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheBits)];
             if (set[0].key != key) {
                 std::swap(set[0], set[1]);
             }
-            Entry& entry = set[0];
+            CacheEntry& entry = set[0];
             if (entry.key != key) {
                 thread_local std::string result;
                 result.clear();
@@ -563,7 +694,7 @@ private:
             }
             // The caller's buffer has room for two bytes per letter and kSlack more.
             std::memcpy(o, entry.bytes, sizeof entry.bytes);
-            return {end, o + entry.length, entry.leftover};
+            return {o + entry.length, entry.leftover};
         }
         thread_local std::string word;
         thread_local std::string result;
@@ -572,7 +703,7 @@ private:
         for (std::size_t p = start; p < end; ++p) word += m_tables.LetterOfClass(cls[in[p]]);
         const bool left = m_tables.ResolveLetters(word, result);
         std::memcpy(o, result.data(), result.size());
-        return {end, o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
+        return {o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
     }
 
     // One character that is no letter of the run, at in[i]. The string that the literal
@@ -609,7 +740,7 @@ private:
     }
 
     const Tables& m_tables;
-    const char* m_steps;  // the automaton's table, addressed in bytes
+    bool m_avx2;
     char* m_out;
 };
 
@@ -641,6 +772,23 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
 }
 
 }  // namespace
+
+bool IsConvertPathAvailable(ConvertPath path) {
+    return path == ConvertPath::Scalar || CpuHasAvx2();
+}
+
+ConvertPath DefaultConvertPath() {
+    static const ConvertPath path = CpuHasAvx2() ? ConvertPath::Avx2 : ConvertPath::Scalar;
+    return path;
+}
+
+bool SelectConvertPath(ConvertPath path) {
+    if (!IsConvertPathAvailable(path)) return false;
+    SelectedPath() = path;
+    return true;
+}
+
+ConvertPath SelectedConvertPath() { return SelectedPath(); }
 
 void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
                   ConvertCarry* carry) {

@@ -45,6 +45,16 @@ struct ConvertCarry {
 void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
                   ConvertCarry* carry = nullptr);
 
+// How ConvertBytes finds where syllables end: with AVX2 (x86-64 CPUs that have it) or with
+// portable code. Both give the same bytes. The default is the fastest the CPU has; tests and
+// benchmarks may choose one for the whole process, before any conversion runs on another thread.
+enum class ConvertPath { Scalar, Avx2 };
+ConvertPath DefaultConvertPath();
+bool IsConvertPathAvailable(ConvertPath path);
+// Returns false, changing nothing, when the CPU or the build lacks the path.
+bool SelectConvertPath(ConvertPath path);
+ConvertPath SelectedConvertPath();
+
 // The largest p (0 < p <= in.size()) at which in may be cut as described above, whatever
 // follows it; 0 when there is none.
 std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules);
