@@ -2,12 +2,15 @@
 // Helpers of the tests that hold the fast converter against the literal one.
 
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FastConverter.h"
+#include "RomajiTable.h"
 
 namespace kotoami::testing_support {
 
@@ -54,6 +57,106 @@ inline std::string RulesName(int nWordChk, ConvertRules rules) {
     if (rules.nulIsBoundary) name += " +0-boundary";
     if (rules.lfEndsWord) name += " +lone-LF";
     return name;
+}
+
+// Pieces a text is made of. Romaji syllables come from the table's own keys.
+inline const std::vector<std::string>& Pieces() {
+    static const std::vector<std::string> pieces = [] {
+        std::vector<std::string> p = {
+            // letters no key takes, and short romaji that meets the row order
+            "L",
+            "Q",
+            "V",
+            "X",
+            "N",
+            "NN",
+            "Y",
+            "W",
+            "C",
+            "TT",
+            "SS",
+            "KK",
+            // the five delimiters, line breaks, TAB
+            " ",
+            ",",
+            "(",
+            ")",
+            "\r",
+            "\r\n",
+            "\n",
+            "\t",
+            // digits, ASCII punctuation, the apostrophe
+            "1",
+            "7",
+            ".",
+            "!",
+            "?",
+            "-",
+            "'",
+            "\"",
+            "@",
+            "[",
+            "~",
+            // hiragana, katakana (ア 0x8341 and ヂ 0x8361 have letter-like second bytes), モ
+            // (second byte 0x82)
+            "\x82\xa0",
+            "\x82\xf1",
+            "\x82\xc1",
+            "\x83\x41",
+            "\x83\x61",
+            "\x83\x4a",
+            "\x83\x82",
+            // full-width ａ, Ａ, ０ and the marks 、 。 ！ and the full-width space
+            "\x82\x81",
+            "\x82\x60",
+            "\x82\x4f",
+            "\x81\x41",
+            "\x81\x42",
+            "\x81\x49",
+            "\x81\x40",
+            // Greek small α ω, Cyrillic small а я, and their capitals
+            "\x83\xbf",
+            "\x83\xd6",
+            "\x84\x70",
+            "\x84\x91",
+            "\x83\x9f",
+            "\x84\x40",
+            // half-width katakana, single bytes that are no lead byte, a pair that is no
+            // character
+            "\xb1",
+            "\xdf",
+            "\x80",
+            "\xa0",
+            "\xfd",
+            "\x85\x40",
+            // lone lead bytes (before whatever follows, or at the very end)
+            "\x82",
+            "\x83",
+            "\x81",
+            "\xfc",
+            // the 0 byte
+            std::string(1, '\0'),
+        };
+        for (const RomajiRow& row : g_RomajiTable) p.push_back(row.key.GetString());
+        return p;
+    }();
+    return pieces;
+}
+
+inline std::string RandomText(std::mt19937& rng) {
+    const auto& pieces = Pieces();
+    std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
+    const int count = static_cast<int>(rng() % 16);
+    std::string text;
+    for (int k = 0; k < count; ++k) {
+        std::string piece = pieces[pick(rng)];
+        // Letters in either case, mostly small as typed.
+        for (char& c : piece) {
+            if (c >= 'A' && c <= 'Z' && rng() % 4 != 0) c = static_cast<char>(c - 'A' + 'a');
+        }
+        text += piece;
+    }
+    return text;
 }
 
 }  // namespace kotoami::testing_support

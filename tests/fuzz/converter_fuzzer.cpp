@@ -1,7 +1,8 @@
-// The fast converter against the literal one. The first byte chooses the mode (bit 0: word
-// check) and the rules (bit 1: 0 bytes are boundaries, bit 2: a lone LF ends a word); the rest
-// is the text. A difference aborts. The text is also converted in two pieces cut at the last
-// cut point of its first half, which must give the same result.
+// The fast converter against the literal one, on every path the CPU has (AVX2, portable). The
+// first byte chooses the mode (bit 0: word check) and the rules (bit 1: 0 bytes are boundaries,
+// bit 2: a lone LF ends a word); the rest is the text. A difference aborts. The text is also
+// converted in two pieces cut at the last cut point of its first half, which must give the
+// same result.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,15 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CString literal(text);
     ConvertTextLiteral(literal, nWordChk, rules);
-    CString fast(text);
-    ConvertText(fast, nWordChk, rules);
-    if (!(fast == literal)) Fail("fast and literal conversion differ", text);
+    for (const ConvertPath path : {ConvertPath::Scalar, ConvertPath::Avx2}) {
+        if (!SelectConvertPath(path)) continue;
+        CString fast(text);
+        ConvertText(fast, nWordChk, rules);
+        if (!(fast == literal)) Fail("fast and literal conversion differ", text);
 
-    const std::size_t cut = LastCutPoint(text.substr(0, text.size() / 2), nWordChk, rules);
-    std::string pieces;
-    ConvertCarry carry;
-    ConvertBytes(text.substr(0, cut), nWordChk, rules, pieces, &carry);
-    ConvertBytes(text.substr(cut), nWordChk, rules, pieces, &carry);
-    if (pieces != literal.View()) Fail("conversion in two pieces differs", text);
+        const std::size_t cut = LastCutPoint(text.substr(0, text.size() / 2), nWordChk, rules);
+        std::string pieces;
+        ConvertCarry carry;
+        ConvertBytes(text.substr(0, cut), nWordChk, rules, pieces, &carry);
+        ConvertBytes(text.substr(cut), nWordChk, rules, pieces, &carry);
+        if (pieces != literal.View()) Fail("conversion in two pieces differs", text);
+    }
     return 0;
 }

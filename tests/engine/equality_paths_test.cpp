@@ -1,0 +1,114 @@
+// Every way the fast converter finds syllable ends (AVX2, portable) gives the literal
+// converter's bytes. The full comparisons run on the default path (equality_exhaustive_test,
+// equality_random_test); here each path is forced and checked on every run of up to four
+// letters, on a share of the generated texts, and against the other path on long texts, whose
+// syllables and words cross the 64-byte blocks the walk works in.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "equality_support.h"
+
+namespace kotoami {
+namespace {
+
+using namespace testing_support;
+
+// Selects the path for the test's lifetime; ctest runs each test in a process of its own.
+class ConvertPaths : public ::testing::TestWithParam<ConvertPath> {
+protected:
+    void SetUp() override {
+        if (!SelectConvertPath(GetParam())) GTEST_SKIP() << "this CPU lacks the path";
+    }
+    void TearDown() override { SelectConvertPath(DefaultConvertPath()); }
+};
+
+TEST_P(ConvertPaths, SelectingAPathTakesEffect) {
+    EXPECT_EQ(SelectedConvertPath(), GetParam());
+    EXPECT_TRUE(IsConvertPathAvailable(ConvertPath::Scalar));
+}
+
+TEST_P(ConvertPaths, EveryShortRunEqualsLiteral) {
+    constexpr std::string_view kLetters = "ABCDEFGHIJKMNOPRSTUWYZL";
+    const long letters = static_cast<long>(kLetters.size());
+    int failures = 0;
+    std::string run;
+    for (int length = 1; length <= 4; ++length) {
+        long count = 1;
+        for (int j = 0; j < length; ++j) count *= letters;
+        for (long index = 0; index < count && failures < 10; ++index) {
+            run.clear();
+            for (long rest = index, j = 0; j < length; ++j, rest /= letters)
+                run += kLetters[static_cast<std::size_t>(rest % letters)];
+            if (index % 2 == 0) {
+                for (char& c : run) c = static_cast<char>(c - 'A' + 'a');
+            }
+            for (const int nWordChk : {0, 1}) {
+                const std::string expected = Literal(run, nWordChk, {});
+                const std::string actual = Fast(run, nWordChk, {});
+                if (actual != expected && ++failures <= 10)
+                    ADD_FAILURE() << RulesName(nWordChk, {}) << " " << Escaped(run) << ": literal "
+                                  << Escaped(expected) << ", fast " << Escaped(actual);
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_P(ConvertPaths, GeneratedTextsEqualLiteral) {
+    std::mt19937 rng(4711);
+    const auto count = static_cast<long>(100'000 * EqualityScale());
+    int failures = 0;
+    for (long i = 0; i < count && failures < 5; ++i) {
+        const std::string text = RandomText(rng);
+        const int nWordChk = static_cast<int>(rng() % 2);
+        const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
+        const std::string expected = Literal(text, nWordChk, rules);
+        const std::string actual = Fast(text, nWordChk, rules);
+        if (actual != expected && ++failures <= 5)
+            ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(text) << ": literal "
+                          << Escaped(expected) << ", fast " << Escaped(actual);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// Long texts: mostly romaji words with the bytes that stop the walk now and then, so that
+// units, words and stops fall on every position of a block.
+TEST_P(ConvertPaths, LongTextsEqualTheOtherPathAndLiteral) {
+    std::mt19937 rng(99);
+    const auto count = static_cast<long>(2'000 * EqualityScale());
+    int failures = 0;
+    for (long i = 0; i < count && failures < 5; ++i) {
+        std::string text;
+        const int pieces = 1 + static_cast<int>(rng() % 200);
+        for (int k = 0; k < pieces; ++k) text += RandomText(rng);
+        const int nWordChk = static_cast<int>(rng() % 2);
+        const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
+        const std::string actual = Fast(text, nWordChk, rules);
+        const ConvertPath other =
+            GetParam() == ConvertPath::Avx2 ? ConvertPath::Scalar : ConvertPath::Avx2;
+        std::string expected;
+        if (i % 10 == 0 || !SelectConvertPath(other)) {
+            expected = Literal(text, nWordChk, rules);
+        } else {
+            expected = Fast(text, nWordChk, rules);
+            SelectConvertPath(GetParam());
+        }
+        if (actual != expected && ++failures <= 5)
+            ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(text) << ": expected "
+                          << Escaped(expected) << ", this path " << Escaped(actual);
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConvertPaths,
+                         ::testing::Values(ConvertPath::Scalar, ConvertPath::Avx2),
+                         [](const ::testing::TestParamInfo<ConvertPath>& param) {
+                             return std::string(param.param == ConvertPath::Avx2 ? "Avx2"
+                                                                                 : "Scalar");
+                         });
+
+}  // namespace
+}  // namespace kotoami
