@@ -3,15 +3,19 @@
 //
 //   kotoami_bench [benchmark options] [FILE]...
 //
-// Every FILE (code page 932 or ASCII romaji) is measured besides the generated corpus. The
-// literal converter takes seconds per megabyte, so it runs once per measurement and on at most
-// the first 1 MiB of a text.
+// Every FILE (code page 932 or ASCII romaji), and the file that KOTOAMI_BENCH_FILE names, is
+// measured besides the generated corpus. The literal converter takes seconds per megabyte, so
+// it runs once per measurement and on at most the first 1 MiB of a text. At the end the fast
+// converter's speed is printed as a ratio to the table-copy loop of TableCopy.cpp, per text,
+// mode and path (medians when there are repetitions).
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,10 +24,12 @@
 #include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FastConverter.h"
+#include "TableCopy.h"
 
 namespace {
 
 using namespace kotoami;
+using kotoami::bench::TableCopyLoop;
 
 constexpr std::size_t kLiteralLimit = 1 << 20;
 
@@ -49,16 +55,20 @@ void TableCopy(benchmark::State& state, const Text& text) {
         table[static_cast<std::size_t>(i)] = static_cast<unsigned char>(255 - i);
     std::string out(text.bytes.size(), '\0');
     for (auto _ : state) {
-        const auto* in = reinterpret_cast<const unsigned char*>(text.bytes.data());
-        auto* o = reinterpret_cast<unsigned char*>(out.data());
-        for (std::size_t i = 0, n = text.bytes.size(); i < n; ++i) o[i] = table[in[i]];
+        TableCopyLoop(reinterpret_cast<const unsigned char*>(text.bytes.data()), text.bytes.size(),
+                      table.data(), reinterpret_cast<unsigned char*>(out.data()));
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
 }
 
-void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules rules) {
+void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules rules,
+          ConvertPath path) {
+    if (!SelectConvertPath(path)) {
+        state.SkipWithError("this CPU lacks the path");
+        return;
+    }
     std::string out;
     for (auto _ : state) {
         out.clear();
@@ -66,6 +76,7 @@ void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules 
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
+    SelectConvertPath(DefaultConvertPath());
 }
 
 void Literal(benchmark::State& state, const Text& text, int nWordChk) {
@@ -103,12 +114,16 @@ void Register(const Text& text) {
     const std::string& n = text.name;
     const ConvertRules filterRules{true, true};
     benchmark::RegisterBenchmark(("TableCopy/" + n).c_str(), TableCopy, std::cref(text));
-    benchmark::RegisterBenchmark(("Fast/whole-text/" + n).c_str(), Fast, std::cref(text), 0,
-                                 ConvertRules{});
-    benchmark::RegisterBenchmark(("Fast/word-check/" + n).c_str(), Fast, std::cref(text), 1,
-                                 ConvertRules{});
-    benchmark::RegisterBenchmark(("Fast/word-check+filter-rules/" + n).c_str(), Fast,
-                                 std::cref(text), 1, filterRules);
+    for (const ConvertPath path : {ConvertPath::Avx2, ConvertPath::Scalar}) {
+        if (!IsConvertPathAvailable(path)) continue;
+        const std::string p = path == ConvertPath::Avx2 ? "avx2/" : "scalar/";
+        benchmark::RegisterBenchmark(("Fast/whole-text/" + p + n).c_str(), Fast, std::cref(text), 0,
+                                     ConvertRules{}, path);
+        benchmark::RegisterBenchmark(("Fast/word-check/" + p + n).c_str(), Fast, std::cref(text), 1,
+                                     ConvertRules{}, path);
+        benchmark::RegisterBenchmark(("Fast/word-check+filter-rules/" + p + n).c_str(), Fast,
+                                     std::cref(text), 1, filterRules, path);
+    }
     benchmark::RegisterBenchmark(("Literal/whole-text/" + n).c_str(), Literal, std::cref(text), 0)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
@@ -118,6 +133,43 @@ void Register(const Text& text) {
     benchmark::RegisterBenchmark(("Utf8ToCp932/" + n).c_str(), Utf8ToCp932, std::cref(text));
     benchmark::RegisterBenchmark(("Cp932ToUtf8/" + n).c_str(), Cp932ToUtf8, std::cref(text));
 }
+
+// Keeps the time per byte of every run (the median, when there are repetitions) for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.iterations == 0) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Aggregate && !median) continue;
+            const std::string name = run.run_name.str();
+            if (median || m_times.count(name) == 0)
+                m_times[name] = run.GetAdjustedRealTime();  // the median replaces a single run
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // "fast / table copy" per text, mode and path, as 1/x.
+    void PrintRatios(const std::vector<std::string>& names) const {
+        std::printf("\nfast / 256-entry table-copy loop (1/x: x times slower):\n");
+        for (const std::string& n : names) {
+            const auto copy = m_times.find("TableCopy/" + n);
+            if (copy == m_times.end()) continue;
+            for (const char* mode : {"whole-text", "word-check", "word-check+filter-rules"}) {
+                for (const char* path : {"avx2", "scalar"}) {
+                    const auto fast =
+                        m_times.find(std::string("Fast/") + mode + "/" + path + "/" + n);
+                    if (fast == m_times.end()) continue;
+                    std::printf("  %-24s %-24s %-6s 1/%.2f\n", n.c_str(), mode, path,
+                                fast->second / copy->second);
+                }
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> m_times;
+};
 
 std::string BaseName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -129,10 +181,13 @@ std::string BaseName(const std::string& path) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     std::vector<std::string> paths = {KOTOAMI_BENCH_CORPUS};
+    if (const char* file = std::getenv("KOTOAMI_BENCH_FILE"); file != nullptr && *file != '\0')
+        paths.emplace_back(file);
     for (int i = 1; i < argc; ++i) paths.emplace_back(argv[i]);
 
     // Texts must outlive the registered benchmarks, which keep references to them.
     std::vector<Text> texts(paths.size());
+    std::vector<std::string> names;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         Text& t = texts[i];
         t.name = i == 0 ? "generated-corpus" : BaseName(paths[i]);
@@ -140,11 +195,14 @@ int main(int argc, char** argv) {
             std::cerr << "kotoami_bench: " << paths[i] << ": cannot read\n";
             return 1;
         }
+        names.push_back(t.name);
         ConvertBytes(t.bytes, 1, {}, t.converted);
         t.utf8 = EngineToUtf8(t.converted, {});
         Register(t);
     }
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(names);
     benchmark::Shutdown();
     return 0;
 }

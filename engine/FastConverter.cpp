@@ -80,7 +80,16 @@ constexpr std::uint32_t kEndsWord = 2;  // the byte ends a word
 constexpr std::size_t kEntryResultBytes = 6;
 
 // What the mask builders need of a byte, per variant.
-enum ByteFlag : std::uint8_t { kLetterFlag = 1, kVowelFlag = 2, kStopFlag = 4 };
+// A CR is kCrFlag where word ends are units: it stops the walk only when no ASCII byte that is
+// no letter follows it.
+enum ByteFlag : std::uint8_t { kLetterFlag = 1, kVowelFlag = 2, kStopFlag = 4, kCrFlag = 8 };
+
+// Where word ends are units, a CR followed by an ASCII byte that is no letter is one too: the
+// byte after a CR belongs to no word, and such a byte converts to itself and never makes a
+// word keep a letter, so it may as well start the next word.
+bool CrIsUnit(unsigned variant) {
+    return (variant & kWordCheck) != 0 && (variant & kWordEndSteps) != 0;
+}
 
 struct Row {
     int length;
@@ -217,6 +226,7 @@ private:
                     (IsLetterClass(k) ? kLetterFlag : 0) | (IsVowelClass(k) ? kVowelFlag : 0) |
                     (k == 0 ? kStopFlag : 0));
             }
+            if (CrIsUnit(variant)) m_byteFlags[variant]['\r'] = kCrFlag;
         }
     }
 
@@ -284,9 +294,9 @@ private:
                 Entry& entry = m_units[SingleIndex(variant, b)];
                 if (IsLetterClass(k))
                     entry = MakeEntry(std::string(1, m_letterOfClass[k]));
-                else if (k == kCopy || k == kWordEnd)
+                else if (k == kCopy || k == kWordEnd || (b == '\r' && CrIsUnit(variant)))
                     entry = static_cast<Entry>(b) | Entry{1} << kLengthShift |
-                            static_cast<Entry>(k == kWordEnd ? kEndsWord : 0) << kFlagsShift;
+                            static_cast<Entry>(k != kCopy ? kEndsWord : 0) << kFlagsShift;
             }
         }
     }
@@ -358,6 +368,7 @@ struct Masks {
     std::uint64_t letter;
     std::uint64_t vowel;
     std::uint64_t stop;
+    std::uint64_t cr;  // where a CR may be a unit
 };
 
 // Portable: eight bytes' flags in one word, each flag's bits gathered by a multiplication.
@@ -365,7 +376,7 @@ struct ScalarMasks {
     static Masks Get(const Byte* p, unsigned /*variant*/, const std::uint8_t* flags) {
         constexpr std::uint64_t kLow = 0x0101010101010101ULL;
         constexpr std::uint64_t kGather = 0x0102040810204080ULL;
-        Masks m{0, 0, 0};
+        Masks m{0, 0, 0, 0};
         for (unsigned g = 0; g < 8; ++g) {
             std::uint64_t x = 0;
             for (unsigned j = 0; j < 8; ++j)
@@ -374,6 +385,7 @@ struct ScalarMasks {
             m.letter |= (((x & kLow) * kGather) >> 56) << (8 * g);
             m.vowel |= ((((x >> 1) & kLow) * kGather) >> 56) << (8 * g);
             m.stop |= ((((x >> 2) & kLow) * kGather) >> 56) << (8 * g);
+            m.cr |= ((((x >> 3) & kLow) * kGather) >> 56) << (8 * g);
         }
         return m;
     }
@@ -392,7 +404,7 @@ __attribute__((target("avx2"))) Masks Avx2MasksOf(const Byte* p, unsigned varian
     const bool wordCheck = (variant & kWordCheck) != 0;
     const bool wordEndsStop = wordCheck && (variant & kWordEndSteps) == 0;
     const bool lf = (variant & kLfEndsWord) != 0;
-    Masks m{0, 0, 0};
+    Masks m{0, 0, 0, 0};
     for (unsigned half = 0; half < 2; ++half) {
         const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * half));
         // Letters are folded to small ones unless upper-casing has stopped, then shifted so
@@ -410,7 +422,8 @@ __attribute__((target("avx2"))) Masks Avx2MasksOf(const Byte* p, unsigned varian
                             eq(folded, static_cast<char>(a + 'E' - 'A'))));
         vowel = _mm256_or_si256(vowel, eq(folded, static_cast<char>(a + 'O' - 'A')));
         __m256i stop = _mm256_or_si256(eq(x, 0), _mm256_cmpgt_epi8(_mm256_setzero_si256(), x));
-        if (wordCheck) stop = _mm256_or_si256(stop, eq(x, '\r'));
+        const __m256i cr = eq(x, '\r');
+        if (wordCheck && !CrIsUnit(variant)) stop = _mm256_or_si256(stop, cr);
         if (wordEndsStop) {
             stop = _mm256_or_si256(stop, _mm256_or_si256(_mm256_or_si256(eq(x, ' '), eq(x, ',')),
                                                          _mm256_or_si256(eq(x, '('), eq(x, ')'))));
@@ -425,6 +438,9 @@ __attribute__((target("avx2"))) Masks Avx2MasksOf(const Byte* p, unsigned varian
             << shift;
         m.stop |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(stop)))
                   << shift;
+        if (CrIsUnit(variant))
+            m.cr |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(cr)))
+                    << shift;
     }
     return m;
 }
@@ -587,27 +603,34 @@ private:
         const Tables::PartsByLength& parts = m_tables.Parts(variant);
         char* o = out;
         std::uint32_t left = 0;
-        std::size_t wordStart = i;
-        char* wordOut = o;
+        const std::size_t first = i;
+        char* const outStart = o;
         std::size_t s = i;  // where the current unit starts
         std::size_t stopAt = n;
         for (std::size_t base = i; base < n; base += 64) {
             Masks m;
             std::uint64_t nextLetter = 0;
+            std::uint64_t nextCopy = 0;  // the byte after the block is ASCII and no letter
             if (n - base > 64) {
                 m = MaskSource::Get(in + base, variant, flags);
-                nextLetter = (flags[in[base + 64]] & kLetterFlag) != 0 ? 1 : 0;
+                const std::uint8_t next = flags[in[base + 64]];
+                nextLetter = (next & kLetterFlag) != 0 ? 1 : 0;
+                nextCopy = next == 0 ? 1 : 0;
             } else {
                 // The last bytes, padded with 0 bytes, which stop the walk.
                 Byte tail[64] = {};
                 std::memcpy(tail, in + base, n - base);
                 m = MaskSource::Get(tail, variant, flags);
             }
+            if (m.cr != 0) {
+                const std::uint64_t copy = ~(m.letter | m.stop | m.cr);
+                m.stop |= m.cr & ~(copy >> 1 | nextCopy << 63);
+            }
             std::uint64_t ends = m.vowel | ~m.letter | ~(m.letter >> 1 | nextLetter << 63);
             if (m.stop != 0) {
-                const int first = std::countr_zero(m.stop);
-                ends &= (std::uint64_t{1} << first) - 1;
-                stopAt = base + static_cast<std::size_t>(first);
+                const int firstStop = std::countr_zero(m.stop);
+                ends &= (std::uint64_t{1} << firstStop) - 1;
+                stopAt = base + static_cast<std::size_t>(firstStop);
             }
             while (ends != 0) {
                 const std::size_t e = base + static_cast<std::size_t>(std::countr_zero(ends));
@@ -629,22 +652,43 @@ private:
                 left |= static_cast<std::uint32_t>(entry >> kFlagsShift);
                 if constexpr (kWords) {
                     if (left == (kLeftover | kEndsWord)) {
-                        // The word that in[e] ends keeps a letter: it stays as typed.
-                        const std::size_t typed = e + 1 - wordStart;
-                        std::memcpy(wordOut, in + wordStart, typed);
+                        // The word that in[e] ends keeps a letter: it stays as typed. Its start
+                        // is found again by looking back, here only.
+                        const std::size_t start = WordStart(in, first, e, variant);
+                        char* const wordOut = WordOut(outStart, o - 1, variant);
+                        const std::size_t typed = e + 1 - start;
+                        std::memcpy(wordOut, in + start, typed);
                         o = wordOut + typed;
                     }
-                    const bool endsWord = (left & kEndsWord) != 0;
-                    wordStart = endsWord ? e + 1 : wordStart;
-                    wordOut = endsWord ? o : wordOut;
-                    left = left == kLeftover ? kLeftover : 0;
+                    // A word end clears the word's flag: 3 and 2 become 0, 1 stays.
+                    left &= (left >> 1) ^ 1;
                 }
                 s = e + 1;
             }
             if (stopAt < n) break;
         }
         out = o;
-        return {stopAt, wordStart, wordOut, left != 0};
+        if constexpr (kWords)
+            return {stopAt, WordStart(in, first, stopAt, variant), WordOut(outStart, o, variant),
+                    left != 0};
+        return {stopAt, first, outStart, left != 0};
+    }
+
+    // The start of the word that in[end] is in: after the last byte of in[first, end) that
+    // ends words, or first.
+    std::size_t WordStart(const Byte* in, std::size_t first, std::size_t end,
+                          unsigned variant) const {
+        const std::uint8_t* const cls = m_tables.Classes(variant);
+        while (end > first && cls[in[end - 1]] != kWordEnd && in[end - 1] != '\r') --end;
+        return end;
+    }
+
+    // The same in the result from first to end: no unit's result holds a byte that ends words,
+    // and each such byte of the input is copied to the result.
+    char* WordOut(char* first, char* end, unsigned variant) const {
+        const std::uint8_t* const cls = m_tables.Classes(variant);
+        while (end > first && cls[static_cast<Byte>(end[-1])] != kWordEnd && end[-1] != '\r') --end;
+        return end;
     }
 
     // A syllable of three or more consonants from in[start] on, up to its vowel or the end of

@@ -1,6 +1,7 @@
 #include "StreamParallel.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "CodePage.h"
@@ -145,12 +146,15 @@ bool CParallelConverter::EndSerial() {
 void CParallelConverter::Dispatch(std::string text) {
     if (m_workers.empty())
         for (unsigned i = 0; i < m_options.threads; ++i) m_workers.emplace_back([this] { Work(); });
+    // The carry for the next segment is walked before the lock: the workers need it to take
+    // jobs and hand in results.
+    const ConvertCarry carry{.upperStopped = m_carry.stopped};
+    if (CarriesCase()) m_carry.Walk(text);
+    const std::size_t start = m_bufferStart;
+    m_bufferStart += text.size();
     {
         const std::lock_guard lock(m_mutex);
-        m_starts[m_nextIndex] = m_bufferStart;
-        m_bufferStart += text.size();
-        const ConvertCarry carry{.upperStopped = m_carry.stopped};
-        if (CarriesCase()) m_carry.Walk(text);
+        m_starts[m_nextIndex] = start;
         m_jobs.push_back({m_nextIndex++, std::move(text), carry});
     }
     m_jobReady.notify_one();
@@ -199,10 +203,24 @@ void CParallelConverter::Convert(const Job& job, Result& result) const {
 }
 
 // As MakeUpper walks: a lead byte and the byte after it are one character, except a 0 byte,
-// which also starts upper-casing afresh.
+// which also starts upper-casing afresh. Eight bytes of 0x01-0x7F change nothing and are
+// passed over at once.
 void CParallelConverter::CarryWalk::Walk(std::string_view bytes) {
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
+    constexpr std::uint64_t kLow = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        if (!afterLead && end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            // A byte of 0x80 or above, or a 0 byte (whose high bit the subtraction sets).
+            if (((word | (word - kLow)) & kHigh) == 0) {
+                p += 8;
+                continue;
+            }
+        }
+        const auto b = static_cast<unsigned char>(*p++);
         if (afterLead) {
             afterLead = false;
             if (b != 0) {
