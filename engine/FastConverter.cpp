@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "CString.h"
@@ -77,6 +78,7 @@ constexpr unsigned kLengthShift = 48;
 constexpr unsigned kFlagsShift = 56;
 constexpr std::uint32_t kLeftover = 1;  // a letter stays in the result
 constexpr std::uint32_t kEndsWord = 2;  // the byte ends a word
+constexpr std::uint32_t kLong = 4;      // a syllable of four letters or more: no entry
 constexpr std::size_t kEntryResultBytes = 6;
 
 // What the mask builders need of a byte, per variant.
@@ -178,7 +180,13 @@ public:
     static constexpr std::size_t SingleIndex(unsigned variant, std::size_t b) {
         return kPairs + kTriples + variant * std::size_t{256} + b;
     }
+    // The entry of a unit that has none (kLong), after the others.
+    static constexpr std::size_t kLongIndex =
+        kConsonantCount * kLetterCount * (1 + kConsonantCount) + kVariantCount * 256;
     const Entry* Units() const { return m_units.data(); }
+    // The letter and consonant index of a letter by its low five bits.
+    const std::array<std::uint8_t, 32>& LetterIndex() const { return m_letterIndex; }
+    const std::array<std::uint8_t, 32>& ConsonantIndex() const { return m_consonantIndex; }
     // The parts of a unit's index that its first, middle and last byte give, by the unit's
     // length (1 to 3) and the byte: the index is their sum. The middle byte of a unit of two
     // is its last one, which adds nothing as the middle.
@@ -261,7 +269,9 @@ private:
         for (std::size_t l = 0; l < letters.size(); ++l) {
             const auto low = static_cast<std::size_t>(letters[l] & 31);
             letterIndex[low] = l;
+            m_letterIndex[low] = static_cast<std::uint8_t>(l);
             if (l >= kVowelCount) consonantIndex[low] = l - kVowelCount;
+            m_consonantIndex[low] = static_cast<std::uint8_t>(consonantIndex[low]);
         }
         for (unsigned variant = 0; variant < kVariantCount; ++variant) {
             PartsByLength& parts = m_parts[variant];
@@ -278,8 +288,10 @@ private:
                                part(TripleIndex(0, c, 0) - TripleIndex(0, 0, 0)), part(l), 0};
             }
         }
-        m_units.resize(SingleIndex(kVariantCount, 0));
-        static_assert(SingleIndex(kVariantCount, 0) <= 0x10000, "unit indexes are 16 bits");
+        m_units.resize(kLongIndex + 1);
+        static_assert(kLongIndex < 0x10000, "unit indexes are 16 bits");
+        static_assert(kLongIndex == SingleIndex(kVariantCount, 0));
+        m_units[kLongIndex] = static_cast<Entry>(kLong) << kFlagsShift;
         for (std::size_t c0 = 0; c0 < consonants.size(); ++c0) {
             for (std::size_t l1 = 0; l1 < letters.size(); ++l1) {
                 m_units[PairIndex(c0, l1)] = MakeEntry(std::string{consonants[c0], letters[l1]});
@@ -356,6 +368,8 @@ private:
     std::vector<std::uint16_t> m_upper;
     std::vector<Entry> m_units;
     std::array<PartsByLength, kVariantCount> m_parts{};
+    std::array<std::uint8_t, 32> m_letterIndex{};
+    std::array<std::uint8_t, 32> m_consonantIndex{};
 };
 
 const Tables& GetTables() {
@@ -443,6 +457,87 @@ __attribute__((target("avx2"))) Masks Avx2MasksOf(const Byte* p, unsigned varian
                     << shift;
     }
     return m;
+}
+
+// 32 bytes looked up by their low five bits in a table of 32 (lo: 0-15, hi: 16-31).
+__attribute__((target("avx2"), always_inline)) inline __m256i Lookup32(__m256i x, __m256i lo,
+                                                                       __m256i hi) {
+    const __m256i low5 = _mm256_and_si256(x, _mm256_set1_epi8(31));
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, low5), _mm256_shuffle_epi8(hi, low5),
+                              _mm256_slli_epi16(low5, 3));
+}
+
+// 16 lanes of 16 bits, all ones where the bit of bits is set.
+__attribute__((target("avx2"), always_inline)) inline __m256i LaneMask(std::uint64_t bits) {
+    const __m256i k = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096,
+                                        8192, 16384, -32768);
+    const __m256i v = _mm256_set1_epi16(static_cast<short>(bits & 0xFFFF));
+    return _mm256_cmpeq_epi16(_mm256_and_si256(v, k), k);
+}
+
+// Bytes 16 * quarter to 16 * quarter + 15 of v as 16 lanes of 16 bits.
+__attribute__((target("avx2"), always_inline)) inline __m256i Widen(__m256i v, unsigned quarter) {
+    return _mm256_cvtepu8_epi16(quarter == 0 ? _mm256_castsi256_si128(v)
+                                             : _mm256_extracti128_si256(v, 1));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Table32(
+    const std::array<std::uint8_t, 32>& t, unsigned half) {
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + 16 * half));
+    return _mm256_broadcastsi128_si256(h);
+}
+
+// The index of the unit that ends at each of the 64 bytes at q (q[-2] and q[-1] readable),
+// from the lengths that ends (bit j: a unit ends at q[j]) and prevEnds (the 64 bytes before)
+// give: the byte's own entry, a pair, a triple, or kLongIndex.
+__attribute__((target("avx2"))) void Avx2UnitIndexes(const Byte* q, std::uint64_t ends,
+                                                     std::uint64_t prevEnds, std::uint16_t singles,
+                                                     const Tables& tables, std::uint16_t* indexes) {
+    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
+    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
+    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
+    const std::uint64_t length1 = e1;
+    const std::uint64_t length2 = ~e1 & e2;
+    const std::uint64_t length3 = ~e1 & ~e2 & e3;
+    const __m256i letterLo = Table32(tables.LetterIndex(), 0);
+    const __m256i letterHi = Table32(tables.LetterIndex(), 1);
+    const __m256i consonantLo = Table32(tables.ConsonantIndex(), 0);
+    const __m256i consonantHi = Table32(tables.ConsonantIndex(), 1);
+    const __m256i singleBase = _mm256_set1_epi16(static_cast<short>(singles));
+    const __m256i pairBase = _mm256_set1_epi16(static_cast<short>(Tables::PairIndex(0, 0)));
+    const __m256i tripleBase = _mm256_set1_epi16(static_cast<short>(Tables::TripleIndex(0, 0, 0)));
+    const __m256i longIndex = _mm256_set1_epi16(static_cast<short>(Tables::kLongIndex));
+    const __m256i letters = _mm256_set1_epi16(kLetterCount);
+    const __m256i consonants = _mm256_set1_epi16(kConsonantCount);
+    for (unsigned half = 0; half < 2; ++half) {
+        const Byte* const p = q + 32 * half;
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
+        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
+        const __m256i last = Lookup32(x0, letterLo, letterHi);
+        const __m256i middle = Lookup32(x1, consonantLo, consonantHi);
+        const __m256i firstOfThree = Lookup32(x2, consonantLo, consonantHi);
+        for (unsigned quarter = 0; quarter < 2; ++quarter) {
+            const __m256i b = Widen(x0, quarter);
+            const __m256i l = Widen(last, quarter);
+            const __m256i c1 = Widen(middle, quarter);
+            const __m256i c2 = Widen(firstOfThree, quarter);
+            const __m256i one = _mm256_add_epi16(b, singleBase);
+            const __m256i two =
+                _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c1, letters), l), pairBase);
+            const __m256i three = _mm256_add_epi16(
+                _mm256_add_epi16(
+                    _mm256_mullo_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c2, consonants), c1),
+                                       letters),
+                    l),
+                tripleBase);
+            const unsigned shift = 32 * half + 16 * quarter;
+            __m256i index = _mm256_blendv_epi8(longIndex, three, LaneMask(length3 >> shift));
+            index = _mm256_blendv_epi8(index, two, LaneMask(length2 >> shift));
+            index = _mm256_blendv_epi8(index, one, LaneMask(length1 >> shift));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(indexes + shift), index);
+        }
+    }
 }
 
 struct Avx2Masks {
@@ -598,30 +693,49 @@ private:
     template <bool kWords, class MaskSource>
     WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
                         char*& out) const {
+        // With AVX2 the index of every unit is found 64 at a time, from the bytes at and before
+        // each unit end; else from the unit's bytes, one unit at a time.
+        constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
         const Tables::PartsByLength& parts = m_tables.Parts(variant);
+        const auto singles = static_cast<std::uint16_t>(Tables::SingleIndex(variant, 0));
+        // Units that need a look: kLong, and in word-check mode a word end with a letter left.
+        constexpr std::uint32_t kRare = kWords ? (kLeftover | kEndsWord) : kLong;
         char* o = out;
         std::uint32_t left = 0;
         const std::size_t first = i;
         char* const outStart = o;
         std::size_t s = i;  // where the current unit starts
         std::size_t stopAt = n;
+        std::uint64_t prevEnds = ~std::uint64_t{0};  // what lies before the walk ends units
+        alignas(32) std::uint16_t indexes[64];
         for (std::size_t base = i; base < n; base += 64) {
             Masks m;
             std::uint64_t nextLetter = 0;
             std::uint64_t nextCopy = 0;  // the byte after the block is ASCII and no letter
-            if (n - base > 64) {
-                m = MaskSource::Get(in + base, variant, flags);
+            // The block's bytes, with the two before it for the indexes.
+            const Byte* q = in + base;
+            Byte padded[2 + 64];
+            if (n - base > 64 && (!kIndexes || base >= 2)) {
                 const std::uint8_t next = flags[in[base + 64]];
                 nextLetter = (next & kLetterFlag) != 0 ? 1 : 0;
                 nextCopy = next == 0 ? 1 : 0;
             } else {
-                // The last bytes, padded with 0 bytes, which stop the walk.
-                Byte tail[64] = {};
-                std::memcpy(tail, in + base, n - base);
-                m = MaskSource::Get(tail, variant, flags);
+                // At the start or the end of the text: a copy, after the end 0 bytes, which stop
+                // the walk.
+                std::memset(padded, 0, sizeof padded);
+                const std::size_t before = std::min<std::size_t>(base, 2);
+                const std::size_t count = std::min<std::size_t>(n - base, 64);
+                std::memcpy(padded + 2 - before, in + base - before, before + count);
+                if (n - base > 64) {
+                    const std::uint8_t next = flags[in[base + 64]];
+                    nextLetter = (next & kLetterFlag) != 0 ? 1 : 0;
+                    nextCopy = next == 0 ? 1 : 0;
+                }
+                q = padded + 2;
             }
+            m = MaskSource::Get(q, variant, flags);
             if (m.cr != 0) {
                 const std::uint64_t copy = ~(m.letter | m.stop | m.cr);
                 m.stop |= m.cr & ~(copy >> 1 | nextCopy << 63);
@@ -632,26 +746,40 @@ private:
                 ends &= (std::uint64_t{1} << firstStop) - 1;
                 stopAt = base + static_cast<std::size_t>(firstStop);
             }
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+            if constexpr (kIndexes) Avx2UnitIndexes(q, ends, prevEnds, singles, m_tables, indexes);
+#endif
+            prevEnds = ends;
             while (ends != 0) {
-                const std::size_t e = base + static_cast<std::size_t>(std::countr_zero(ends));
+                const int j = std::countr_zero(ends);
+                const std::size_t e = base + static_cast<std::size_t>(j);
                 ends &= ends - 1;
-                const std::size_t length = e - s + 1;
-                if (length > 3) {
-                    const LongSyllable syllable = Long(in, s, n, m_tables.Classes(variant), o);
-                    o = syllable.out;
-                    left |= syllable.leftover;
+                Entry entry;
+                if constexpr (kIndexes) {
+                    entry = units[indexes[j]];
+                } else {
+                    const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
+                    const Tables::IndexParts* const part = parts[length & 3].data();
+                    const std::size_t index = length > 3 ? Tables::kLongIndex
+                                                         : std::size_t{part[in[s]].first} +
+                                                               part[in[s + (length >> 1)]].middle +
+                                                               part[in[e]].last;
+                    entry = units[index];
                     s = e + 1;
-                    continue;
                 }
-                const Tables::IndexParts* const part = parts[length].data();
-                const std::size_t index = std::size_t{part[in[s]].first} +
-                                          part[in[s + (length >> 1)]].middle + part[in[e]].last;
-                const Entry entry = units[index];
                 std::memcpy(o, &entry, sizeof entry);
                 o += (entry >> kLengthShift) & 0xFF;
                 left |= static_cast<std::uint32_t>(entry >> kFlagsShift);
-                if constexpr (kWords) {
-                    if (left == (kLeftover | kEndsWord)) {
+                if (left >= kRare) {
+                    if ((left & kLong) != 0) {
+                        // Its letters go through the table pass, behind a cache.
+                        const std::uint8_t* const cls = m_tables.Classes(variant);
+                        std::size_t start = e;
+                        while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
+                        const LongSyllable syllable = Long(in, start, n, cls, o);
+                        o = syllable.out;
+                        left = (left & kLeftover) | syllable.leftover;
+                    } else if constexpr (kWords) {
                         // The word that in[e] ends keeps a letter: it stays as typed. Its start
                         // is found again by looking back, here only.
                         const std::size_t start = WordStart(in, first, e, variant);
@@ -660,10 +788,9 @@ private:
                         std::memcpy(wordOut, in + start, typed);
                         o = wordOut + typed;
                     }
-                    // A word end clears the word's flag: 3 and 2 become 0, 1 stays.
-                    left &= (left >> 1) ^ 1;
                 }
-                s = e + 1;
+                // A word end clears the word's flag: 3 and 2 become 0, 1 stays.
+                if constexpr (kWords) left &= (left >> 1) ^ 1;
             }
             if (stopAt < n) break;
         }
