@@ -405,6 +405,28 @@ struct ScalarMasks {
     }
 };
 
+// Where units end in a block of 64 bytes, up to the first byte that stops the walk (stop: its
+// position, or 64).
+struct BlockEnds {
+    std::uint64_t ends;
+    int stop;
+};
+
+inline BlockEnds EndsOf(Masks m, std::uint64_t nextLetter, std::uint64_t nextCopy) {
+    // A CR stops the walk unless an ASCII byte that is no letter follows it.
+    if (m.cr != 0) {
+        const std::uint64_t copy = ~(m.letter | m.stop | m.cr);
+        m.stop |= m.cr & ~(copy >> 1 | nextCopy << 63);
+    }
+    std::uint64_t ends = m.vowel | ~m.letter | ~(m.letter >> 1 | nextLetter << 63);
+    int stop = 64;
+    if (m.stop != 0) {
+        stop = std::countr_zero(m.stop);
+        ends &= (std::uint64_t{1} << stop) - 1;
+    }
+    return {ends, stop};
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KOTOAMI_HAVE_AVX2_PATH 1
 
@@ -413,7 +435,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i eq(__m256i x, char
 }
 
 // The same masks from comparisons on 32 bytes at a time, for the variant's rules.
-__attribute__((target("avx2"))) Masks Avx2MasksOf(const Byte* p, unsigned variant) {
+__attribute__((target("avx2"), always_inline)) inline Masks Avx2MasksOf(const Byte* p,
+                                                                        unsigned variant) {
     const bool stopped = (variant & kStopped) != 0;
     const bool wordCheck = (variant & kWordCheck) != 0;
     const bool wordEndsStop = wordCheck && (variant & kWordEndSteps) == 0;
@@ -490,9 +513,9 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Table32(
 // The index of the unit that ends at each of the 64 bytes at q (q[-2] and q[-1] readable),
 // from the lengths that ends (bit j: a unit ends at q[j]) and prevEnds (the 64 bytes before)
 // give: the byte's own entry, a pair, a triple, or kLongIndex.
-__attribute__((target("avx2"))) void Avx2UnitIndexes(const Byte* q, std::uint64_t ends,
-                                                     std::uint64_t prevEnds, std::uint16_t singles,
-                                                     const Tables& tables, std::uint16_t* indexes) {
+__attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(
+    const Byte* q, std::uint64_t ends, std::uint64_t prevEnds, std::uint16_t singles,
+    const Tables& tables, std::uint16_t* indexes) {
     const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
     const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
     const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
@@ -545,6 +568,17 @@ struct Avx2Masks {
         return Avx2MasksOf(p, variant);
     }
 };
+
+// The masks, the ends and the index of every unit of a block in one call.
+__attribute__((target("avx2"))) BlockEnds Avx2Block(const Byte* q, unsigned variant,
+                                                    std::uint64_t nextLetter,
+                                                    std::uint64_t nextCopy, std::uint64_t prevEnds,
+                                                    std::uint16_t singles, const Tables& tables,
+                                                    std::uint16_t* indexes) {
+    const BlockEnds block = EndsOf(Avx2MasksOf(q, variant), nextLetter, nextCopy);
+    Avx2UnitIndexes(q, block.ends, prevEnds, singles, tables, indexes);
+    return block;
+}
 
 bool CpuHasAvx2() {
     __builtin_cpu_init();
@@ -711,7 +745,6 @@ private:
         std::uint64_t prevEnds = ~std::uint64_t{0};  // what lies before the walk ends units
         alignas(32) std::uint16_t indexes[64];
         for (std::size_t base = i; base < n; base += 64) {
-            Masks m;
             std::uint64_t nextLetter = 0;
             std::uint64_t nextCopy = 0;  // the byte after the block is ASCII and no letter
             // The block's bytes, with the two before it for the indexes.
@@ -735,20 +768,16 @@ private:
                 }
                 q = padded + 2;
             }
-            m = MaskSource::Get(q, variant, flags);
-            if (m.cr != 0) {
-                const std::uint64_t copy = ~(m.letter | m.stop | m.cr);
-                m.stop |= m.cr & ~(copy >> 1 | nextCopy << 63);
-            }
-            std::uint64_t ends = m.vowel | ~m.letter | ~(m.letter >> 1 | nextLetter << 63);
-            if (m.stop != 0) {
-                const int firstStop = std::countr_zero(m.stop);
-                ends &= (std::uint64_t{1} << firstStop) - 1;
-                stopAt = base + static_cast<std::size_t>(firstStop);
-            }
+            BlockEnds block;
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-            if constexpr (kIndexes) Avx2UnitIndexes(q, ends, prevEnds, singles, m_tables, indexes);
+            if constexpr (kIndexes)
+                block = Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, singles, m_tables,
+                                  indexes);
+            else
 #endif
+                block = EndsOf(ScalarMasks::Get(q, variant, flags), nextLetter, nextCopy);
+            std::uint64_t ends = block.ends;
+            if (block.stop < 64) stopAt = base + static_cast<std::size_t>(block.stop);
             prevEnds = ends;
             while (ends != 0) {
                 const int j = std::countr_zero(ends);
