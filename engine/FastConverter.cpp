@@ -98,12 +98,35 @@ struct Row {
     std::string_view value;
 };
 
+// A result of the table (hiragana pairs and ASCII letters) in UTF-8.
+std::string Cp932ResultToUtf8(std::string_view cp932) {
+    std::string utf8;
+    for (std::size_t k = 0; k < cp932.size(); ++k) {
+        const auto b = static_cast<unsigned char>(cp932[k]);
+        if (b < 0x80) {
+            utf8 += static_cast<char>(b);
+            continue;
+        }
+        const std::int32_t c = k + 1 < cp932.size()
+                                   ? Cp932DecodePair(b, static_cast<unsigned char>(cp932[k + 1]))
+                                   : -1;
+        if (c < 0x800 || c > 0xFFFF)
+            throw std::logic_error("romaji table: a value that is no hiragana");
+        utf8 += static_cast<char>(0xE0 | (c >> 12));
+        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        ++k;
+    }
+    return utf8;
+}
+
 class Tables {
 public:
     Tables() {
         BuildClasses();
         BuildRows();
         BuildUnits();
+        BuildUtf8Units();
         BuildUpper();
     }
 
@@ -184,6 +207,13 @@ public:
     static constexpr std::size_t kLongIndex =
         kConsonantCount * kLetterCount * (1 + kConsonantCount) + kVariantCount * 256;
     const Entry* Units() const { return m_units.data(); }
+    // The same units with their result in UTF-8 (up to three hiragana: nine bytes).
+    struct alignas(16) Utf8Entry {
+        char bytes[14];
+        std::uint8_t length;
+        std::uint8_t flags;
+    };
+    const Utf8Entry* Utf8Units() const { return m_utf8Units.data(); }
     // The letter and consonant index of a letter by its low five bits.
     const std::array<std::uint8_t, 32>& LetterIndex() const { return m_letterIndex; }
     const std::array<std::uint8_t, 32>& ConsonantIndex() const { return m_consonantIndex; }
@@ -313,6 +343,24 @@ private:
         }
     }
 
+    void BuildUtf8Units() {
+        m_utf8Units.resize(m_units.size());
+        for (std::size_t k = 0; k < m_units.size(); ++k) {
+            const Entry entry = m_units[k];
+            char bytes[8];
+            std::memcpy(bytes, &entry, sizeof bytes);
+            const std::string utf8 =
+                Cp932ResultToUtf8(std::string_view(bytes, (entry >> kLengthShift) & 0xFF));
+            Utf8Entry& u = m_utf8Units[k];
+            std::memset(&u, 0, sizeof u);
+            if (utf8.size() > sizeof u.bytes)
+                throw std::logic_error("romaji table: a syllable's result too long in UTF-8");
+            std::memcpy(u.bytes, utf8.data(), utf8.size());
+            u.length = static_cast<std::uint8_t>(utf8.size());
+            u.flags = static_cast<std::uint8_t>(entry >> kFlagsShift);
+        }
+    }
+
     Entry MakeEntry(const std::string& letters) const {
         std::string result;
         const bool leftover = ResolveLetters(letters, result);
@@ -367,6 +415,7 @@ private:
     std::vector<KeyNode> m_keyTree;
     std::vector<std::uint16_t> m_upper;
     std::vector<Entry> m_units;
+    std::vector<Utf8Entry> m_utf8Units;
     std::array<PartsByLength, kVariantCount> m_parts{};
     std::array<std::uint8_t, 32> m_letterIndex{};
     std::array<std::uint8_t, 32> m_consonantIndex{};
@@ -628,6 +677,9 @@ struct WalkState {
     bool left;
 };
 
+// kUtf8: the text is ASCII and the result is written in UTF-8 (else both are code page 932).
+// Only the units' results differ: every other byte of an ASCII text is copied as it is.
+template <bool kUtf8>
 class Converter {
 public:
     explicit Converter(char* out)
@@ -732,6 +784,7 @@ private:
         constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
+        const Tables::Utf8Entry* const utf8Units = m_tables.Utf8Units();
         const Tables::PartsByLength& parts = m_tables.Parts(variant);
         const auto singles = static_cast<std::uint16_t>(Tables::SingleIndex(variant, 0));
         // Units that need a look: kLong, and in word-check mode a word end with a letter left.
@@ -783,31 +836,51 @@ private:
                 const int j = std::countr_zero(ends);
                 const std::size_t e = base + static_cast<std::size_t>(j);
                 ends &= ends - 1;
-                Entry entry;
+                std::size_t index;
                 if constexpr (kIndexes) {
-                    entry = units[indexes[j]];
+                    index = indexes[j];
                 } else {
                     const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
                     const Tables::IndexParts* const part = parts[length & 3].data();
-                    const std::size_t index = length > 3 ? Tables::kLongIndex
-                                                         : std::size_t{part[in[s]].first} +
-                                                               part[in[s + (length >> 1)]].middle +
-                                                               part[in[e]].last;
-                    entry = units[index];
+                    index = length > 3 ? Tables::kLongIndex
+                                       : std::size_t{part[in[s]].first} +
+                                             part[in[s + (length >> 1)]].middle + part[in[e]].last;
                     s = e + 1;
                 }
-                std::memcpy(o, &entry, sizeof entry);
-                o += (entry >> kLengthShift) & 0xFF;
-                left |= static_cast<std::uint32_t>(entry >> kFlagsShift);
+                if constexpr (kUtf8) {
+                    const Tables::Utf8Entry& u = utf8Units[index];
+                    std::memcpy(o, u.bytes, sizeof u);
+                    o += u.length;
+                    left |= u.flags;
+                } else {
+                    const Entry entry = units[index];
+                    std::memcpy(o, &entry, sizeof entry);
+                    o += (entry >> kLengthShift) & 0xFF;
+                    left |= static_cast<std::uint32_t>(entry >> kFlagsShift);
+                }
                 if (left >= kRare) {
                     if ((left & kLong) != 0) {
                         // Its letters go through the table pass, behind a cache.
                         const std::uint8_t* const cls = m_tables.Classes(variant);
                         std::size_t start = e;
                         while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
-                        const LongSyllable syllable = Long(in, start, n, cls, o);
-                        o = syllable.out;
-                        left = (left & kLeftover) | syllable.leftover;
+                        std::uint8_t leftover;
+                        if constexpr (kUtf8) {
+                            thread_local std::string cp932;
+                            cp932.resize(2 * (e + 1 - start) + kSlack);
+                            const LongSyllable syllable = Long(in, start, n, cls, cp932.data());
+                            const std::string utf8 = Cp932ResultToUtf8(std::string_view(
+                                cp932.data(),
+                                static_cast<std::size_t>(syllable.out - cp932.data())));
+                            std::memcpy(o, utf8.data(), utf8.size());
+                            o += utf8.size();
+                            leftover = syllable.leftover;
+                        } else {
+                            const LongSyllable syllable = Long(in, start, n, cls, o);
+                            o = syllable.out;
+                            leftover = syllable.leftover;
+                        }
+                        left = (left & kLeftover) | leftover;
                     } else if constexpr (kWords) {
                         // The word that in[e] ends keeps a letter: it stays as typed. Its start
                         // is found again by looking back, here only.
@@ -944,8 +1017,9 @@ private:
     char* m_out;
 };
 
+template <class AnyConverter>
 void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rules,
-                   Converter& converter, bool& upperStopped) {
+                   AnyConverter& converter, bool& upperStopped) {
     const WordEnds wordEnds(rules.lfEndsWord);
     auto piece = [&](const Byte* p, std::size_t len) {
         if (nWordChk == 1)
@@ -999,7 +1073,41 @@ void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::st
     // A letter becomes at most two bytes (one hiragana per letter at most) and every other
     // byte stays one byte.
     out.resize(old + 2 * in.size() + kSlack);
-    Converter converter(out.data() + old);
+    Converter<false> converter(out.data() + old);
+    bool upperStopped = carry != nullptr && carry->upperStopped;
+    ConvertPieces(reinterpret_cast<const Byte*>(in.data()), in.size(), nWordChk, rules, converter,
+                  upperStopped);
+    out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
+    if (carry != nullptr) carry->upperStopped = upperStopped;
+}
+
+bool IsAscii(std::string_view text) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::uint64_t any = 0;
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        any |= word;
+    }
+    for (; p < end; ++p) any |= static_cast<unsigned char>(*p);
+    return (any & kHigh) == 0;
+}
+
+void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+                        ConvertCarry* carry) {
+    if (!IsAscii(in)) throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
+    if (ProcessCodePage() != CodePageId::Cp932) {
+        std::string cp932;
+        ConvertBytes(in, nWordChk, rules, cp932, carry);
+        out += Cp932ResultToUtf8(cp932);
+        return;
+    }
+    const std::size_t old = out.size();
+    // A letter becomes at most one hiragana, three bytes in UTF-8.
+    out.resize(old + 3 * in.size() + kSlack);
+    Converter<true> converter(out.data() + old);
     bool upperStopped = carry != nullptr && carry->upperStopped;
     ConvertPieces(reinterpret_cast<const Byte*>(in.data()), in.size(), nWordChk, rules, converter,
                   upperStopped);

@@ -45,6 +45,12 @@ struct ConvertCarry {
 void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
                   ConvertCarry* carry = nullptr);
 
+// ConvertBytes for a text of ASCII bytes only (else throws std::invalid_argument), with the
+// result in UTF-8: the bytes that ConvertBytes gives, each hiragana in UTF-8.
+void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+                        ConvertCarry* carry = nullptr);
+bool IsAscii(std::string_view text);
+
 // How ConvertBytes finds where syllables end: with AVX2 (x86-64 CPUs that have it) or with
 // portable code. Both give the same bytes. The default is the fastest the CPU has; tests and
 // benchmarks may choose one for the whole process, before any conversion runs on another thread.

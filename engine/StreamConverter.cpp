@@ -173,10 +173,14 @@ void CStreamConverter::Drain() {
 
 void CStreamConverter::ConvertAndEmit(std::size_t length) {
     m_out.clear();
-    ConvertBytes(std::string_view(m_pending).substr(0, length), m_nWordChk, m_rules, m_out,
-                 &m_carry);
+    const std::string_view piece = std::string_view(m_pending).substr(0, length);
+    const bool utf8 = m_utf8Sink && IsAscii(piece);
+    if (utf8)
+        ConvertAsciiToUtf8(piece, m_nWordChk, m_rules, m_out, &m_carry);
+    else
+        ConvertBytes(piece, m_nWordChk, m_rules, m_out, &m_carry);
     m_pending.erase(0, length);
-    if (!m_out.empty()) m_sink(m_out);
+    if (!m_out.empty()) (utf8 ? m_utf8Sink : m_sink)(m_out);
 }
 
 std::size_t CStreamConverter::FinerCutPoint() const {
@@ -320,7 +324,10 @@ CUtf8StreamConverter::CUtf8StreamConverter(int nWordChk, ConvertRules rules, Sin
                                            StreamOptions options)
     : m_sink(std::move(sink)),
       m_engine(
-          nWordChk, rules, [this](std::string_view bytes) { EmitEngineBytes(bytes); }, options) {}
+          nWordChk, rules, [this](std::string_view bytes) { EmitEngineBytes(bytes); }, options) {
+    // ASCII romaji needs no round trip through code page 932.
+    m_engine.SetAsciiToUtf8Sink([this](std::string_view utf8) { m_sink(utf8); });
+}
 
 bool CUtf8StreamConverter::Write(std::string_view utf8) {
     if (m_failed) return false;

@@ -80,6 +80,9 @@ public:
 
     // The next bytes of the text. Converted bytes go to the sink as soon as they are final.
     void Write(std::string_view bytes);
+    // From now on a stretch of ASCII bytes is converted straight to UTF-8 and handed to utf8
+    // instead of the sink (in order with what goes to the sink).
+    void SetAsciiToUtf8Sink(Sink utf8) { m_utf8Sink = std::move(utf8); }
     // The end of the text: converts what is left. The converter then starts a new text.
     void Finish();
 
@@ -97,6 +100,7 @@ private:
     int m_nWordChk;
     ConvertRules m_rules;
     Sink m_sink;
+    Sink m_utf8Sink;
     StreamOptions m_options;
     std::string m_pending;  // starts at a cut point
     ConvertCarry m_carry;   // the carry at the start of m_pending

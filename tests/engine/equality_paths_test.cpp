@@ -2,13 +2,15 @@
 // converter's bytes. The full comparisons run on the default path (equality_exhaustive_test,
 // equality_random_test); here each path is forced and checked on every run of up to four
 // letters, on a share of the generated texts, and against the other path on long texts, whose
-// syllables and words cross the 64-byte blocks the walk works in.
+// syllables and words cross the 64-byte blocks the walk works in; and the ASCII-to-UTF-8 form.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Codec.h"
 #include "equality_support.h"
 
 namespace kotoami {
@@ -101,6 +103,39 @@ TEST_P(ConvertPaths, LongTextsEqualTheOtherPathAndLiteral) {
                           << Escaped(expected) << ", this path " << Escaped(actual);
     }
     EXPECT_EQ(failures, 0);
+}
+
+// ASCII texts converted straight to UTF-8 give the code page 932 result in UTF-8, through the
+// rare paths too (long syllables, words that keep a letter, CR, 0 bytes, the carry).
+TEST_P(ConvertPaths, AsciiToUtf8IsTheResultInUtf8) {
+    std::mt19937 rng(12);
+    const auto count = static_cast<long>(20'000 * EqualityScale());
+    int failures = 0;
+    for (long i = 0; i < count && failures < 5; ++i) {
+        std::string text;
+        const int pieces = 1 + static_cast<int>(rng() % (i % 10 == 0 ? 300 : 8));
+        while (static_cast<int>(text.size()) < pieces * 3) {
+            const std::string piece = RandomText(rng);
+            for (const char c : piece)
+                if (static_cast<unsigned char>(c) < 0x80) text += c;
+        }
+        const int nWordChk = static_cast<int>(rng() % 2);
+        const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
+        std::string cp932;
+        ConvertBytes(text, nWordChk, rules, cp932);
+        const std::size_t cut =
+            LastCutPoint(std::string_view(text).substr(0, text.size() / 2), nWordChk, rules);
+        std::string utf8;
+        ConvertCarry carry;
+        ConvertAsciiToUtf8(std::string_view(text).substr(0, cut), nWordChk, rules, utf8, &carry);
+        ConvertAsciiToUtf8(std::string_view(text).substr(cut), nWordChk, rules, utf8, &carry);
+        if (utf8 != EngineToUtf8(cp932, {}) && ++failures <= 5)
+            ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(text) << ": "
+                          << Escaped(utf8) << ", in code page 932 " << Escaped(cp932);
+    }
+    EXPECT_EQ(failures, 0);
+    std::string out;
+    EXPECT_THROW(ConvertAsciiToUtf8("ka\x82\xa0", 1, {}, out), std::invalid_argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ConvertPaths,
