@@ -358,13 +358,19 @@ bool CUtf8StreamConverter::Finish() {
 
 bool CUtf8StreamConverter::Decode(std::string_view utf8, bool last) {
     std::size_t bad = 0;
-    const bool ok = Utf8ToEngine(utf8, m_decoded, bad);
-    if (m_nextStandIn > 4096 && m_nextStandIn * 2 > m_standIns.size()) {
-        m_standIns.erase(0, m_nextStandIn);  // keep only those still waiting
-        m_nextStandIn = 0;
+    bool ok = true;
+    if (IsAscii(utf8)) {
+        // ASCII is the same bytes in code page 932, and holds no stand-in.
+        m_engine.Write(utf8);
+    } else {
+        ok = Utf8ToEngine(utf8, m_decoded, bad);
+        if (m_nextStandIn > 4096 && m_nextStandIn * 2 > m_standIns.size()) {
+            m_standIns.erase(0, m_nextStandIn);  // keep only those still waiting
+            m_nextStandIn = 0;
+        }
+        m_standIns.append(m_decoded.standIns);
+        m_engine.Write(m_decoded.bytes);
     }
-    m_standIns.append(m_decoded.standIns);
-    m_engine.Write(m_decoded.bytes);
     if (ok && !last) {
         m_consumed += utf8.size();
         return true;
