@@ -1064,21 +1064,31 @@ bool SelectConvertPath(ConvertPath path) {
 
 ConvertPath SelectedConvertPath() { return SelectedPath(); }
 
-void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                  ConvertCarry* carry) {
+namespace {
+
+template <bool kUtf8>
+void Convert(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+             ConvertCarry* carry) {
     // The tables are built from code page 932's lead bytes.
     if (ProcessCodePage() != CodePageId::Cp932)
         throw std::logic_error("fast converter: the process code page is not 932");
     const std::size_t old = out.size();
-    // A letter becomes at most two bytes (one hiragana per letter at most) and every other
-    // byte stays one byte.
-    out.resize(old + 2 * in.size() + kSlack);
-    Converter<false> converter(out.data() + old);
+    // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other byte
+    // stays one byte.
+    out.resize(old + (kUtf8 ? 3 : 2) * in.size() + kSlack);
+    Converter<kUtf8> converter(out.data() + old);
     bool upperStopped = carry != nullptr && carry->upperStopped;
     ConvertPieces(reinterpret_cast<const Byte*>(in.data()), in.size(), nWordChk, rules, converter,
                   upperStopped);
     out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
     if (carry != nullptr) carry->upperStopped = upperStopped;
+}
+
+}  // namespace
+
+void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+                  ConvertCarry* carry) {
+    Convert<false>(in, nWordChk, rules, out, carry);
 }
 
 bool IsAscii(std::string_view text) {
@@ -1098,21 +1108,7 @@ bool IsAscii(std::string_view text) {
 void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
                         ConvertCarry* carry) {
     if (!IsAscii(in)) throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
-    if (ProcessCodePage() != CodePageId::Cp932) {
-        std::string cp932;
-        ConvertBytes(in, nWordChk, rules, cp932, carry);
-        out += Cp932ResultToUtf8(cp932);
-        return;
-    }
-    const std::size_t old = out.size();
-    // A letter becomes at most one hiragana, three bytes in UTF-8.
-    out.resize(old + 3 * in.size() + kSlack);
-    Converter<true> converter(out.data() + old);
-    bool upperStopped = carry != nullptr && carry->upperStopped;
-    ConvertPieces(reinterpret_cast<const Byte*>(in.data()), in.size(), nWordChk, rules, converter,
-                  upperStopped);
-    out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
-    if (carry != nullptr) carry->upperStopped = upperStopped;
+    Convert<true>(in, nWordChk, rules, out, carry);
 }
 
 std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules) {
