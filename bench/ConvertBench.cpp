@@ -134,7 +134,8 @@ void Register(const Text& text) {
     benchmark::RegisterBenchmark(("Cp932ToUtf8/" + n).c_str(), Cp932ToUtf8, std::cref(text));
 }
 
-// Keeps the time per byte of every run (the median, when there are repetitions) for the ratios.
+// Keeps the CPU time of every run (the median, when there are repetitions) for the ratios: on a
+// loaded machine it moves less than the wall time.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -144,7 +145,7 @@ public:
             if (run.run_type == Run::RT_Aggregate && !median) continue;
             const std::string name = run.run_name.str();
             if (median || m_times.count(name) == 0)
-                m_times[name] = run.GetAdjustedRealTime();  // the median replaces a single run
+                m_times[name] = run.GetAdjustedCPUTime();  // the median replaces a single run
         }
         ConsoleReporter::ReportRuns(runs);
     }
