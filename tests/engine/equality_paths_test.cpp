@@ -5,6 +5,7 @@
 // syllables and words cross the 64-byte blocks the walk works in; and the ASCII-to-UTF-8 form.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -59,50 +60,43 @@ TEST_P(ConvertPaths, EveryShortRunEqualsLiteral) {
     EXPECT_EQ(failures, 0);
 }
 
-TEST_P(ConvertPaths, GeneratedTextsEqualLiteral) {
-    std::mt19937 rng(4711);
-    const auto count = static_cast<long>(100'000 * EqualityScale());
-    int failures = 0;
-    for (long i = 0; i < count && failures < 5; ++i) {
-        const std::string text = RandomText(rng);
-        const int nWordChk = static_cast<int>(rng() % 2);
-        const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
-        const std::string expected = Literal(text, nWordChk, rules);
-        const std::string actual = Fast(text, nWordChk, rules);
-        if (actual != expected && ++failures <= 5)
-            ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(text) << ": literal "
-                          << Escaped(expected) << ", fast " << Escaped(actual);
-    }
-    EXPECT_EQ(failures, 0);
-}
-
-// Long texts: mostly romaji words with the bytes that stop the walk now and then, so that
-// units, words and stops fall on every position of a block.
-TEST_P(ConvertPaths, LongTextsEqualTheOtherPathAndLiteral) {
-    std::mt19937 rng(99);
-    const auto count = static_cast<long>(2'000 * EqualityScale());
+// Texts of 1 to maxPieces generated pieces on this path, against the literal converter, or
+// (for nine texts in ten when other is given) against the other path.
+void ExpectTextsMatch(ConvertPath path, unsigned seed, long count, int maxPieces,
+                      std::optional<ConvertPath> other) {
+    std::mt19937 rng(seed);
     int failures = 0;
     for (long i = 0; i < count && failures < 5; ++i) {
         std::string text;
-        const int pieces = 1 + static_cast<int>(rng() % 200);
+        const int pieces = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxPieces));
         for (int k = 0; k < pieces; ++k) text += RandomText(rng);
         const int nWordChk = static_cast<int>(rng() % 2);
         const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
         const std::string actual = Fast(text, nWordChk, rules);
-        const ConvertPath other =
-            GetParam() == ConvertPath::Avx2 ? ConvertPath::Scalar : ConvertPath::Avx2;
         std::string expected;
-        if (i % 10 == 0 || !SelectConvertPath(other)) {
+        if (!other || i % 10 == 0 || !SelectConvertPath(*other)) {
             expected = Literal(text, nWordChk, rules);
         } else {
             expected = Fast(text, nWordChk, rules);
-            SelectConvertPath(GetParam());
+            SelectConvertPath(path);
         }
         if (actual != expected && ++failures <= 5)
             ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(text) << ": expected "
                           << Escaped(expected) << ", this path " << Escaped(actual);
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST_P(ConvertPaths, GeneratedTextsEqualLiteral) {
+    ExpectTextsMatch(GetParam(), 4711, static_cast<long>(100'000 * EqualityScale()), 1, {});
+}
+
+// Long texts: mostly romaji words with the bytes that stop the walk now and then, so that
+// units, words and stops fall on every position of a block.
+TEST_P(ConvertPaths, LongTextsEqualTheOtherPathAndLiteral) {
+    const ConvertPath other =
+        GetParam() == ConvertPath::Avx2 ? ConvertPath::Scalar : ConvertPath::Avx2;
+    ExpectTextsMatch(GetParam(), 99, static_cast<long>(2'000 * EqualityScale()), 200, other);
 }
 
 // ASCII texts converted straight to UTF-8 give the code page 932 result in UTF-8, through the
