@@ -5,6 +5,7 @@
 // syllables and words cross the 64-byte blocks the walk works in; and the ASCII-to-UTF-8 form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -36,12 +37,14 @@ TEST_P(ConvertPaths, SelectingAPathTakesEffect) {
 TEST_P(ConvertPaths, EveryShortRunEqualsLiteral) {
     constexpr std::string_view kLetters = "ABCDEFGHIJKMNOPRSTUWYZL";
     const long letters = static_cast<long>(kLetters.size());
+    // With a scale below 1 every stride-th run is compared, the offset moving with the length.
+    const auto stride = static_cast<long>(std::lround(1.0 / EqualityScale()));
     int failures = 0;
     std::string run;
     for (int length = 1; length <= 4; ++length) {
         long count = 1;
         for (int j = 0; j < length; ++j) count *= letters;
-        for (long index = 0; index < count && failures < 10; ++index) {
+        for (long index = length % stride; index < count && failures < 10; index += stride) {
             run.clear();
             for (long rest = index, j = 0; j < length; ++j, rest /= letters)
                 run += kLetters[static_cast<std::size_t>(rest % letters)];
