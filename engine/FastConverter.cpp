@@ -786,7 +786,8 @@ private:
         const Entry* const units = m_tables.Units();
         const Tables::Utf8Entry* const utf8Units = m_tables.Utf8Units();
         const Tables::PartsByLength& parts = m_tables.Parts(variant);
-        const auto singles = static_cast<std::uint16_t>(Tables::SingleIndex(variant, 0));
+        [[maybe_unused]] const auto singles =
+            static_cast<std::uint16_t>(Tables::SingleIndex(variant, 0));
         // Units that need a look: kLong, and in word-check mode a word end with a letter left.
         constexpr std::uint32_t kRare = kWords ? (kLeftover | kEndsWord) : kLong;
         char* o = out;
@@ -795,7 +796,8 @@ private:
         char* const outStart = o;
         std::size_t s = i;  // where the current unit starts
         std::size_t stopAt = n;
-        std::uint64_t prevEnds = ~std::uint64_t{0};  // what lies before the walk ends units
+        // What lies before the walk ends units.
+        [[maybe_unused]] std::uint64_t prevEnds = ~std::uint64_t{0};
         alignas(32) std::uint16_t indexes[64];
         for (std::size_t base = i; base < n; base += 64) {
             std::uint64_t nextLetter = 0;
