@@ -101,7 +101,19 @@ private:
 // The system's file operations, one of which fails with a chosen errno from its nth call on.
 class FailingFileOps : public PosixFileOps {
 public:
-    enum class Call { Open, Read, Write, Fstat, Stat, Fsync, Fchmod, Close, Rename };
+    enum class Call {
+        Open,
+        Read,
+        Write,
+        Fstat,
+        Stat,
+        Fsync,
+        Fchmod,
+        Close,
+        Rename,
+        RenameNoReplace,
+        Link,
+    };
 
     FailingFileOps(Call call, int error, int nth = 1) : m_call(call), m_error(error), m_nth(nth) {
         SetFileOps(this);
@@ -145,6 +157,12 @@ public:
     }
     int Rename(const char* from, const char* to) override {
         return Fails(Call::Rename) ? -1 : PosixFileOps::Rename(from, to);
+    }
+    int RenameNoReplace(const char* from, const char* to) override {
+        return Fails(Call::RenameNoReplace) ? -1 : PosixFileOps::RenameNoReplace(from, to);
+    }
+    int Link(const char* from, const char* to) override {
+        return Fails(Call::Link) ? -1 : PosixFileOps::Link(from, to);
     }
 
 private:
