@@ -25,6 +25,7 @@
 #include "CommandLineInfo.h"
 #include "Converter.h"
 #include "FakePrompt.h"
+#include "FileIo.h"
 #include "GuiTest.h"
 #include "KotoamiBuildInfo.h"
 #include "Print.h"
@@ -251,6 +252,18 @@ TEST_F(Startup, PrintSwitchPrintsTheFileWithoutShowingTheWindow) {
     EXPECT_TRUE(printed.contains("gyou 1 konnichiha"));
     EXPECT_TRUE(printed.contains("gyou 150 konnichiha"));
     EXPECT_GE(printed.count(u'\f'), 2);  // 150 lines take more than one page
+}
+
+TEST_F(Startup, FifoThatSendsNothingEndsTheStartWithStatusOne) {
+    // Before, the start waited for the FIFO's writer for good and no window ever showed.
+    SetPipeWaitMs(200);
+    const QString fifo = m_home + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Outcome out = Start({fifo});
+    SetPipeWaitMs(0);
+    EXPECT_FALSE(out.running);
+    EXPECT_EQ(out.messages, QStringList({fifo + " へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"}));
+    EXPECT_EQ(out.status, 1);
 }
 
 TEST_F(Startup, PrintSwitchWithoutAnyPrinterSaysSoAndEnds) {
