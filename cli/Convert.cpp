@@ -79,13 +79,13 @@ std::string Quoted(std::string_view name) {
     const auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
     if (std::none_of(name.begin(), name.end(), [&](char c) { return isControl(c); }))
         return std::string(name);
-    std::string out;
-    enum { None, Plain, Escaped } part = None;
+    std::string out = "'";
+    bool escaped = false;  // within a $'...' part
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (isControl(c)) {
-            if (part != Escaped) out += part == Plain ? "'$'" : "$'";
-            part = Escaped;
+            if (!escaped) out += "'$'";
+            escaped = true;
             static constexpr std::string_view kNamed = "abtnvfr";  // \a (7) to \r (13)
             if (c >= 7 && c <= 13) {
                 out += '\\';
@@ -98,8 +98,8 @@ std::string Quoted(std::string_view name) {
             }
             continue;
         }
-        if (part != Plain) out += part == Escaped ? "''" : "'";
-        part = Plain;
+        if (escaped) out += "''";
+        escaped = false;
         if (ch == '\'')
             out += "'\\''";
         else

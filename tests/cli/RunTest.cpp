@@ -360,12 +360,12 @@ TEST_F(RunTest, ShiftJisHintFromAPipe) {
 
 TEST_F(RunTest, NamesWithControlCharactersAreQuotedAsGnuToolsDo) {
     // Before, the newline and the escape sequence reached the terminal as they were.
-    const Result r = Run({"a\nb", "\x1b[31mred", "it's\t", "plain name"});
+    const Result r = Run({"a\nb", "\x1b[31mred", "it's\tx", "plain name"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "kotoami-convert: 'a'$'\\n''b': No such file or directory\n"
-              "kotoami-convert: $'\\033''[31mred': No such file or directory\n"
-              "kotoami-convert: 'it'\\''s'$'\\t': No such file or directory\n"
+              "kotoami-convert: ''$'\\033''[31mred': No such file or directory\n"
+              "kotoami-convert: 'it'\\''s'$'\\t''x': No such file or directory\n"
               "kotoami-convert: plain name: No such file or directory\n");
 }
 
