@@ -218,8 +218,11 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info) { ::ParseCommandLine(m_co
 bool CWinApp::Unregister() {
     const QString file =
         ProfileFolder() + u'/' + m_pszRegistryKey + u'/' + m_pszProfileName + ".conf";
-    if (IsSpecialFile(file))  // what stands in the settings file's place goes with it
-        return ::unlink(QFile::encodeName(file).constData()) == 0 || errno == ENOENT;
+    if (IsSpecialFile(file)) {  // what stands in the settings file's place goes with it
+        if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT) return false;
+        QDir().rmdir(QFileInfo(file).absolutePath());
+        return true;
+    }
     return RemoveProfile(*OpenProfile());
 }
 

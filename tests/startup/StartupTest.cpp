@@ -319,6 +319,16 @@ TEST_F(Startup, UnregisterRemovesTheSettingsAndTheNextStartHasTheDefaults) {
     EXPECT_TRUE(StoredRecentFiles().isEmpty());
 }
 
+TEST_F(Startup, UnregisterRemovesAFifoInTheSettingsFilesPlace) {
+    QDir().mkpath(QFileInfo(TestSettingsFile()).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(TestSettingsFile()).constData(), 0600), 0);
+    const Outcome out = Start({"/Unregister"});
+    EXPECT_EQ(out.messages, QStringList({kUnregDone}));
+    EXPECT_EQ(out.status, 0);
+    EXPECT_FALSE(QFileInfo::exists(TestSettingsFile()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(TestSettingsFile()).path()));
+}
+
 TEST_F(Startup, UnregisterKeepsAFolderThatHoldsOtherSettings) {
     StoreSettings({}, 0);
     const QString other = QFileInfo(TestSettingsFile()).path() + "/Other.conf";
