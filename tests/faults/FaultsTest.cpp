@@ -37,6 +37,7 @@ using filetest::Exists;
 using filetest::FailingFileOps;
 using filetest::Folder;
 using filetest::Get;
+using filetest::PipeWait;
 using filetest::Put;
 
 namespace {
@@ -340,12 +341,6 @@ TEST_F(Faults, FolderThatIsNotWritable) {
 
 // ---------------------------------------------------------------------------------------------
 // Pipes, sockets and devices: the window never waits on them
-
-class PipeWait {
-public:
-    explicit PipeWait(int milliseconds) { SetPipeWaitMs(milliseconds); }
-    ~PipeWait() { SetPipeWaitMs(0); }
-};
 
 TEST_F(Faults, PipesNeverFreezeTheWindow) {
     const PipeWait wait(200);

@@ -24,6 +24,7 @@ using filetest::FailingFileOps;
 using filetest::Folder;
 using filetest::Get;
 using filetest::Mode;
+using filetest::PipeWait;
 using filetest::Put;
 
 namespace {
@@ -380,12 +381,6 @@ TEST_F(FileIoTest, WritingRefusesEverythingButRegularFiles) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(m_folder.Names(), QStringList({"fifo", "link-to-fifo", "socket"}));
 }
-
-class PipeWait {
-public:
-    explicit PipeWait(int milliseconds) { SetPipeWaitMs(milliseconds); }
-    ~PipeWait() { SetPipeWaitMs(0); }
-};
 
 TEST_F(FileIoTest, ReadingAPipeGivesUpWhenNothingArrives) {
     const PipeWait wait(200);

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the file tests: a fresh folder of real files, the unprivileged user that file
-// permissions apply to, and a file-operations seam that fails one chosen call.
+// permissions apply to, a file-operations seam that fails one chosen call, and a short pipe wait.
 
 #include <grp.h>
 #include <pwd.h>
@@ -178,6 +178,15 @@ private:
     int m_seen = 0;
     bool m_shortRead = false;
     int m_readOnce = 0;
+};
+
+// While it lives, reading a pipe gives up after the given time instead of kPipeWaitMs.
+class PipeWait {
+public:
+    explicit PipeWait(int milliseconds) { SetPipeWaitMs(milliseconds); }
+    ~PipeWait() { SetPipeWaitMs(0); }
+    PipeWait(const PipeWait&) = delete;
+    PipeWait& operator=(const PipeWait&) = delete;
 };
 
 }  // namespace filetest
