@@ -46,8 +46,9 @@ constexpr std::string_view kHelp =
     "text before the invalid byte is converted and written, the error names the\n"
     "byte's offset (counted from 0), and the next FILE is converted as usual.\n"
     "\n"
-    "Exit status: 0 on success, 1 if a FILE could not be read or held invalid\n"
-    "UTF-8 or the output could not be written, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 if a FILE could not be read, held invalid\n"
+    "UTF-8 or was the output file itself, or the output could not be written,\n"
+    "2 for a usage error.\n";
 
 enum class Encoding { Utf8, ShiftJis };
 

@@ -109,13 +109,20 @@ TEST_F(DocumentTest, AnEditKeepsEveryCharacterTheControlCouldTurnIntoALineBreak)
         // The converter sees the character as one that stops nothing: ka and ki convert.
         EXPECT_TRUE(ViewerText().startsWith(QStringLiteral("あか"))) << ViewerText().toStdString();
         EXPECT_TRUE(ViewerText().contains(QStringLiteral("き")));
+        // The export writes the character itself, as the converted text holds it.
+        prompt.QueueFile(P("out.txt"));
+        if (QFileInfo::exists(P("out.txt"))) prompt.QueueAnswer(MsgResult::Yes);
+        Command("ID_FILE_SAVE_HIRAGANA");
+        EXPECT_EQ(Get(P("out.txt")), std::string("\xe3\x81\x82\xe3\x81\x8b") + c.utf8 +
+                                         "\xe3\x81\x8d\n\xe3\x81\x8f" + c.utf8);
         editor->moveCursor(QTextCursor::End);
         Type("a");
         Command("ID_FILE_SAVE");
         EXPECT_EQ(Get(P("doc.txt")), bytes + "a");
         app->OpenDocumentFile(QString());
     }
-    EXPECT_TRUE(prompt.messages.empty());
+    for (const MessageRequest& m : prompt.messages)
+        EXPECT_EQ(m.text, "out.txt は既に存在します。\n上書きしますか?");
 }
 
 TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {
