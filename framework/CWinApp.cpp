@@ -82,12 +82,17 @@ QString CWinApp::ProfileFolder() const {
     return QFileInfo(QFileInfo(probe.fileName()).path()).path();
 }
 
+QString CWinApp::ProfileFileName() const {
+    return ProfileFolder() + u'/' + m_pszRegistryKey + u'/' + m_pszProfileName +
+           QStringLiteral(".conf");
+}
+
 std::unique_ptr<QSettings> CWinApp::OpenProfile() const {
     // ~/.config/<registry key>/<profile name>.conf, in INI syntax; QSettings also reads
     // ~/.config/<registry key>.conf.
-    const QString folder = ProfileFolder();
-    const QString file = folder + u'/' + m_pszRegistryKey + u'/' + m_pszProfileName + ".conf";
-    if (IsSpecialFile(file) || IsSpecialFile(folder + u'/' + m_pszRegistryKey + ".conf")) {
+    const QString file = ProfileFileName();
+    if (IsSpecialFile(file) ||
+        IsSpecialFile(ProfileFolder() + u'/' + m_pszRegistryKey + QStringLiteral(".conf"))) {
         // Read as missing and never written: nothing can exist below a file that is no folder.
         return std::make_unique<QSettings>(file + QStringLiteral("/unusable.conf"),
                                            QSettings::IniFormat);
@@ -216,8 +221,7 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) { ::ParseCommandLine(m_commandLine, info); }
 
 bool CWinApp::Unregister() {
-    const QString file =
-        ProfileFolder() + u'/' + m_pszRegistryKey + u'/' + m_pszProfileName + ".conf";
+    const QString file = ProfileFileName();
     if (IsSpecialFile(file)) {  // what stands in the settings file's place goes with it
         if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT) return false;
         QDir().rmdir(QFileInfo(file).absolutePath());
