@@ -1,6 +1,7 @@
 #include "Convert.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,8 +46,9 @@ constexpr std::string_view kHelp =
     "text before the invalid byte is converted and written, the error names the\n"
     "byte's offset (counted from 0), and the next FILE is converted as usual.\n"
     "\n"
-    "Exit status: 0 on success, 1 if a FILE could not be read or held invalid\n"
-    "UTF-8 or the output could not be written, 2 for a usage error.\n";
+    "Exit status: 0 on success, 1 if a FILE could not be read, held invalid\n"
+    "UTF-8 or was the output file itself, or the output could not be written,\n"
+    "2 for a usage error.\n";
 
 enum class Encoding { Utf8, ShiftJis };
 
@@ -69,6 +71,43 @@ void WriteMessage(int err, std::string_view text) {
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+}
+
+// A file name as messages show it: as it is, unless it holds a control character (a newline, an
+// escape sequence), which would reach the terminal raw. Then it is quoted as GNU tools quote it,
+// so that a shell reads it back: 'a'$'\n''b'.
+std::string Quoted(std::string_view name) {
+    const auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+    if (std::none_of(name.begin(), name.end(), [&](char c) { return isControl(c); }))
+        return std::string(name);
+    std::string out = "'";
+    bool escaped = false;  // within a $'...' part
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (isControl(c)) {
+            if (!escaped) out += "'$'";
+            escaped = true;
+            static constexpr std::string_view kNamed = "abtnvfr";  // \a (7) to \r (13)
+            if (c >= 7 && c <= 13) {
+                out += '\\';
+                out += kNamed[c - 7];
+            } else {
+                out += '\\';
+                out += static_cast<char>('0' + (c >> 6));
+                out += static_cast<char>('0' + ((c >> 3) & 7));
+                out += static_cast<char>('0' + (c & 7));
+            }
+            continue;
+        }
+        if (escaped) out += "''";
+        escaped = false;
+        if (ch == '\'')
+            out += "'\\''";
+        else
+            out += ch;
+    }
+    out += '\'';
+    return out;
 }
 
 // Standard output, buffered; the first failed write is kept and everything after it dropped.
@@ -181,10 +220,10 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
             const std::string_view body = arg.substr(2);
             const std::size_t eq = body.find('=');
             const std::string_view name = body.substr(0, eq);
-            // A long option may be shortened to any prefix that names only it.
+            // A long option may be shortened to any prefix that names only it ("--=" names none).
             std::string_view option;
             for (const std::string_view candidate : kLongOptions)
-                if (candidate.substr(0, name.size()) == name)
+                if (!name.empty() && candidate.substr(0, name.size()) == name)
                     option = option.empty() ? candidate : std::string_view("?");
             if (option.empty())
                 return UsageError(err, "unrecognized option '" + std::string(arg) + "'");
@@ -285,13 +324,22 @@ std::string ShiftJisHint(int fd, std::string_view lastRead, std::uint64_t lastSt
 
 // Converts one file (or standard input) to the output. Returns false when it failed; the
 // failure has been reported, except a failed write, which the caller reports once.
+// outStat describes the output when it is a regular file: an input that is the same file would
+// grow with every byte written and never end.
 bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& output, int err,
-                 const RunOptions& options) {
+                 const RunOptions& options, const std::optional<struct stat>& outStat) {
     const bool isStdin = name == "-";
-    const std::string shown = isStdin ? "standard input" : name;
+    const std::string shown = isStdin ? "standard input" : Quoted(name);
     const int fd = isStdin ? in : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         WriteMessage(err, shown + ": " + std::strerror(errno));
+        return false;
+    }
+    struct stat inStat {};
+    if (outStat && ::fstat(fd, &inStat) == 0 && S_ISREG(inStat.st_mode) &&
+        inStat.st_dev == outStat->st_dev && inStat.st_ino == outStat->st_ino) {
+        if (!isStdin) ::close(fd);
+        WriteMessage(err, shown + ": input file is output file");
         return false;
     }
 
@@ -344,10 +392,14 @@ int run(const std::vector<std::string>& args, int in, int out, int err, const Ru
     const Parsed parsed = ParseArguments(args, output, err);
     if (parsed.exitStatus) return *parsed.exitStatus;
 
+    std::optional<struct stat> outStat;
+    struct stat st {};
+    if (::fstat(out, &st) == 0 && S_ISREG(st.st_mode)) outStat = st;
+
     int status = 0;
     try {
         for (const std::string& name : parsed.settings.files) {
-            if (!ConvertFile(name, parsed.settings, in, output, err, options)) status = 1;
+            if (!ConvertFile(name, parsed.settings, in, output, err, options, outStat)) status = 1;
             if (output.Errno() != 0) break;
         }
         output.Flush();

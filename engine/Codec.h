@@ -13,6 +13,7 @@
 // which map back to exactly those bytes.
 
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ constexpr unsigned char kStandInByte = 0xFF;
 constexpr char16_t kRawByteBase = 0xF700;  // U+F700..U+F7FF: no CP932 character decodes there
 constexpr bool IsRawByteCodePoint(char32_t cp) {
     return cp >= kRawByteBase && cp <= kRawByteBase + 0xFF;
+}
+// Characters the edit control would turn into line breaks (U+2029, U+FDD0, U+FDD1) are held in
+// it as the reserved code points U+F6F0..U+F6F2, in that order; no CP932 character decodes there.
+constexpr char16_t kHeldBreakBase = 0xF6F0;
+constexpr char16_t kHeldBreaks[] = {0x2029, 0xFDD0, 0xFDD1};
+constexpr bool IsHeldBreakCodePoint(char32_t cp) {
+    return cp >= kHeldBreakBase && cp < kHeldBreakBase + std::size(kHeldBreaks);
 }
 
 struct EngineText {

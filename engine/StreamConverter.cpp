@@ -1,7 +1,11 @@
 #include "StreamConverter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -36,6 +40,28 @@ Kind KindOf(unsigned char c, bool upperStopped) {
     throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(), "temporary file");
 }
 
+// An unnamed temporary file in $TMPDIR, or in /tmp when it is unset or empty (tmpfile() would
+// always take /tmp); nullptr with errno set.
+std::FILE* OpenTemporaryFile() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = folder && *folder ? folder : "/tmp";
+    int fd = ::open(path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a named one, removed at once.
+        path += "/kotoami-convert.XXXXXX";
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0) ::unlink(path.c_str());
+    }
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "w+");
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+    }
+    return file;
+}
+
 }  // namespace
 
 // ---- CHeldBytes ----
@@ -58,7 +84,7 @@ void CHeldBytes::Append(std::string_view bytes) {
 
 void CHeldBytes::Spill() {
     errno = 0;
-    m_file = std::tmpfile();
+    m_file = OpenTemporaryFile();
     if (m_file == nullptr) ThrowTemporaryFileError();
     const std::string memory = std::move(m_memory);
     m_memory = std::string();

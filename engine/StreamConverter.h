@@ -42,7 +42,8 @@ struct StreamOptions {
     std::size_t holdBytes = 4 * 1024 * 1024;
 };
 
-// Bytes kept in order, in memory up to a limit and then in an unnamed temporary file.
+// Bytes kept in order, in memory up to a limit and then in an unnamed temporary file in
+// $TMPDIR (/tmp when unset).
 // Failures of the temporary file throw std::system_error.
 class CHeldBytes {
 public:

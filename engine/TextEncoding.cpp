@@ -10,7 +10,7 @@ namespace {
 constexpr char16_t kRawNul = kRawByteBase;  // the 0 byte in the edit control
 
 // Strict UTF-8 to UTF-16. False for invalid UTF-8 and for text the edit control could not give
-// back as it is (the raw-byte code points).
+// back as it is (the raw-byte and held code points).
 bool DecodeUtf8Text(std::string_view bytes, std::u16string& out) {
     out.clear();
     out.reserve(bytes.size());
@@ -18,7 +18,7 @@ bool DecodeUtf8Text(std::string_view bytes, std::u16string& out) {
     for (std::size_t i = 0; i < bytes.size();) {
         char32_t cp = 0;
         const int length = DecodeUtf8(p + i, bytes.size() - i, cp);
-        if (length == 0 || IsRawByteCodePoint(cp)) return false;
+        if (length == 0 || IsRawByteCodePoint(cp) || IsHeldBreakCodePoint(cp)) return false;
         if (cp == 0)
             out += kRawNul;
         else

@@ -148,7 +148,7 @@ bool CDocument::OnSaveDocument(const QString& pathName) {
 }
 
 bool CDocument::DoFileSave() {
-    if (m_strPathName.isEmpty() || !IsWritableFile(m_strPathName)) return DoSave(QString());
+    if (m_strPathName.isEmpty() || !CanSaveInPlace(m_strPathName)) return DoSave(QString());
     return DoSave(m_strPathName);
 }
 

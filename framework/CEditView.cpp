@@ -14,8 +14,9 @@
 
 namespace {
 
-// Marks raw-byte code points (bytes that are no character, and stray CR/LF/0 bytes) so that
-// they are visible: a box in a warning colour, whatever glyph the font has for them.
+// Marks raw-byte code points (bytes that are no character, and stray CR/LF/0 bytes) and held
+// characters (those the control would make line breaks of) so that they are visible: a box in a
+// warning colour, whatever glyph the font has for them.
 class RawByteMarker final : public QSyntaxHighlighter {
 public:
     explicit RawByteMarker(QTextDocument* doc) : QSyntaxHighlighter(doc) {
@@ -27,7 +28,7 @@ protected:
     void highlightBlock(const QString& text) override {
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i)
-            if (IsRawByteCodePoint(text[i].unicode())) setFormat(static_cast<int>(i), 1, m_format);
+            if (IsMarkedCodePoint(text[i].unicode())) setFormat(static_cast<int>(i), 1, m_format);
     }
 
 private:

@@ -1,13 +1,18 @@
 #include "CWinApp.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QMenu>
 #include <QSettings>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -27,7 +32,15 @@
 
 namespace {
 CWinApp* g_pApp = nullptr;
+
+// True when something that is no regular file (a FIFO, a socket, a device) stands at path;
+// reading it could wait for good.
+bool IsSpecialFile(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
 }
+}  // namespace
 
 CWinApp* AfxGetApp() { return g_pApp; }
 
@@ -61,8 +74,29 @@ void CWinApp::SetRegistryKey(const QString& key) {
     m_pszProfileName = m_pszAppName;
 }
 
+QString CWinApp::ProfileFolder() const {
+    // Where the settings of any program go, found without reading this program's files: a
+    // program of a name no one uses (QSettings reads its files when it is made).
+    const QSettings probe(QSettings::NativeFormat, QSettings::UserScope,
+                          QStringLiteral("kotoami-settings-probe.invalid"), QStringLiteral("p"));
+    return QFileInfo(QFileInfo(probe.fileName()).path()).path();
+}
+
+QString CWinApp::ProfileFileName() const {
+    return ProfileFolder() + u'/' + m_pszRegistryKey + u'/' + m_pszProfileName +
+           QStringLiteral(".conf");
+}
+
 std::unique_ptr<QSettings> CWinApp::OpenProfile() const {
-    // ~/.config/<registry key>/<profile name>.conf, in INI syntax.
+    // ~/.config/<registry key>/<profile name>.conf, in INI syntax; QSettings also reads
+    // ~/.config/<registry key>.conf.
+    const QString file = ProfileFileName();
+    if (IsSpecialFile(file) ||
+        IsSpecialFile(ProfileFolder() + u'/' + m_pszRegistryKey + QStringLiteral(".conf"))) {
+        // Read as missing and never written: nothing can exist below a file that is no folder.
+        return std::make_unique<QSettings>(file + QStringLiteral("/unusable.conf"),
+                                           QSettings::IniFormat);
+    }
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                        m_pszRegistryKey, m_pszProfileName);
 }
@@ -186,7 +220,15 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
 
 void CWinApp::ParseCommandLine(CCommandLineInfo& info) { ::ParseCommandLine(m_commandLine, info); }
 
-bool CWinApp::Unregister() { return RemoveProfile(*OpenProfile()); }
+bool CWinApp::Unregister() {
+    const QString file = ProfileFileName();
+    if (IsSpecialFile(file)) {  // what stands in the settings file's place goes with it
+        if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT) return false;
+        QDir().rmdir(QFileInfo(file).absolutePath());
+        return true;
+    }
+    return RemoveProfile(*OpenProfile());
+}
 
 bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
     m_nExitStatus = 1;

@@ -49,6 +49,10 @@ public:
     bool WriteProfileString(const QString& section, const QString& entry, const QString& value);
     // The profile store itself, for lists and removal. Each call opens it afresh.
     std::unique_ptr<QSettings> OpenProfile() const;
+    // The folder that holds the settings of every program of this user, and this program's file
+    // in it; both found without reading any settings file.
+    QString ProfileFolder() const;
+    QString ProfileFileName() const;
 
     // ID_FILE_NEW for a single document: the document's SaveModified, then OnNewDocument and the
     // initial update of the main frame.

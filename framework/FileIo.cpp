@@ -1,10 +1,14 @@
 #include "FileIo.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -115,7 +119,14 @@ int PosixFileOps::Fchmod(int fd, mode_t mode) { return ::fchmod(fd, mode); }
 int PosixFileOps::Fchown(int fd, uid_t uid, gid_t gid) { return ::fchown(fd, uid, gid); }
 int PosixFileOps::Close(int fd) { return ::close(fd); }
 int PosixFileOps::Rename(const char* from, const char* to) { return ::rename(from, to); }
+int PosixFileOps::RenameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+int PosixFileOps::Link(const char* from, const char* to) { return ::link(from, to); }
 int PosixFileOps::Unlink(const char* path) { return ::unlink(path); }
+int PosixFileOps::Poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+    return ::poll(fds, count, timeoutMs);
+}
 int PosixFileOps::AccessEffective(const char* path, int mode) {
     return ::faccessat(AT_FDCWD, path, mode, AT_EACCESS);
 }
@@ -193,80 +204,186 @@ QByteArray Folder(const QByteArray& path) {
     return path.left(slash);
 }
 
-// Writes a new file that did not exist: created exclusively, removed again on failure.
-FileResult WriteNewFile(const QByteArray& name, const QString& path, std::string_view bytes) {
-    FileDescriptor fd(OpenRetrying(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0666));
-    if (fd.Get() < 0) return FileResult::Failure(errno, path);
-    if (!WriteAll(fd.Get(), bytes) || FileOps().Fsync(fd.Get()) != 0 || !fd.Close()) {
-        const int error = errno;
-        FileOps().Unlink(name.constData());
-        return FileResult::Failure(error, path);
-    }
-    return {};
+int g_pipeWaitMs = kPipeWaitMs;
+
+// The temporary copies of one target: ".<name>.kotoami-<pid>-<six letters>", the name cut so
+// that the whole stays within the system's limit of a file name.
+constexpr std::string_view kTempMark = ".kotoami-";
+constexpr std::size_t kTempLetters = 6;
+
+QByteArray TempPrefix(const QByteArray& base) {
+    constexpr std::size_t kRoom = NAME_MAX - 1 - kTempMark.size() - 10 - 1 - kTempLetters;
+    return "." + base.left(static_cast<qsizetype>(kRoom)) +
+           QByteArray(kTempMark.data(), static_cast<qsizetype>(kTempMark.size()));
 }
 
-// A file that is no regular file (a device, a pipe) cannot be replaced by a copy: write it in
-// place, as any program writing to it would.
-FileResult WriteInPlace(const QByteArray& name, const QString& path, std::string_view bytes) {
-    FileDescriptor fd(OpenRetrying(name.constData(), O_WRONLY | O_TRUNC));
-    if (fd.Get() < 0 || !WriteAll(fd.Get(), bytes) || !fd.Close())
-        return FileResult::Failure(errno, path);
+// Removes the copies that saves of the same target left when they were killed: regular files of
+// this user whose process no longer runs. A copy of a running save is left alone.
+void RemoveLeftovers(const QByteArray& folder, const QByteArray& prefix) {
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir) return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (!name.starts_with(std::string_view(prefix.constData(), prefix.size()))) continue;
+        const std::string_view rest = name.substr(static_cast<std::size_t>(prefix.size()));
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || dash == 0 || rest.size() - dash - 1 != kTempLetters)
+            continue;
+        pid_t pid = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+        if (error != std::errc() || end != rest.data() + dash || pid <= 0 || pid == self) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours)
+        FileOps().Unlink((folder + "/" + QByteArray(name.data(), name.size())).constData());
+    }
+    ::closedir(dir);
+}
+
+// Creates the temporary copy of target in its folder; the descriptor, or -1 with errno set.
+int CreateTemporary(const QByteArray& target, mode_t mode, QByteArray& temp) {
+    const QByteArray folder = Folder(target);
+    const QByteArray prefix = TempPrefix(target.mid(target.lastIndexOf('/') + 1));
+    RemoveLeftovers(folder, prefix);
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
+    const QByteArray start = folder + "/" + prefix + QByteArray::number(::getpid()) + "-";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = start;
+        for (std::size_t i = 0; i < kTempLetters; ++i) temp += kLetters[pick(random)];
+        const int fd = OpenRetrying(temp.constData(), O_WRONLY | O_CREAT | O_EXCL, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Fills the temporary copy and closes it; errno of the first failure.
+bool FillTemporary(FileDescriptor& fd, std::string_view bytes, const mode_t* mode, int& error) {
+    bool ok = WriteAll(fd.Get(), bytes) && (!mode || FileOps().Fchmod(fd.Get(), *mode) == 0) &&
+              FileOps().Fsync(fd.Get()) == 0;
+    error = ok ? 0 : errno;
+    if (!fd.Close() && ok) {
+        ok = false;
+        error = errno;
+    }
+    return ok;
+}
+
+// Makes the new name itself durable; a folder that cannot be flushed changes nothing.
+void SyncFolder(const QByteArray& folder) {
+    const int fdFolder = OpenRetrying(folder.constData(), O_RDONLY | O_DIRECTORY);
+    if (fdFolder >= 0) {
+        FileOps().Fsync(fdFolder);
+        FileOps().Close(fdFolder);
+    }
+}
+
+// True for the errors of a file system that lacks the call, not of the names involved.
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// Gives the complete copy temp the new name target unless target exists by now; 0, or errno.
+int TakeNewName(const QByteArray& temp, const QByteArray& target) {
+    if (FileOps().RenameNoReplace(temp.constData(), target.constData()) == 0) return 0;
+    if (!Unsupported(errno)) return errno;
+    if (FileOps().Link(temp.constData(), target.constData()) == 0) {
+        FileOps().Unlink(temp.constData());
+        return 0;
+    }
+    if (!Unsupported(errno) && errno != EPERM) return errno;  // EPERM: no hard links here
+    // Neither: claim the name with an empty file, then replace that by the copy.
+    FileDescriptor claim(OpenRetrying(target.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600));
+    if (claim.Get() < 0) return errno;
+    claim.Close();
+    if (FileOps().Rename(temp.constData(), target.constData()) == 0) return 0;
+    const int error = errno;
+    FileOps().Unlink(target.constData());
+    return error;
+}
+
+// Writes a new file under a name that did not exist.
+FileResult WriteNewFile(const QByteArray& name, const QString& path, std::string_view bytes) {
+    QByteArray temp;
+    // Created as any new file is (0666 less the umask, or the folder's default ACL).
+    FileDescriptor fd(CreateTemporary(name, 0666, temp));
+    if (fd.Get() < 0) {
+        FileResult result = FileResult::Failure(errno, path);
+        if (result.error == ENOENT) result.cause = FileErrorCause::BadPath;  // no such folder
+        return result;
+    }
+    int error = 0;
+    if (FillTemporary(fd, bytes, nullptr, error)) error = TakeNewName(temp, name);
+    if (error != 0) {
+        FileOps().Unlink(temp.constData());
+        return FileResult::Failure(error, path);
+    }
+    SyncFolder(Folder(name));
     return {};
 }
 
 // Replaces the existing regular file target (a resolved path) by a complete copy.
 FileResult ReplaceFile(const QByteArray& target, const struct stat& old, const QString& path,
                        std::string_view bytes) {
-    const QByteArray folder = Folder(target);
-    const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kLetters) - 2);
-
     QByteArray temp;
-    int fdTemp = -1;
-    for (int attempt = 0; attempt < 100 && fdTemp < 0; ++attempt) {
-        temp = folder + "/." + base + ".";
-        for (int i = 0; i < 6; ++i) temp += kLetters[pick(random)];
-        fdTemp = OpenRetrying(temp.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        if (fdTemp < 0 && errno != EEXIST) break;
-    }
-    if (fdTemp < 0)
+    FileDescriptor fd(CreateTemporary(target, 0600, temp));
+    if (fd.Get() < 0)
         return FileResult::Failure(errno, path);  // the target's name, not the temporary one
 
-    FileDescriptor fd(fdTemp);
     // The copy takes over the target's permissions and, where allowed, its owner and group.
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
         FileOps().Fchown(fd.Get(), old.st_uid, old.st_gid);
-    bool ok = WriteAll(fd.Get(), bytes) && FileOps().Fchmod(fd.Get(), old.st_mode & 07777) == 0 &&
-              FileOps().Fsync(fd.Get()) == 0;
-    int error = ok ? 0 : errno;
-    if (!fd.Close() && ok) {
-        ok = false;
+    const mode_t mode = old.st_mode & 07777;
+    int error = 0;
+    if (FillTemporary(fd, bytes, &mode, error) &&
+        FileOps().Rename(temp.constData(), target.constData()) != 0)
         error = errno;
-    }
-    if (ok && FileOps().Rename(temp.constData(), target.constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    if (error != 0) {
         FileOps().Unlink(temp.constData());
         return FileResult::Failure(error, path);
     }
-    // Make the new name itself durable; a folder that cannot be flushed changes nothing.
-    const int fdFolder = OpenRetrying(folder.constData(), O_RDONLY | O_DIRECTORY);
-    if (fdFolder >= 0) {
-        FileOps().Fsync(fdFolder);
-        FileOps().Close(fdFolder);
-    }
+    SyncFolder(Folder(target));
     return {};
+}
+
+// Reads a pipe or device until its end, up to count bytes, never waiting longer than the pipe
+// wait for anything to happen; the number read, or -1 with errno set. fd is non-blocking.
+ssize_t ReadStream(int fd, char* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        pollfd wait{fd, POLLIN, 0};
+        const int ready = FileOps().Poll(&wait, 1, g_pipeWaitMs);
+        if (ready < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (ready == 0) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+        const ssize_t got = FileOps().Read(fd, buffer + done, count - done);
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    return static_cast<ssize_t>(done);
 }
 
 }  // namespace
 
 IFileOps& FileOps() { return *g_pFileOps; }
 void SetFileOps(IFileOps* ops) { g_pFileOps = ops ? ops : &g_posixFileOps; }
+void SetPipeWaitMs(int milliseconds) {
+    g_pipeWaitMs = milliseconds > 0 ? milliseconds : kPipeWaitMs;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Reading and writing
@@ -279,8 +396,6 @@ FileResult ReadWholeFile(const QString& path, std::size_t limit, std::string& ou
     struct stat st {};
     if (FileOps().Fstat(fd.Get(), &st) != 0) return FileResult::Failure(errno, path);
     if (S_ISDIR(st.st_mode)) return FileResult::Failure(EISDIR, path);
-    const int flags = ::fcntl(fd.Get(), F_GETFL);
-    if (flags >= 0) ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK);
 
     FileResult result;
     try {
@@ -301,7 +416,7 @@ FileResult ReadWholeFile(const QString& path, std::size_t limit, std::string& ou
         } else {
             // A device or a pipe has no length: read up to one byte past the limit.
             std::string bytes(limit + 1, '\0');
-            const ssize_t got = ReadUpTo(fd.Get(), bytes.data(), bytes.size());
+            const ssize_t got = ReadStream(fd.Get(), bytes.data(), bytes.size());
             if (got < 0) return FileResult::Failure(errno, path);
             if (static_cast<std::size_t>(got) > limit) {
                 result.status = FileResult::Status::TooLarge;
@@ -327,10 +442,11 @@ FileResult WriteWholeFile(const QString& path, std::string_view bytes) {
         return WriteNewFile(name, path, bytes);
     }
     if (S_ISDIR(st.st_mode)) return FileResult::Failure(EISDIR, path);
+    // A FIFO would wait for a reader, a device or socket is no document: never opened.
+    if (!S_ISREG(st.st_mode)) return FileResult::Failure(EACCES, path);
     // The user's right to write the file itself, not only the folder's to replace it.
     if (FileOps().AccessEffective(name.constData(), W_OK) != 0)
         return FileResult::Failure(errno, path);
-    if (!S_ISREG(st.st_mode)) return WriteInPlace(name, path, bytes);
 
     QByteArray target = name;
     if (char* resolved = ::realpath(name.constData(), nullptr)) {
@@ -340,9 +456,17 @@ FileResult WriteWholeFile(const QString& path, std::string_view bytes) {
     return ReplaceFile(target, st, path, bytes);
 }
 
-bool IsWritableFile(const QString& path) {
+bool CanSaveInPlace(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    return !name.isEmpty() && FileOps().Stat(name.constData(), &st) == 0 &&
-           FileOps().AccessEffective(name.constData(), W_OK) == 0;
+    if (name.isEmpty() || FileOps().Stat(name.constData(), &st) != 0 ||
+        FileOps().AccessEffective(name.constData(), W_OK) != 0)
+        return false;
+    if (!S_ISREG(st.st_mode)) return true;  // the write refuses it and says so
+    QByteArray target = name;
+    if (char* resolved = ::realpath(name.constData(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    return FileOps().AccessEffective(Folder(target).constData(), W_OK | X_OK) == 0;
 }

@@ -2,12 +2,18 @@
 // Reading and writing a whole file with POSIX calls, so that a failure keeps the system's errno
 // and can be told to the user as one of the framework's file-error causes, naming the path.
 //
-// Writing never leaves a half-written file where a good one was: an existing target is replaced
-// by a complete temporary copy from the same folder (flushed to disk, given the target's
-// permissions, then renamed over it); a new target is created exclusively and removed again when
-// the write fails. The system calls go through IFileOps, so that tests can make any of them fail
-// with any errno.
+// Writing never leaves a half-written file where a good one was, nor a part-written file under a
+// new name: the bytes go into a complete temporary copy in the target's folder (flushed to disk,
+// given the target's permissions or a new file's, then renamed into place). An existing target
+// is replaced; a new name is taken only if it is still free (a file that appeared meanwhile is
+// never replaced). Only regular files are written: nothing waits on a pipe, socket or device.
+// The system calls go through IFileOps, so that tests can make any of them fail with any errno.
+//
+// The temporary copy is named ".<name>.kotoami-<process id>-<six letters>"; a copy left behind
+// by a save that was killed is removed by the next save of the same target, once its process is
+// gone (only the user's own copies).
 
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -84,7 +90,12 @@ public:
     virtual int Fchown(int fd, uid_t uid, gid_t gid) = 0;
     virtual int Close(int fd) = 0;
     virtual int Rename(const char* from, const char* to) = 0;
+    // rename() that fails with EEXIST instead of replacing to (renameat2 RENAME_NOREPLACE);
+    // EINVAL or ENOSYS where the file system or the kernel cannot do it.
+    virtual int RenameNoReplace(const char* from, const char* to) = 0;
+    virtual int Link(const char* from, const char* to) = 0;
     virtual int Unlink(const char* path) = 0;
+    virtual int Poll(struct pollfd* fds, nfds_t count, int timeoutMs) = 0;
     // access() with the effective user and group, as the kernel checks an open.
     virtual int AccessEffective(const char* path, int mode) = 0;
 };
@@ -101,7 +112,10 @@ public:
     int Fchown(int fd, uid_t uid, gid_t gid) override;
     int Close(int fd) override;
     int Rename(const char* from, const char* to) override;
+    int RenameNoReplace(const char* from, const char* to) override;
+    int Link(const char* from, const char* to) override;
     int Unlink(const char* path) override;
+    int Poll(struct pollfd* fds, nfds_t count, int timeoutMs) override;
     int AccessEffective(const char* path, int mode) override;
 };
 
@@ -110,19 +124,34 @@ public:
 IFileOps& FileOps();
 void SetFileOps(IFileOps* ops);
 
+// How long reading a pipe or device waits for data or its end before it gives up (ETIMEDOUT).
+inline constexpr int kPipeWaitMs = 5000;
+// Changes that wait (tests); 0 or less restores kPipeWaitMs.
+void SetPipeWaitMs(int milliseconds);
+
 // Reads the whole file at path into out. A regular file longer than limit is refused before
 // anything is read (TooLarge); a file that delivers fewer bytes than its length gives EndOfData.
-// A directory is refused as the system refuses to write one (access denied).
+// A directory is refused as the system refuses to write one (access denied). A pipe or device is
+// read up to one byte past the limit; when neither data nor its end arrives for kPipeWaitMs
+// (a FIFO without a writer, a writer that sends nothing), the read fails with ETIMEDOUT.
 FileResult ReadWholeFile(const QString& path, std::size_t limit, std::string& out);
 
-// Writes bytes as the whole content of the file at path, atomically when it exists (see above).
-// A symbolic link is followed: the file it points to is replaced, the link stays. An existing
-// target that the user may not write is refused (access denied), even where the folder would
-// let it be replaced. Every failure names path, never the temporary file.
+// Writes bytes as the whole content of the file at path, atomically (see above). A symbolic link
+// is followed: the file it points to is replaced, the link stays. An existing target that the
+// user may not write is refused (access denied), even where the folder would let it be
+// replaced, and so is anything that is no regular file (a folder, a FIFO, a socket, a device).
+// A new name in a folder that does not exist is a bad path. Every failure names path, never the
+// temporary file.
+//
+// A new name is taken with renameat2(RENAME_NOREPLACE); where the file system cannot do that,
+// with link() and unlink(); where it has no hard links either, the name is first claimed by an
+// empty file created exclusively and the complete copy renamed over it (a crash in that short
+// step leaves the empty file, never a part-written one).
 FileResult WriteWholeFile(const QString& path, std::string_view bytes);
 
-// True when the file at path exists and the user running the program may write it.
-bool IsWritableFile(const QString& path);
+// True when the file at path exists, the user running the program may write it, and may create
+// the temporary copy in its folder: a Save in place can succeed. Otherwise Save asks for a name.
+bool CanSaveInPlace(const QString& path);
 
 // The encodings of a document's file are the engine's (TextEncoding.h); the framework and the
 // program name them unqualified.

@@ -7,9 +7,12 @@ namespace {
 using kotoami::kRawByteBase;
 
 // A character that must not reach the control as itself: CR and LF would become line breaks,
-// and U+0000 cannot stand in a QTextDocument. Each becomes its byte's raw code point.
+// and U+0000 cannot stand in a QTextDocument. Each becomes its byte's raw code point. The other
+// characters the control would make line breaks of become held code points.
 char16_t MarkStray(char16_t c) {
     if (c == u'\r' || c == u'\n' || c == 0) return static_cast<char16_t>(kRawByteBase + c);
+    for (std::size_t n = 0; n < std::size(kotoami::kHeldBreaks); ++n)
+        if (c == kotoami::kHeldBreaks[n]) return static_cast<char16_t>(kotoami::kHeldBreakBase + n);
     return c;
 }
 
@@ -33,6 +36,8 @@ std::u16string Utf16WithLineEnds(QStringView text, LineEnd style) {
         const char16_t c = qc.unicode();
         if (c == kLineBreak)
             out.append(lineEnd);
+        else if (kotoami::IsHeldBreakCodePoint(c))
+            out.push_back(kotoami::kHeldBreaks[c - kotoami::kHeldBreakBase]);
         else
             out.push_back(c);
     }

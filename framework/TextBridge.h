@@ -8,6 +8,10 @@
 //     they travel as the raw-byte code points kRawByteBase + byte, shown with a mark.
 //   - Bytes that are no character of code page 932, and 0 bytes, travel as raw-byte code points
 //     that map back to exactly those bytes.
+//   - Characters the control would turn into line breaks (U+2029 itself, U+FDD0, U+FDD1) travel
+//     as the held code points kHeldBreakBase + n, shown with the same mark; they reach the
+//     converter as the characters they hold (stand-ins, since CP932 has none of them) and are
+//     saved as those characters.
 //   - Characters that CP932 cannot represent stay as themselves.
 // Bytes -> control text -> bytes is the identity, except that the NEC/IBM duplicate codes come
 // back in the encoder's standard form (the same character).
@@ -54,3 +58,8 @@ qint64 Cp932Length(QStringView text, LineEnd style);
 
 // A raw-byte code point (U+F700..U+F7FF), as Codec.h defines it.
 using kotoami::IsRawByteCodePoint;
+
+// The code points the view marks: raw bytes and held characters (kotoami::IsHeldBreakCodePoint).
+constexpr bool IsMarkedCodePoint(char16_t c) {
+    return kotoami::IsRawByteCodePoint(c) || kotoami::IsHeldBreakCodePoint(c);
+}

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -185,6 +186,12 @@ TEST_F(RunTest, ConvertsStandardInput) {
          std::string("kotoami-convert: invalid encoding 'latin1' (use utf-8 or shift_jis)\n") +
              kTry,
          2},
+        {"no name at all",
+         {"--="},
+         "",
+         "",
+         std::string("kotoami-convert: unrecognized option '--='\n") + kTry,
+         2},
         {"value for a flag",
          {"--whole-text=yes"},
          "",
@@ -349,6 +356,62 @@ TEST_F(RunTest, ShiftJisHintFromAPipe) {
     std::fclose(in);
     std::fclose(out);
     std::fclose(err);
+}
+
+TEST_F(RunTest, NamesWithControlCharactersAreQuotedAsGnuToolsDo) {
+    // Before, the newline and the escape sequence reached the terminal as they were.
+    const Result r = Run({"a\nb", "\x1b[31mred", "it's\tx", "plain name"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "kotoami-convert: 'a'$'\\n''b': No such file or directory\n"
+              "kotoami-convert: ''$'\\033''[31mred': No such file or directory\n"
+              "kotoami-convert: 'it'\\''s'$'\\t''x': No such file or directory\n"
+              "kotoami-convert: plain name: No such file or directory\n");
+}
+
+TEST_F(RunTest, InputFileThatIsTheOutputIsRefusedAndTheOthersGoOn) {
+    // Before, `kotoami-convert f >> f` read its own output back without end.
+    WriteFile("f.txt", "ka\n");
+    WriteFile("g.txt", "ki\n");
+    const int out = ::open("f.txt", O_WRONLY | O_APPEND);
+    ASSERT_GE(out, 0);
+    const int in = ::open("f.txt", O_RDONLY);
+    ASSERT_GE(in, 0);
+    std::FILE* err = std::tmpfile();
+    EXPECT_EQ(run({"f.txt", "g.txt", "-"}, in, out, fileno(err)), 1);
+    EXPECT_EQ(ReadAll(err),
+              "kotoami-convert: f.txt: input file is output file\n"
+              "kotoami-convert: standard input: input file is output file\n");
+    std::ifstream result("f.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(result), {}), "ka\n\xe3\x81\x8d\n");
+    ::close(in);
+    ::close(out);
+    std::fclose(err);
+}
+
+TEST_F(RunTest, LongWordSpillsIntoTmpdir) {
+    const RunOptions small{
+        .convert = {.threads = 1,
+                    .stream = {.batchBytes = 4096, .cutBytes = 4096, .holdBytes = 4096}}};
+    std::string word;
+    for (int i = 0; i < 2000; ++i) word += "kakikukeko";
+    word += "L";  // left as typed at its very end
+    const char* saved = std::getenv("TMPDIR");
+    const std::string old = saved ? saved : "";
+    fs::create_directory("spill");
+    ::setenv("TMPDIR", (m_dir / "spill").c_str(), 1);
+    const Result ok = Run({}, word, small);
+    // Before, /tmp was used whatever TMPDIR said: a folder that does not exist changed nothing.
+    ::setenv("TMPDIR", (m_dir / "missing").c_str(), 1);
+    const Result missing = Run({}, word, small);
+    if (saved)
+        ::setenv("TMPDIR", old.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, word);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "kotoami-convert: temporary file: No such file or directory\n");
 }
 
 TEST_F(RunTest, OptionsAfterFilesAndDoubleDash) {

@@ -3,6 +3,7 @@
 // lost: no file that was good is damaged, and the document keeps its text, path, title and
 // modified flag.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <QSettings>
 #include <QTest>
 #include <memory>
+#include <thread>
 
 #include "CFirstView.h"
 #include "CKotoamiApp.h"
@@ -35,6 +37,7 @@ using filetest::Exists;
 using filetest::FailingFileOps;
 using filetest::Folder;
 using filetest::Get;
+using filetest::PipeWait;
 using filetest::Put;
 
 namespace {
@@ -111,10 +114,10 @@ protected:
         Paste(text);
     }
     // A fresh start on the file (opening the document's own file again would do nothing).
-    void Open(const QString& path, const std::string& bytes) {
+    void Open(const QString& path, const std::string& bytes, mode_t mode = 0644) {
         doc->SetModifiedFlag(false);
         Command("ID_FILE_NEW");
-        ASSERT_TRUE(Put(path, bytes));
+        ASSERT_TRUE(Put(path, bytes, mode));
         ASSERT_TRUE(app->OpenDocumentFile(path));
     }
     QString P(const char* name) const { return m_folder.Path(QString::fromUtf8(name)); }
@@ -299,9 +302,8 @@ TEST_F(Faults, FileThatVanishesOrLocksAfterTheDialogLeavesTheDocumentAsItWas) {
 TEST_F(Faults, FolderThatIsNotWritable) {
     ASSERT_TRUE(QDir().mkdir(P("locked")));
     const QString inside = P("locked/doc.txt");
-    ASSERT_TRUE(Put(inside, "ka", 0666));  // the file itself may be written
+    Open(inside, "ka", 0666);  // the file itself may be written
     ASSERT_EQ(::chmod(QFile::encodeName(P("locked")).constData(), 0555), 0);
-    Open(inside, "ka");
     PasteAtEnd(QStringLiteral("ki"));
     const State before = Now();
 
@@ -335,6 +337,72 @@ TEST_F(Faults, FolderThatIsNotWritable) {
     EXPECT_FALSE(doc->IsModified());
     ::chmod(QFile::encodeName(P("locked")).constData(), 0755);
     EXPECT_EQ(QDir(P("locked")).entryList(QDir::Files | QDir::Hidden), QStringList({"doc.txt"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pipes, sockets and devices: the window never waits on them
+
+TEST_F(Faults, PipesNeverFreezeTheWindow) {
+    const PipeWait wait(200);
+    const QString fifo = P("pipe.txt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    Open(P("doc.txt"), "ka");
+    PasteAtEnd(QStringLiteral("ki"));
+    const State before = Now();
+
+    // Save As and the export onto the FIFO: refused at once, as for a folder.
+    for (const char* command : {"ID_FILE_SAVE_AS", "ID_FILE_SAVE_HIRAGANA"}) {
+        SCOPED_TRACE(command);
+        prompt.Clear();
+        prompt.QueueFile(fifo);
+        prompt.QueueAnswer(MsgResult::Yes);  // it exists: overwrite?
+        prompt.QueueAnswer(MsgResult::Ok);
+        Command(command);
+        ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+        ASSERT_EQ(prompt.messages.size(), 2u);
+        EXPECT_EQ(prompt.messages[1].text, fifo + kDenied);
+        EXPECT_EQ(Now(), before);
+    }
+
+    // Open of a FIFO that no one writes: the file-error message after the wait, the text stays.
+    prompt.Clear();
+    prompt.QueueAnswer(MsgResult::No);  // save the changes?
+    prompt.QueueAnswer(MsgResult::Ok);
+    EXPECT_FALSE(app->OpenDocumentFile(fifo));
+    EXPECT_EQ(MessageTexts(), QStringList({"doc.txt への変更を保存しますか?",
+                                           fifo + " へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"}));
+    EXPECT_EQ(Now(), before);
+
+    // A FIFO whose writer sends a text opens; Save then refuses it instead of waiting for a
+    // reader, and the edit is kept.
+    doc->SetModifiedFlag(false);
+    std::thread writer([name = QFile::encodeName(fifo)] {
+        const int fd = ::open(name.constData(), O_WRONLY);
+        if (fd < 0) return;
+        (void)!::write(fd, "ku", 2);
+        ::close(fd);
+    });
+    const bool opened = app->OpenDocumentFile(fifo);
+    writer.join();
+    ASSERT_TRUE(opened);
+    PasteAtEnd(QStringLiteral("ke"));
+    prompt.Clear();
+    prompt.QueueAnswer(MsgResult::Ok);
+    Command("ID_FILE_SAVE");
+    EXPECT_EQ(MessageTexts(), QStringList({fifo + kDenied}));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(editor->GetText(), "kuke");
+}
+
+TEST_F(Faults, ExportIntoAFolderThatDoesNotExistIsABadPath) {
+    Open(P("doc.txt"), "ka");
+    const QString path = P("missing/out.txt");
+    prompt.QueueFile(path);
+    prompt.QueueAnswer(MsgResult::Ok);
+    Command("ID_FILE_SAVE_HIRAGANA");
+    // As Save As's dialog says it for the same name.
+    EXPECT_EQ(MessageTexts(), QStringList({path + " には無効なﾊﾟｽが含まれています。"}));
+    EXPECT_FALSE(Exists(P("missing")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -382,6 +450,7 @@ TEST_F(BrokenSettings, ProgramStartsWithTheDefaults) {
         QByteArray bytes;
         bool folder = false;      // the settings file is a folder
         bool unreadable = false;  // mode 000, the program run by an unprivileged user
+        bool fifo = false;        // a FIFO: reading it waited for a writer, the start never ended
     };
     const Case cases[] = {
         {"no number", "[Kotoami_Settings]\nWordChk=abc\n"},
@@ -395,6 +464,7 @@ TEST_F(BrokenSettings, ProgramStartsWithTheDefaults) {
              "\xff\xfe[\0K\x82\xa0]\n=\n[[[\nWordChk\n\x80\x81=\\\n[Recent File List]\nFile1=\0")},
         {"a folder", {}, true},
         {"unreadable", "[Kotoami_Settings]\nWordChk=0\n", false, true},
+        {"a FIFO", {}, false, false, true},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -402,6 +472,8 @@ TEST_F(BrokenSettings, ProgramStartsWithTheDefaults) {
         const CaseSettings settings(++n);
         if (c.folder) {
             ASSERT_TRUE(QDir().mkpath(settings.File()));
+        } else if (c.fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(settings.File()).constData(), 0600), 0);
         } else {
             QFile file(settings.File());
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -436,6 +508,11 @@ TEST_F(BrokenSettings, ProgramStartsWithTheDefaults) {
             // The program could not store the toggle, and says nothing: the file is untouched.
             ::chmod(QFile::encodeName(settings.File()).constData(), 0644);
             EXPECT_EQ(Get(settings.File()), c.bytes.toStdString());
+        }
+        if (c.fifo) {  // not written: no regular file took its place
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(settings.File()).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
         }
     }
 }

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QSettings>
 #include <QTest>
+#include <algorithm>
 
 #include "FileTestSupport.h"
 #include "HiraganaExport.h"
+#include "TextBridge.h"
 #include "WindowFixture.h"
 
 using filetest::AsUnprivileged;
@@ -74,6 +76,53 @@ TEST_F(DocumentTest, UneditedFilesComeBackByteForByte) {
     ASSERT_TRUE(app->OpenDocumentFile(P("nul.txt")));
     EXPECT_TRUE(ViewerText().startsWith(QStringLiteral("か")));
     EXPECT_TRUE(ViewerText().contains(QStringLiteral("き")));
+}
+
+TEST_F(DocumentTest, AnEditKeepsEveryCharacterTheControlCouldTurnIntoALineBreak) {
+    // Before, the first edit anywhere turned each of the first three into a line break.
+    struct Case {
+        const char* what;
+        const char* utf8;
+        bool marked;  // held by a reserved code point in the editor, shown marked
+    };
+    const Case cases[] = {
+        {"paragraph separator U+2029", "\xe2\x80\xa9", true},
+        {"noncharacter U+FDD0", "\xef\xb7\x90", true},
+        {"noncharacter U+FDD1", "\xef\xb7\x91", true},
+        {"line separator U+2028", "\xe2\x80\xa8", false},
+        {"line tabulation U+000B", "\x0b", false},
+        {"form feed U+000C", "\x0c", false},
+        {"next line U+0085", "\xc2\x85", false},
+        {"zero width no-break space U+FEFF", "\xef\xbb\xbf", false},
+        {"object replacement U+FFFC", "\xef\xbf\xbc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = std::string("\xe3\x81\x82ka") + c.utf8 + "ki\nku" + c.utf8;
+        ASSERT_TRUE(Put(P("doc.txt"), bytes));
+        ASSERT_TRUE(app->OpenDocumentFile(P("doc.txt")));
+        EXPECT_EQ(editor->document()->blockCount(), 2);
+        const QString text = editor->GetText();
+        EXPECT_EQ(std::count_if(text.begin(), text.end(),
+                                [](QChar ch) { return IsMarkedCodePoint(ch.unicode()); }),
+                  c.marked ? 2 : 0);
+        // The converter sees the character as one that stops nothing: ka and ki convert.
+        EXPECT_TRUE(ViewerText().startsWith(QStringLiteral("あか"))) << ViewerText().toStdString();
+        EXPECT_TRUE(ViewerText().contains(QStringLiteral("き")));
+        // The export writes the character itself, as the converted text holds it.
+        prompt.QueueFile(P("out.txt"));
+        if (QFileInfo::exists(P("out.txt"))) prompt.QueueAnswer(MsgResult::Yes);
+        Command("ID_FILE_SAVE_HIRAGANA");
+        EXPECT_EQ(Get(P("out.txt")), std::string("\xe3\x81\x82\xe3\x81\x8b") + c.utf8 +
+                                         "\xe3\x81\x8d\n\xe3\x81\x8f" + c.utf8);
+        editor->moveCursor(QTextCursor::End);
+        Type("a");
+        Command("ID_FILE_SAVE");
+        EXPECT_EQ(Get(P("doc.txt")), bytes + "a");
+        app->OpenDocumentFile(QString());
+    }
+    for (const MessageRequest& m : prompt.messages)
+        EXPECT_EQ(m.text, "out.txt は既に存在します。\n上書きしますか?");
 }
 
 TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {

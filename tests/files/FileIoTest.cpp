@@ -1,11 +1,19 @@
 // Reading and writing whole files: the file-error causes and messages, real failures of the
 // system, failures made through the file-operations seam, and the atomic replacement.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <climits>
 #include <csignal>
+#include <cstring>
+#include <thread>
 
 #include "FileIo.h"
 #include "FileTestSupport.h"
@@ -16,6 +24,7 @@ using filetest::FailingFileOps;
 using filetest::Folder;
 using filetest::Get;
 using filetest::Mode;
+using filetest::PipeWait;
 using filetest::Put;
 
 namespace {
@@ -130,6 +139,9 @@ TEST_F(FileIoTest, RealFailuresOfReadingAndWriting) {
         EXPECT_EQ(result.path, c.path);
         EXPECT_TRUE(result.Message(!c.write).contains(c.path));
     }
+    // A new file in a folder that does not exist: a bad path, as Save As's dialog says it.
+    EXPECT_EQ(WriteWholeFile(P("missing/new"), "data").Message(false),
+              P("missing/new") + " には無効なﾊﾟｽが含まれています。");
     EXPECT_EQ(Get(P("file")), "x");
     EXPECT_EQ(m_folder.Names(), QStringList({"file", "folder"}));
 }
@@ -149,14 +161,16 @@ TEST_F(FileIoTest, AccessDeniedToAnUnprivilegedUser) {
     EXPECT_EQ(read.Message(true), P("secret") + " へのｱｸｾｽは拒否されました。");
 
     // Read-only file: refused although the folder would let it be replaced.
-    EXPECT_FALSE(IsWritableFile(P("readonly")));
+    EXPECT_FALSE(CanSaveInPlace(P("readonly")));
     EXPECT_EQ(WriteWholeFile(P("readonly"), "new").cause, FileErrorCause::AccessDenied);
     // A new file in a folder without write permission.
     EXPECT_EQ(WriteWholeFile(P("locked/new"), "new").Message(false),
               P("locked/new") + " へのｱｸｾｽは拒否されました。");
-    // A writable file in such a folder: the temporary copy is refused; the message names the
-    // file the user chose, and the file keeps its content.
-    EXPECT_TRUE(IsWritableFile(P("locked/writable")));
+    // A writable file in such a folder: the temporary copy is refused, so Save must ask for
+    // another name; the message names the file the user chose, and the file keeps its content.
+    EXPECT_FALSE(CanSaveInPlace(P("locked/writable")));
+    ASSERT_TRUE(Put(P("writable"), "old", 0666));
+    EXPECT_TRUE(CanSaveInPlace(P("writable")));
     EXPECT_EQ(WriteWholeFile(P("locked/writable"), "new").Message(false),
               P("locked/writable") + " へのｱｸｾｽは拒否されました。");
 
@@ -325,6 +339,200 @@ TEST_F(FileIoTest, ReplacementKeepsModeAndBytesAndFollowsLinks) {
     EXPECT_EQ(Mode(P("new.txt")), 0644u);
     EXPECT_EQ(Get(P("new.txt")), "");
     EXPECT_EQ(m_folder.Names(), QStringList({"doc.txt", "link", "new.txt"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pipes, sockets and devices: nothing waits on them for good
+
+// A socket file bound in the folder (no one accepts on it).
+class SocketFile {
+public:
+    explicit SocketFile(const QString& path) : m_fd(::socket(AF_UNIX, SOCK_STREAM, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd < 0 || static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) return;
+        std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+        m_bound = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~SocketFile() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    bool Bound() const { return m_bound; }
+
+private:
+    int m_fd;
+    bool m_bound = false;
+};
+
+TEST_F(FileIoTest, WritingRefusesEverythingButRegularFiles) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(P("fifo")).constData(), 0666), 0);
+    ASSERT_TRUE(QFile::link(P("fifo"), P("link-to-fifo")));
+    const SocketFile socket(P("socket"));
+    ASSERT_TRUE(socket.Bound());
+    for (const QString& path : {P("fifo"), P("link-to-fifo"), P("socket"), QString("/dev/null")}) {
+        SCOPED_TRACE(path.toStdString());
+        // Before, the FIFO was opened for writing and the call waited for a reader for good.
+        const FileResult result = WriteWholeFile(path, "data");
+        EXPECT_EQ(result.Message(false), path + " へのｱｸｾｽは拒否されました。");
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(P("fifo")).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(m_folder.Names(), QStringList({"fifo", "link-to-fifo", "socket"}));
+}
+
+TEST_F(FileIoTest, ReadingAPipeGivesUpWhenNothingArrives) {
+    const PipeWait wait(200);
+    const QByteArray fifo = QFile::encodeName(P("fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0666), 0);
+    std::string bytes = "untouched";
+
+    // No writer ever comes; then a writer that holds the pipe open and sends nothing.
+    FileResult result = ReadWholeFile(P("fifo"), kMaxTextBytes, bytes);
+    EXPECT_EQ(result.error, ETIMEDOUT);
+    EXPECT_EQ(result.Message(true), P("fifo") + " へのｱｸｾｽ中に不明なｴﾗｰが発生しました。");
+    const int silent = ::open(fifo.constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(silent, 0);
+    EXPECT_EQ(ReadWholeFile(P("fifo"), kMaxTextBytes, bytes).error, ETIMEDOUT);
+    ::close(silent);
+    EXPECT_EQ(bytes, "untouched");
+
+    // A writer that sends its text in pieces and ends, as `kotoami <(command)` gives it.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::thread writer([w = ends[1]] {
+        for (const char* piece : {"kon", "nichiha"}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            (void)!::write(w, piece, std::strlen(piece));
+        }
+        ::close(w);
+    });
+    result = ReadWholeFile(QStringLiteral("/proc/self/fd/%1").arg(ends[0]), kMaxTextBytes, bytes);
+    writer.join();
+    ::close(ends[0]);
+    EXPECT_TRUE(result.Ok()) << result.Message(true).toStdString();
+    EXPECT_EQ(bytes, "konnichiha");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Temporary copies and new names
+
+// Records the temporary copy's name, runs a step while its bytes are being written, and plays
+// a file system that lacks renameat2's RENAME_NOREPLACE, or hard links too.
+class WatchingFileOps : public PosixFileOps {
+public:
+    enum class Lacks { Nothing, NoReplace, NoReplaceAndLinks };
+    explicit WatchingFileOps(std::function<void()> duringWrite = {}, Lacks lacks = Lacks::Nothing)
+        : m_duringWrite(std::move(duringWrite)), m_lacks(lacks) {
+        SetFileOps(this);
+    }
+    ~WatchingFileOps() override { SetFileOps(nullptr); }
+    WatchingFileOps(const WatchingFileOps&) = delete;
+    WatchingFileOps& operator=(const WatchingFileOps&) = delete;
+
+    int Open(const char* path, int flags, mode_t mode) override {
+        if (flags & O_CREAT && temp.isEmpty()) temp = QFile::decodeName(path);
+        return PosixFileOps::Open(path, flags, mode);
+    }
+    ssize_t Write(int fd, const void* buffer, std::size_t count) override {
+        if (m_duringWrite) std::exchange(m_duringWrite, {})();
+        return PosixFileOps::Write(fd, buffer, count);
+    }
+    int RenameNoReplace(const char* from, const char* to) override {
+        if (m_lacks == Lacks::Nothing) return PosixFileOps::RenameNoReplace(from, to);
+        errno = EINVAL;
+        return -1;
+    }
+    int Link(const char* from, const char* to) override {
+        if (m_lacks != Lacks::NoReplaceAndLinks) return PosixFileOps::Link(from, to);
+        errno = EPERM;
+        return -1;
+    }
+    QString temp;
+
+private:
+    std::function<void()> m_duringWrite;
+    Lacks m_lacks;
+};
+
+// A process id that no process has any more.
+pid_t GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(FileIoTest, TemporaryCopyIsMarkedAndLeftoversOfKilledSavesGo) {
+    const QString gone = QString::number(GonePid());
+    ASSERT_TRUE(Put(P("doc.txt"), "old"));
+    const QString leftover = ".doc.txt.kotoami-" + gone + "-aB3xYz";
+    const QString running = ".doc.txt.kotoami-1-aB3xYz";  // init never ends
+    const QString otherTarget = ".memo.txt.kotoami-" + gone + "-aB3xYz";
+    const QString otherUser = ".doc.txt.kotoami-" + gone + "-zzzzzz";
+    const QString notOurs = ".doc.txt.kotoami-" + gone + "-toolong";
+    for (const QString& name : {leftover, running, otherTarget, otherUser, notOurs})
+        ASSERT_TRUE(Put(m_folder.Path(name), std::string(1000, 'x'), 0600));
+    if (::geteuid() == 0)
+        ASSERT_EQ(::chown(QFile::encodeName(m_folder.Path(otherUser)).constData(), 65534, 65534),
+                  0);
+    else
+        ASSERT_TRUE(QFile::remove(m_folder.Path(otherUser)));  // cannot make one: not tested
+
+    WatchingFileOps ops;
+    ASSERT_TRUE(WriteWholeFile(P("doc.txt"), "new").Ok());
+    const QRegularExpression tempName("^\\.doc\\.txt\\.kotoami-" + QString::number(::getpid()) +
+                                      "-[A-Za-z0-9]{6}$");
+    EXPECT_TRUE(tempName.match(QFileInfo(ops.temp).fileName()).hasMatch())
+        << ops.temp.toStdString();
+    EXPECT_EQ(Get(P("doc.txt")), "new");
+    QStringList expected{".doc.txt.kotoami-1-aB3xYz", notOurs, otherTarget, "doc.txt"};
+    if (::geteuid() == 0) expected << otherUser;
+    expected.sort();
+    EXPECT_EQ(m_folder.Names(), expected);
+}
+
+TEST_F(FileIoTest, NewNameIsTakenWholeAndNeverReplacesAFileThatAppeared) {
+    using Lacks = WatchingFileOps::Lacks;
+    struct Case {
+        const char* what;
+        Lacks lacks;
+    };
+    const Case cases[] = {
+        {"rename without replacing", Lacks::Nothing},
+        {"no RENAME_NOREPLACE: link and unlink", Lacks::NoReplace},
+        {"no hard links either: an empty claim, then rename", Lacks::NoReplaceAndLinks},
+    };
+    const mode_t mask = ::umask(027);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = P("new.txt");
+        bool absentWhileWriting = false;
+        FileResult created;
+        {
+            WatchingFileOps ops([&] { absentWhileWriting = !Exists(name); }, c.lacks);
+            created = WriteWholeFile(name, "content");
+        }
+        EXPECT_TRUE(created.Ok());
+        EXPECT_TRUE(absentWhileWriting);  // a kill mid-write leaves nothing under the name
+        EXPECT_EQ(Get(name), "content");
+        EXPECT_EQ(Mode(name), 0640u);  // a new file's mode, not the copy's 0600
+
+        // Another program creates the name while the copy is written: it stays.
+        const QString raced = P("raced.txt");
+        FileResult result;
+        {
+            WatchingFileOps ops([&] { Put(raced, "theirs"); }, c.lacks);
+            result = WriteWholeFile(raced, "mine");
+        }
+        EXPECT_EQ(result.Message(false), raced + " へのｱｸｾｽは拒否されました。");
+        EXPECT_EQ(Get(raced), "theirs");
+        EXPECT_EQ(m_folder.Names(), QStringList({"new.txt", "raced.txt"}));
+        QFile::remove(name);
+        QFile::remove(raced);
+    }
+    ::umask(mask);
 }
 
 }  // namespace

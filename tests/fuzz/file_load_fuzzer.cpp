@@ -1,7 +1,9 @@
 // Loading a file of any bytes in the desktop program (offscreen): it opens without a message, the
 // viewer shows the conversion of the editor's text (the literal converter's), the document is
 // not modified, and Save writes the very bytes that were loaded. The export of the shown
-// hiragana then holds the viewer's text.
+// hiragana then holds the viewer's text. After one letter typed at the end, Save writes the
+// loaded bytes and the letter: an edit changes nothing else (Shift-JIS duplicate codes of NEC and
+// IBM come back in their standard form).
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "CKotoamiDoc.h"
 #include "CKotoamiView.h"
 #include "CMainFrame.h"
+#include "Codec.h"
 #include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FuzzInput.h"
@@ -129,5 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the export does not hold the viewer's text");
     Check(g_pFirstView->GetText() == text && !p.doc->IsModified(),
           "the export changed the document");
+
+    // Edited at the end, then saved: everything before the edit as it was.
+    g_pFirstView->moveCursor(QTextCursor::End);
+    g_pFirstView->insertPlainText(QStringLiteral("a"));
+    if (!p.doc->IsModified()) return 0;  // the text was at the editor's limit
+    p.Command("ID_FILE_SAVE");
+    const std::string standard = p.doc->GetEncoding() == TextEncoding::ShiftJis
+                                     ? kotoami::Utf16ToCp932(kotoami::Cp932ToUtf16(bytes))
+                                     : bytes;
+    Check(Get(path) == standard + "a", "an edit at the end changed the bytes before it");
     return 0;
 }

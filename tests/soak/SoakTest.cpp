@@ -2,8 +2,10 @@
 // and long words without delimiters among them), Undo, the word-check option, New, Open, Save,
 // the export and F6. After every action the viewer must show the conversion of the editor's
 // whole text (the literal converter's, for texts it can do quickly), and after every save the
-// file must hold exactly the editor's text, the export exactly the viewer's. The actions come
-// from a fixed seed, so a failure repeats; its message names the seed and the action.
+// file must hold exactly the editor's text, the export exactly the viewer's; a file of another
+// program (among its characters those the editor holds by reserved code points) edited at one
+// place comes back with only that change. The actions come from a fixed seed, so a failure
+// repeats; its message names the seed and the action.
 //
 // KOTOAMI_SOAK_ACTIONS (default 2000) and KOTOAMI_SOAK_SECONDS (default 25) bound the run;
 // KOTOAMI_SOAK_SEED picks another sequence.
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string_view>
+#include <utility>
 
 #include "CFirstView.h"
 #include "CKotoamiApp.h"
@@ -215,6 +219,41 @@ protected:
                 EXPECT_EQ(doc->IsModified(), modified);
                 break;
             }
+            case 13: {  // a file of another program, edited at one place and saved
+                // UTF-8 made of pieces that each give a known number of editor characters: the
+                // characters the editor holds by reserved code points among them.
+                static const std::pair<std::string_view, int> kFilePieces[] = {
+                    {"ka", 2},           {"shi ", 4},         {"\n", 1},
+                    {"\xe2\x80\xa9", 1}, {"\xef\xb7\x90", 1}, {"\xef\xb7\x91", 1},
+                    {"\xe2\x80\xa8", 1}, {"\xe3\x81\x82", 1}, {"\xf0\x9f\x98\x80", 2},
+                    {"\x0c", 1},         {"\xc2\x85", 1},
+                };
+                const QString path = NewPath();
+                const int count = 1 + static_cast<int>(rng() % 40);
+                const int at = static_cast<int>(rng() % (count + 1));
+                std::string before, after;
+                int position = 0;
+                for (int i = 0; i < count; ++i) {
+                    const auto& [bytes, length] = kFilePieces[rng() % std::size(kFilePieces)];
+                    (i < at ? before : after).append(bytes);
+                    if (i < at) position += length;
+                }
+                // One non-ASCII piece at least, so that the file reads as UTF-8.
+                after += "\xe2\x80\xa9";
+                ASSERT_TRUE(filetest::Put(path, before + after));
+                AnswerSaveChanges();
+                prompt.QueueFile(path);
+                Command("ID_FILE_OPEN");
+                ASSERT_EQ(doc->GetPathName(), path);
+                QTextCursor cursor = editor->textCursor();
+                cursor.setPosition(position);
+                editor->setTextCursor(cursor);
+                QTest::keyClick(editor, 'u');
+                Command("ID_FILE_SAVE");
+                EXPECT_EQ(filetest::Get(path), before + "u" + after);
+                m_saved.push_back(path);
+                break;
+            }
             default:  // F6: the other pane
                 QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame,
                                 Qt::Key_F6);
@@ -241,7 +280,7 @@ TEST_F(Soak, RandomUserActionsKeepViewerAndFilesExact) {
             AnswerSaveChanges();
             Command("ID_FILE_NEW");
         }
-        const int kind = static_cast<int>(rng() % 13);
+        const int kind = static_cast<int>(rng() % 14);
         SCOPED_TRACE(testing::Message()
                      << "seed " << seed << ", action " << done << " (kind " << kind << ")");
         Act(rng, kind);

@@ -25,6 +25,7 @@
 #include "CommandLineInfo.h"
 #include "Converter.h"
 #include "FakePrompt.h"
+#include "FileIo.h"
 #include "GuiTest.h"
 #include "KotoamiBuildInfo.h"
 #include "Print.h"
@@ -253,6 +254,18 @@ TEST_F(Startup, PrintSwitchPrintsTheFileWithoutShowingTheWindow) {
     EXPECT_GE(printed.count(u'\f'), 2);  // 150 lines take more than one page
 }
 
+TEST_F(Startup, FifoThatSendsNothingEndsTheStartWithStatusOne) {
+    // Before, the start waited for the FIFO's writer for good and no window ever showed.
+    SetPipeWaitMs(200);
+    const QString fifo = m_home + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const Outcome out = Start({fifo});
+    SetPipeWaitMs(0);
+    EXPECT_FALSE(out.running);
+    EXPECT_EQ(out.messages, QStringList({fifo + " へのｱｸｾｽ中に不明なｴﾗｰが発生しました。"}));
+    EXPECT_EQ(out.status, 1);
+}
+
 TEST_F(Startup, PrintSwitchWithoutAnyPrinterSaysSoAndEnds) {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a default printer";
@@ -304,6 +317,16 @@ TEST_F(Startup, UnregisterRemovesTheSettingsAndTheNextStartHasTheDefaults) {
     EXPECT_TRUE(placeholderGrayed);
     EXPECT_EQ(placeholderText, "最近使ったファイル");
     EXPECT_TRUE(StoredRecentFiles().isEmpty());
+}
+
+TEST_F(Startup, UnregisterRemovesAFifoInTheSettingsFilesPlace) {
+    QDir().mkpath(QFileInfo(TestSettingsFile()).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(TestSettingsFile()).constData(), 0600), 0);
+    const Outcome out = Start({"/Unregister"});
+    EXPECT_EQ(out.messages, QStringList({kUnregDone}));
+    EXPECT_EQ(out.status, 0);
+    EXPECT_FALSE(QFileInfo::exists(TestSettingsFile()));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(TestSettingsFile()).path()));
 }
 
 TEST_F(Startup, UnregisterKeepsAFolderThatHoldsOtherSettings) {

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the file tests: a fresh folder of real files, the unprivileged user that file
-// permissions apply to, and a file-operations seam that fails one chosen call.
+// permissions apply to, a file-operations seam that fails one chosen call, and a short pipe wait.
 
 #include <grp.h>
 #include <pwd.h>
@@ -101,7 +101,19 @@ private:
 // The system's file operations, one of which fails with a chosen errno from its nth call on.
 class FailingFileOps : public PosixFileOps {
 public:
-    enum class Call { Open, Read, Write, Fstat, Stat, Fsync, Fchmod, Close, Rename };
+    enum class Call {
+        Open,
+        Read,
+        Write,
+        Fstat,
+        Stat,
+        Fsync,
+        Fchmod,
+        Close,
+        Rename,
+        RenameNoReplace,
+        Link,
+    };
 
     FailingFileOps(Call call, int error, int nth = 1) : m_call(call), m_error(error), m_nth(nth) {
         SetFileOps(this);
@@ -146,6 +158,12 @@ public:
     int Rename(const char* from, const char* to) override {
         return Fails(Call::Rename) ? -1 : PosixFileOps::Rename(from, to);
     }
+    int RenameNoReplace(const char* from, const char* to) override {
+        return Fails(Call::RenameNoReplace) ? -1 : PosixFileOps::RenameNoReplace(from, to);
+    }
+    int Link(const char* from, const char* to) override {
+        return Fails(Call::Link) ? -1 : PosixFileOps::Link(from, to);
+    }
 
 private:
     bool Fails(Call call) {
@@ -160,6 +178,15 @@ private:
     int m_seen = 0;
     bool m_shortRead = false;
     int m_readOnce = 0;
+};
+
+// While it lives, reading a pipe gives up after the given time instead of kPipeWaitMs.
+class PipeWait {
+public:
+    explicit PipeWait(int milliseconds) { SetPipeWaitMs(milliseconds); }
+    ~PipeWait() { SetPipeWaitMs(0); }
+    PipeWait(const PipeWait&) = delete;
+    PipeWait& operator=(const PipeWait&) = delete;
 };
 
 }  // namespace filetest
