@@ -2,6 +2,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <utility>
 
 #include "CodePage.h"
 #include "Codec.h"
@@ -173,9 +174,13 @@ bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, boo
         if (!cut.fits) return false;
         Fresh f;
         f.input = EngineTextFromControlText(QStringView(text).mid(from, cut.end - from));
+        bool keeps = false;
         if (cut.wordPiece) {
+            // The verdict is an OR over the pieces: each piece's own share is kept with it, and
+            // only the upper-casing and the word check's walk go on to the next.
             if (!inWord) word = {};
             kotoami::ConvertWordPiece(f.input.bytes, f.converted, word);
+            keeps = std::exchange(word.keptAsTyped, false);
         } else {
             kotoami::ConvertBytes(f.input.bytes, m_nWordChk, rules, f.converted, &carry);
         }
@@ -187,6 +192,8 @@ bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, boo
                      cut.insideRun,
                      cut.wordPiece,
                      cut.wordPiece ? word : kotoami::WordCarry{},
+                     keeps,
+                     cut.wordPiece && f.converted == f.input.bytes,
                      false};
         inWord = cut.wordPiece && cut.insideRun;
         fresh.push_back(std::move(f));
@@ -195,17 +202,28 @@ bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, boo
     return true;
 }
 
-void CLiveConversion::Show(std::vector<Fresh>& fresh, bool keptAfter,
-                           std::vector<Segment>& segments, std::string& out,
-                           std::u32string& standIns, QString& viewerText) {
-    // A word's verdict is its last piece's carry: found from the end.
-    bool kept = keptAfter;
-    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
-        Segment& s = it->segment;
-        if (!s.wordPiece) continue;
-        if (!s.insideRun) kept = s.word.keptAsTyped;
-        s.keptAsTyped = kept;
+void CLiveConversion::Verdicts(std::vector<Fresh>& fresh, bool keptBefore, bool keptAfter) {
+    const std::size_t n = fresh.size();
+    for (std::size_t i = 0; i < n;) {
+        if (!fresh[i].segment.wordPiece) {
+            ++i;
+            continue;
+        }
+        // The pieces i..j of one word: all but its last one end inside it.
+        std::size_t j = i;
+        bool kept = i == 0 && keptBefore;
+        for (;; ++j) {
+            kept = kept || fresh[j].segment.keeps;
+            if (!fresh[j].segment.insideRun || j + 1 == n) break;
+        }
+        if (j + 1 == n && fresh[j].segment.insideRun) kept = kept || keptAfter;
+        for (std::size_t k = i; k <= j; ++k) fresh[k].segment.keptAsTyped = kept;
+        i = j + 1;
     }
+}
+
+void CLiveConversion::Show(std::vector<Fresh>& fresh, std::vector<Segment>& segments,
+                           std::string& out, std::u32string& standIns, QString& viewerText) {
     for (Fresh& f : fresh) {
         Segment& s = f.segment;
         const std::string& bytes = s.wordPiece && s.keptAsTyped ? f.input.bytes : f.converted;
@@ -248,7 +266,8 @@ void CLiveConversion::Convert(const QTextDocument& editor, int nWordChk, kotoami
     std::string bytes;
     std::u32string chars;
     QString shown;
-    Show(fresh, false, segments, bytes, chars, shown);
+    Verdicts(fresh, false, false);
+    Show(fresh, segments, bytes, chars, shown);
     out = kotoami::CString(std::move(bytes));
     standIns = std::move(chars);
     viewerText = std::move(shown);
@@ -278,6 +297,8 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
 
     std::vector<Fresh> fresh;
     std::size_t last = first;
+    std::size_t lastAtLeast = 0;  // to show the pieces of a word whose verdict changed
+    std::size_t groupStart = 0, groupEnd = 0;
     int editorStart = 0, editorEnd = 0;
     auto endsInsideWord = [&] {
         return last > 0 && m_segments[last - 1].wordPiece && m_segments[last - 1].insideRun;
@@ -290,7 +311,8 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
         // the last one ends with the text, where more text may have been added.
         last = first;
         editorEnd = editorStart;
-        while (last < n && editorEnd <= oldTo) editorEnd += m_segments[last++].editorLength;
+        while (last < n && (editorEnd <= oldTo || last < lastAtLeast))
+            editorEnd += m_segments[last++].editorLength;
 
         const Start start = StartOf(first);
         fresh.clear();
@@ -319,18 +341,41 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
                                endsInsideWord(), fresh, clean))
                 return false;
         }
-        // A word in pieces that began before the first segment converted again: when its
-        // verdict changed, its earlier pieces are shown again too, from the word's start.
-        if (!start.inWord) break;
-        bool kept = endsInsideWord() && last < n ? m_segments[last].keptAsTyped : false;
-        for (const Fresh& f : fresh)
-            if (f.segment.wordPiece && !f.segment.insideRun) {
-                kept = f.segment.word.keptAsTyped;
-                break;
+        // A word in pieces that goes on before the first segment converted again or after the
+        // last one: its verdict is an OR over all of its pieces. When it changed, its pieces
+        // there are shown again, all but those that convert to themselves.
+        groupStart = first;
+        while (start.inWord && groupStart > 0 && m_segments[groupStart - 1].wordPiece &&
+               m_segments[groupStart - 1].insideRun)
+            --groupStart;
+        const bool endInWord = fresh.empty() ? start.inWord : After(fresh.back().segment).inWord;
+        if (fresh.empty() && (start.inWord || endInWord)) return false;  // Convert then
+        groupEnd = last;
+        if (endInWord)
+            while (groupEnd < n && m_segments[groupEnd++].insideRun) {
             }
-        if (kept == m_segments[first - 1].keptAsTyped) break;
-        while (first > 0 && m_segments[first - 1].wordPiece && m_segments[first - 1].insideRun)
-            --first;
+        bool keptBefore = false, keptAfter = false;
+        for (std::size_t i = groupStart; i < first; ++i)
+            keptBefore = keptBefore || m_segments[i].keeps;
+        for (std::size_t i = last; i < groupEnd; ++i) keptAfter = keptAfter || m_segments[i].keeps;
+        Verdicts(fresh, keptBefore, keptAfter);
+        bool grown = false;
+        if (groupStart < first &&
+            fresh.front().segment.keptAsTyped != m_segments[first - 1].keptAsTyped)
+            for (std::size_t i = groupStart; i < first; ++i)
+                if (!m_segments[i].identical) {
+                    first = i;
+                    grown = true;
+                    break;
+                }
+        if (last < groupEnd && fresh.back().segment.keptAsTyped != m_segments[last].keptAsTyped)
+            for (std::size_t i = groupEnd; i > last; --i)
+                if (!m_segments[i - 1].identical) {
+                    lastAtLeast = i;
+                    grown = true;
+                    break;
+                }
+        if (!grown) break;
     }
 
     // Splice: nothing has changed so far, so a failure above leaves everything as it was.
@@ -352,12 +397,11 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
         outStart = outEnd;
         standInStart = standInEnd;
     }
-    const bool keptAfter = endsInsideWord() && last < n && m_segments[last].keptAsTyped;
     std::vector<Segment> segments;
     std::string bytes;
     std::u32string chars;
     QString shown;
-    Show(fresh, keptAfter, segments, bytes, chars, shown);
+    Show(fresh, segments, bytes, chars, shown);
     const std::string& old = out.Bytes();
     std::string spliced;
     spliced.reserve(old.size() - (outEnd - outStart) + bytes.size());
@@ -365,6 +409,11 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
     std::u32string splicedStandIns = standIns;
     splicedStandIns.replace(standInStart, standInEnd - standInStart, chars);
     m_bValid = false;
+    // The pieces of those words not shown again convert to themselves: their verdict follows.
+    for (std::size_t i = groupStart; i < first; ++i)
+        m_segments[i].keptAsTyped = segments.front().keptAsTyped;
+    for (std::size_t i = last; i < groupEnd; ++i)
+        m_segments[i].keptAsTyped = segments.back().keptAsTyped;
     m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(first),
                      m_segments.begin() + static_cast<std::ptrdiff_t>(last));
     m_segments.insert(m_segments.begin() + static_cast<std::ptrdiff_t>(first), segments.begin(),

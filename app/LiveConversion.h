@@ -9,12 +9,14 @@
 // prose without line breaks, a word of a megabyte) is also cut after a character of two bytes or
 // of one byte above 0x7F (WordPieces.h), as long as no raw lead byte since the last ASCII
 // character could pair with that character's first byte: in whole-text mode the carry is handed
-// on there; in word-check mode a word longer than a segment becomes pieces of its own, its carry
-// handed on from piece to piece and its verdict, known at its last piece, shown in all of them.
-// Each segment is converted on its own; the segments' results in order are the conversion of
-// the whole text. An edit then converts again only the segments it touched, and the ones after
-// them as long as the carry that reaches them differs from what it was; when the verdict of a
-// word in pieces changes, its pieces before the edit are shown again too.
+// on there; in word-check mode a word longer than a segment becomes pieces of its own, the
+// upper-casing and the word check's walk handed on from piece to piece, each piece's share of
+// the verdict (a capital left in it) kept with it and the word's verdict, the OR of the shares,
+// shown in all of them. Each segment is converted on its own; the segments' results in order
+// are the conversion of the whole text. An edit then converts again only the segments it
+// touched, and the ones after them as long as the carry that reaches them differs from what it
+// was; when the verdict of a word in pieces changes, those of its pieces that do not convert to
+// themselves are shown again too.
 
 #include <QString>
 #include <string>
@@ -60,7 +62,9 @@ private:
         kotoami::ConvertCarry carry;  // the carry after it
         bool insideRun;               // cut inside a run (in word-check mode, inside a word)
         bool wordPiece;               // word-check mode: a piece of a word cut into pieces
-        kotoami::WordCarry word;      // of a word piece: the word's carry after it
+        kotoami::WordCarry word;      // of a word piece: the carry after it (no verdict)
+        bool keeps;                   // of a word piece: a capital is left in it
+        bool identical;               // of a word piece: it converts to itself
         bool keptAsTyped;             // of a word piece: its word is shown as typed
     };
     // A segment converted, not yet shown: a word piece waits for its word's verdict.
@@ -84,10 +88,13 @@ private:
     // segment so (a word that goes on begins after a lone CR).
     bool ConvertPieces(const QString& text, const Start& start, bool endInsideWord,
                        std::vector<Fresh>& fresh, bool& clean) const;
-    // Shows fresh segments: appends them, their bytes, stand-ins and viewer text. keptAfter: the
-    // verdict of a word whose pieces go on after the last of them.
-    static void Show(std::vector<Fresh>& fresh, bool keptAfter, std::vector<Segment>& segments,
-                     std::string& out, std::u32string& standIns, QString& viewerText);
+    // The verdict of each word in pieces among fresh: whether a capital is left in any of its
+    // pieces; keptBefore and keptAfter tell it of the pieces of a word that began before the
+    // first fresh segment and goes on after the last one.
+    static void Verdicts(std::vector<Fresh>& fresh, bool keptBefore, bool keptAfter);
+    // Shows fresh segments: appends them, their bytes, stand-ins and viewer text.
+    static void Show(std::vector<Fresh>& fresh, std::vector<Segment>& segments, std::string& out,
+                     std::u32string& standIns, QString& viewerText);
     // The state after segment s, and whether two states convert what follows alike.
     static Start After(const Segment& s);
     static bool Same(const Start& a, const Start& b);

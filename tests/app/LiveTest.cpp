@@ -306,6 +306,38 @@ TEST_F(Live, ARawLeadByteMovesACutInsideARun) {
     }
 }
 
+TEST_F(Live, AWordInPiecesShowsOneVerdictInAllOfThem) {
+    // Word-check mode: one word of 12,000 characters is cut into pieces (after its の). A letter
+    // left over in any piece keeps the whole word as typed, pieces before and after it too;
+    // taking it away converts the whole word again.
+    QString word;
+    while (word.size() < 12000) word += QStringLiteral("kaのshi");
+    Load(word);
+    ExpectTrueToTheEditor();
+    ASSERT_TRUE(viewer->GetText().startsWith(QStringLiteral("かのし")));
+    struct Step {
+        int at;
+        const char* keys;  // '\b' is Backspace
+        bool keptAsTyped;
+    };
+    // Every place is between two syllables ("kaのshi" is six characters).
+    const Step steps[] = {
+        {10998, "q", true},    // near the end: the pieces before it are shown as typed
+        {702, "ka", true},     // near the start: still kept, by the q after it
+        {11001, "\b", false},  // the q taken away again
+        {300, "q", true},      // near the start
+        {11505, "ka", true},   // near the end: still kept, by the q before it
+        {301, "\b", false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << step.keys << " at " << step.at);
+        PlaceCaret(step.at);
+        Type(QString::fromLatin1(step.keys));
+        ExpectTrueToTheEditor();
+        EXPECT_EQ(viewer->GetText().startsWith(u'k'), step.keptAsTyped);
+    }
+}
+
 TEST_F(Live, AKeystrokeReplacesOnlyTheChangedPartOfTheViewer) {
     std::mt19937 rng(11);
     Load(LongText(rng, 300, false));
