@@ -6,7 +6,6 @@ import createKotoamiEngine from "./kotoami-engine.mjs";
 const engine = await createKotoamiEngine();
 const encoder = new TextEncoder();
 // ignoreBOM: a leading U+FEFF is text like any other character and comes out as it went in.
-const utf8 = new TextDecoder("utf-8", { ignoreBOM: true });
 const utf16 = new TextDecoder("utf-16le", { ignoreBOM: true });
 
 function heap() {
@@ -49,8 +48,8 @@ export function toHiragana(text, options) {
     throw new TypeError(`toHiragana: text must be a string, not ${describe(text)}`);
   }
   const wordCheck = wordCheckOf(options, "toHiragana");
-  const length = engine._kotoami_convert_utf8(putUtf8(text), wordCheck);
-  return utf8.decode(output(length));
+  const units = engine._kotoami_convert_utf8(putUtf8(text), wordCheck);
+  return utf16.decode(output(units * 2));
 }
 
 /** Converts Shift-JIS (code page 932) bytes; returns the converted bytes as a new Uint8Array. */

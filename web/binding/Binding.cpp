@@ -31,6 +31,8 @@ struct Buffers {
     std::string output;
     EngineText engine;
     std::string converted;
+    std::u16string units;
+    const char* result = nullptr;  // the last call's result: in output, or in units
     std::uint32_t flags = 0;
     std::size_t unrepresentable = 0;
 };
@@ -63,19 +65,40 @@ char* kotoami_input(std::uint32_t n) {
 }
 
 // The result of the last call.
-const char* kotoami_output() { return State().output.data(); }
+const char* kotoami_output() { return State().result; }
 
-// Converts n bytes of UTF-8 at the input. Returns the length of the UTF-8 result, or -1 (and no
-// result) when the bytes are no valid UTF-8; TextEncoder never produces such bytes.
+// Converts n bytes of UTF-8 at the input. The result is UTF-16LE (which a browser turns into a
+// string several times faster than UTF-8); returns its count of code units, or -1 (and no result)
+// when the bytes are no valid UTF-8, which TextEncoder never produces.
 std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck) {
     Buffers& s = State();
-    std::size_t badOffset = 0;
     s.output.clear();
-    if (!Utf8ToEngine(Input(n), s.engine, badOffset)) return -1;
-    s.converted.clear();
-    ConvertBytes(s.engine.bytes, WordCheck(wordCheck), kFilterRules, s.converted);
-    s.output = EngineToUtf8(s.converted, s.engine.standIns);
-    return static_cast<std::int32_t>(s.output.size());
+    s.units.clear();
+    // The text on each side of a 0 byte converts alone and the 0 byte stays (kFilterRules), so
+    // each piece between them goes to the edit-control form of its own, where a 0 byte would be
+    // a raw byte.
+    std::string_view rest = Input(n);
+    for (;;) {
+        const std::size_t nul = rest.find('\0');
+        std::size_t badOffset = 0;
+        if (!Utf8ToEngine(rest.substr(0, nul), s.engine, badOffset)) {
+            s.units.clear();
+            s.result = s.output.data();
+            return -1;
+        }
+        s.converted.clear();
+        ConvertBytes(s.engine.bytes, WordCheck(wordCheck), kFilterRules, s.converted);
+        if (s.units.empty()) {
+            s.units = EngineToUtf16(s.converted, s.engine.standIns);
+        } else {
+            s.units += EngineToUtf16(s.converted, s.engine.standIns);
+        }
+        if (nul == std::string_view::npos) break;
+        s.units += u'\0';
+        rest.remove_prefix(nul + 1);
+    }
+    s.result = reinterpret_cast<const char*>(s.units.data());
+    return static_cast<std::int32_t>(s.units.size());
 }
 
 // Converts n bytes of Shift-JIS (code page 932) at the input; the bytes go through as they
@@ -84,6 +107,7 @@ std::uint32_t kotoami_convert_shift_jis(std::uint32_t n, int wordCheck) {
     Buffers& s = State();
     s.output.clear();
     ConvertBytes(Input(n), WordCheck(wordCheck), kFilterRules, s.output);
+    s.result = s.output.data();
     return Length(s.output.size());
 }
 
@@ -113,6 +137,7 @@ std::uint32_t kotoami_decode_text(std::uint32_t n) {
     s.flags = (decoded.encoding == TextEncoding::Utf8 ? 1u : 0u) | (decoded.utf8Bom ? 2u : 0u);
     s.output.resize(decoded.text.size() * sizeof(char16_t));
     std::memcpy(s.output.data(), decoded.text.data(), s.output.size());
+    s.result = s.output.data();
     return Length(decoded.text.size());
 }
 
@@ -128,6 +153,7 @@ std::uint32_t kotoami_encode_text(std::uint32_t units, std::uint32_t flags) {
     s.unrepresentable = 0;
     s.output = EncodeText(text, (flags & 1u) != 0 ? TextEncoding::Utf8 : TextEncoding::ShiftJis,
                           (flags & 2u) != 0, &s.unrepresentable);
+    s.result = s.output.data();
     return Length(s.output.size());
 }
 
