@@ -144,7 +144,7 @@ test("npm pack gives a package that installs into an empty folder and runs", () 
     writeFileSync(join(app, "package.json"), '{"name": "app", "private": true, "type": "module"}\n');
     npm(["install", "--offline", join(work, tarball)], app);
     const files = readdirSync(join(app, "node_modules", "kotoami")).sort();
-    assert.deepEqual(files, ["README.md", "index.d.ts", "index.js", "kotoami-engine.mjs", "package.json"]);
+    assert.deepEqual(files, ["LICENSE", "README.md", "index.d.ts", "index.js", "kotoami-engine.mjs", "package.json"]);
     writeFileSync(join(app, "main.js"),
                   'import { toHiragana } from "kotoami";\nconsole.log(toHiragana("sushi wo tabeta"));\n');
     assert.equal(execFileSync("node", ["main.js"], { cwd: app, encoding: "utf8" }), "すし を たべた\n");
