@@ -32,14 +32,16 @@ await page.evaluate(() => {
   const editor = document.getElementById("editor");
   window.samples = [];
   let down = 0;
+  let input = 0;
   editor.addEventListener("keydown", (event) => { down = event.timeStamp; }, { capture: true });
+  document.addEventListener("input", () => { input = performance.now(); }, { capture: true });
   // Registered after the page's own listener, so it runs once the viewer holds the new text.
   editor.addEventListener("input", () => {
     const changed = performance.now();
     requestAnimationFrame(() => {
       const frame = performance.now();
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => window.samples.push({ handled: changed - down, frame: frame - down, painted: performance.now() - down });
+      channel.port1.onmessage = () => window.samples.push({ edited: input - down, converted: changed - input, handled: changed - down, frame: frame - down, painted: performance.now() - down });
       channel.port2.postMessage(0);
     });
   });
@@ -53,7 +55,7 @@ function stats(values) {
 
 const length = await page.evaluate(() => document.getElementById("editor").value.length);
 console.log(`${file}: ${bytes.length} bytes, ${length} characters; ${keys} keys at each place;`);
-console.log("median (90th percentile), from keydown: viewer changed | next frame | frame painted");
+console.log("median (90th percentile), from keydown: text area edited | + conversion and viewer | viewer changed | next frame | frame painted");
 for (const [name, at] of [["start", 0], ["middle", length >> 1], ["end", length]]) {
   await page.evaluate((position) => {
     const editor = document.getElementById("editor");
@@ -66,8 +68,8 @@ for (const [name, at] of [["start", 0], ["middle", length >> 1], ["end", length]
     await page.waitForFunction((count) => window.samples.length >= count, i + 1);
   }
   const samples = await page.evaluate(() => window.samples);
-  console.log(`${name.padEnd(7)} ${stats(samples.map((s) => s.handled))} | ${stats(samples.map((s) => s.frame))} | ${stats(samples.map((s) => s.painted))}`);
+  console.log(`${name.padEnd(7)} ${stats(samples.map((s) => s.edited))} | ${stats(samples.map((s) => s.converted))} | ${stats(samples.map((s) => s.handled))} | ${stats(samples.map((s) => s.frame))} | ${stats(samples.map((s) => s.painted))}`);
 }
-const ok = await page.evaluate(() => document.getElementById("viewer").value.length > 0);
+const ok = await page.evaluate(() => document.getElementById("viewer").childElementCount > 1);
 await browser.close();
 if (!ok) process.exit(1);

@@ -3,6 +3,7 @@
 import * as kotoami from "./kotoami/index.js";
 import { SegmentedText } from "./segments.js";
 import { pickStrings } from "./strings.js";
+import { LineViewer } from "./viewer.js";
 
 const WORD_CHECK_KEY = "kotoami.wordCheck";
 
@@ -13,7 +14,7 @@ for (const element of document.querySelectorAll("[data-text]")) {
 }
 
 const editor = document.getElementById("editor");
-const viewer = document.getElementById("viewer");
+const viewer = new LineViewer(document.getElementById("viewer"));
 const wordCheckBox = document.getElementById("word-check");
 const fileInput = document.getElementById("file");
 const fileNameLabel = document.getElementById("file-name");
@@ -58,7 +59,7 @@ const segmented = new SegmentedText(kotoami, storedWordCheck());
 wordCheckBox.checked = segmented.wordCheck;
 
 function showAll() {
-  viewer.value = segmented.hiragana();
+  viewer.setText(segmented.hiragana());
 }
 
 function showName() {
@@ -72,7 +73,7 @@ function say(message) {
 
 editor.addEventListener("input", () => {
   const change = segmented.setText(editor.value);
-  if (change) viewer.setRangeText(change.replacement, change.start, change.end, "preserve");
+  if (change) viewer.replace(change.start, change.end, change.replacement);
 });
 
 wordCheckBox.addEventListener("change", () => {
@@ -154,8 +155,9 @@ async function copyHiragana() {
     await navigator.clipboard.writeText(segmented.hiragana());
     say(strings.copied);
   } catch {
-    viewer.focus();
-    viewer.select();
+    // Without the clipboard API (an address that is not secure): select the viewer and copy.
+    viewer.element.focus();
+    window.getSelection().selectAllChildren(viewer.element);
     say(document.execCommand("copy") ? strings.copied : strings.copyFailed);
   }
 }

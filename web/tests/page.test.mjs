@@ -21,10 +21,13 @@ after(async () => {
 });
 
 const value = (page, selector) => page.locator(selector).inputValue();
+// The viewer's text: its lines, one block each.
+const viewerText = (page) =>
+  page.evaluate(() => [...document.getElementById("viewer").children].map((line) => line.textContent).join("\n"));
 
 async function assertViewerIsNative(page, wordCheck) {
   const editor = await value(page, "#editor");
-  assert.ok((await value(page, "#viewer")) === nativeConvert(editor, { wordCheck }),
+  assert.ok((await viewerText(page)) === nativeConvert(editor, { wordCheck }),
             `viewer for ${JSON.stringify(editor.slice(0, 80))}..., wordCheck ${wordCheck}`);
 }
 
@@ -40,7 +43,7 @@ test("romaji typed key by key shows as kotoami-convert's hiragana; the option is
   await page.keyboard.press("Enter");
   await editor.pressSequentially("(Tokyo) yoroshiku onegaishimasu nn");
   await assertViewerIsNative(page, true);
-  assert.match(await value(page, "#viewer"), /^こんにちは, きょう は PDF の file を おくります\.\n/);
+  assert.match(await viewerText(page), /^こんにちは, きょう は PDF の file を おくります\.\n/);
   for (let i = 0; i < 6; ++i) await page.keyboard.press("Backspace");
   await page.keyboard.press("Home");
   await editor.pressSequentially("ohayou ");
@@ -77,7 +80,7 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
   await page.waitForFunction(() => document.getElementById("editor").value.startsWith("kyou"));
   assert.equal(await value(page, "#editor"), "kyou ha あ ame\nTokyo \uF782 desu\uF70D");
   const expected = nativeConvert(bytes, { shiftJis: true });
-  assert.equal(await value(page, "#viewer"),
+  assert.equal(await viewerText(page),
                kotoami.decodeText(expected).text.replace("\r\n", "\n").replace(/\r$/, "\uF70D"));
 
   const romaji = await saved(page, () => page.keyboard.press("Control+s"));
@@ -111,6 +114,18 @@ test("an edit in the middle of a long text converts as the whole", async () => {
   });
   await page.keyboard.type("ka(shi)");
   await page.keyboard.press("Backspace");
+  await page.keyboard.press("Enter");
+  await assertViewerIsNative(page, true);
+  // Lines joined, removed and pasted: the viewer's lines follow.
+  await page.keyboard.press("Home");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.down("Shift");
+  for (let i = 0; i < 3; ++i) await page.keyboard.press("ArrowDown");
+  await page.keyboard.up("Shift");
+  await page.keyboard.press("Delete");
+  await page.keyboard.insertText("nihon\n\ngo de\nkaku ");
+  await page.keyboard.press("Control+End");
   await page.keyboard.press("Enter");
   await assertViewerIsNative(page, true);
   await page.context().close();
