@@ -346,17 +346,23 @@ std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIn
     std::size_t next = 0;
     std::size_t i = 0;
     while (i < n) {
-        // Eight ASCII bytes without a 0 byte (which is a raw byte here) at a time.
+        // The ASCII bytes before the first 0 byte (a raw byte here) or non-ASCII byte of the
+        // next eight, at once: all eight are widened, the count that counts is kept. The buffer
+        // holds them: w is at most i plus the stand-ins so far.
         if (i + 8 <= n) {
             std::uint64_t chunk;
             std::memcpy(&chunk, p + i, 8);
             const std::uint64_t high = chunk & 0x8080808080808080ULL;
+            // The lowest flagged byte is the first zero byte exactly; flags above it may be wrong.
             const std::uint64_t zero =
                 (chunk - 0x0101010101010101ULL) & ~chunk & 0x8080808080808080ULL;
-            if ((high | zero) == 0) {
+            const std::uint64_t stop = high | zero;
+            const std::size_t ascii =
+                stop == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+            if (ascii != 0) {
                 for (int k = 0; k < 8; ++k) w[k] = static_cast<char16_t>(chunk >> (8 * k) & 0xFF);
-                w += 8;
-                i += 8;
+                w += ascii;
+                i += ascii;
                 continue;
             }
         }
