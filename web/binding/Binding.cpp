@@ -46,6 +46,18 @@ std::string_view Input(std::size_t n) { return {State().input.get(), n}; }
 
 int WordCheck(int wordCheck) { return wordCheck != 0 ? 1 : 0; }
 
+bool IsAscii(std::string_view bytes) {
+    std::size_t i = 0;
+    std::uint64_t high = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, bytes.data() + i, 8);
+        high |= chunk;
+    }
+    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+    return (high & 0x8080808080808080ULL) == 0;
+}
+
 // The result's length as the JavaScript side reads it (the module's memory is below 4 GiB).
 std::uint32_t Length(std::size_t n) { return static_cast<std::uint32_t>(n); }
 
@@ -80,14 +92,19 @@ std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck) {
     std::string_view rest = Input(n);
     for (;;) {
         const std::size_t nul = rest.find('\0');
+        const std::string_view piece = rest.substr(0, nul);
+        // ASCII is its own engine form (and romaji mail is mostly ASCII): no decoding then.
+        const bool ascii = IsAscii(piece);
         std::size_t badOffset = 0;
-        if (!Utf8ToEngine(rest.substr(0, nul), s.engine, badOffset)) {
+        if (!ascii && !Utf8ToEngine(piece, s.engine, badOffset)) {
             s.units.clear();
             s.result = s.output.data();
             return -1;
         }
+        if (ascii) s.engine.standIns.clear();
         s.converted.clear();
-        ConvertBytes(s.engine.bytes, WordCheck(wordCheck), kFilterRules, s.converted);
+        ConvertBytes(ascii ? piece : std::string_view(s.engine.bytes), WordCheck(wordCheck),
+                     kFilterRules, s.converted);
         if (s.units.empty()) {
             s.units = EngineToUtf16(s.converted, s.engine.standIns);
         } else {
