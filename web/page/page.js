@@ -73,7 +73,8 @@ function say(message) {
 
 editor.addEventListener("input", () => {
   const change = segmented.setText(editor.value);
-  if (change) viewer.replace(change.start, change.end, change.replacement);
+  // The viewer follows the edit, as the desktop program's does: the changed line comes into view.
+  if (change) viewer.reveal(viewer.replace(change.start, change.end, change.replacement));
 });
 
 wordCheckBox.addEventListener("change", () => {

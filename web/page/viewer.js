@@ -19,7 +19,8 @@ export class LineViewer {
     this.element.replaceChildren(fragment);
   }
 
-  // The code units [start, end) of the text become replacement.
+  // The code units [start, end) of the text become replacement. Returns the index of the first
+  // line whose text changed (or that came or went).
   replace(start, end, replacement) {
     const lines = this.lines;
     let first = 0;
@@ -38,8 +39,12 @@ export class LineViewer {
     const changed = (old.slice(0, start - firstAt) + replacement + old.slice(end - firstAt)).split("\n");
     const blocks = this.element.children;
     const kept = Math.min(changed.length, last - first + 1);
+    let firstChanged = first + kept;
     for (let i = 0; i < kept; ++i) {
-      if (lines[first + i] !== changed[i]) blocks[first + i].textContent = changed[i];
+      if (lines[first + i] !== changed[i]) {
+        blocks[first + i].textContent = changed[i];
+        firstChanged = Math.min(firstChanged, first + i);
+      }
     }
     if (changed.length > kept) {
       const fragment = document.createDocumentFragment();
@@ -49,6 +54,19 @@ export class LineViewer {
       for (let i = last; i >= first + kept; --i) blocks[i].remove();
     }
     lines.splice(first, last - first + 1, ...changed);
+    return firstChanged;
+  }
+
+  // Scrolls just far enough to show line index, when it is out of view.
+  reveal(index) {
+    const block = this.element.children[Math.min(index, this.lines.length - 1)];
+    const view = this.element.getBoundingClientRect();
+    const line = block.getBoundingClientRect();
+    if (line.top < view.top) {
+      this.element.scrollTop -= view.top - line.top;
+    } else if (line.bottom > view.bottom) {
+      this.element.scrollTop += Math.min(line.bottom - view.bottom, line.top - view.top);
+    }
   }
 
   block(line) {

@@ -127,7 +127,16 @@ test("an edit in the middle of a long text converts as the whole", async () => {
   await page.keyboard.insertText("nihon\n\ngo de\nkaku ");
   await page.keyboard.press("Control+End");
   await page.keyboard.press("Enter");
+  await page.keyboard.type("owari");
   await assertViewerIsNative(page, true);
+  // The viewer scrolled to the line typed at the end.
+  const shown = await page.evaluate(() => {
+    const viewer = document.getElementById("viewer");
+    const view = viewer.getBoundingClientRect();
+    const line = viewer.lastElementChild.getBoundingClientRect();
+    return line.top >= view.top && line.bottom <= view.bottom + 1;
+  });
+  assert.ok(shown, "the last line is in view");
   await page.context().close();
 });
 
