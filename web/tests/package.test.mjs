@@ -9,7 +9,9 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { corpus, nativeConvert, packageDir } from "./support.mjs";
+import { corpus, nativeConvert, packageDir, sourceDir } from "./support.mjs";
+
+const typescript = join(sourceDir, "web", "node_modules", "typescript", "bin", "tsc");
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
 const { toHiragana, convertShiftJis, decodeText, encodeText, lastCutPoint } = kotoami;
@@ -145,6 +147,24 @@ test("npm pack gives a package that installs into an empty folder and runs", () 
     npm(["install", "--offline", join(work, tarball)], app);
     const files = readdirSync(join(app, "node_modules", "kotoami")).sort();
     assert.deepEqual(files, ["LICENSE", "README.md", "index.d.ts", "index.js", "kotoami-engine.mjs", "package.json"]);
+    // The declarations describe the API as a TypeScript user calls it, wrong calls rejected.
+    writeFileSync(join(app, "use.ts"), [
+      'import { toHiragana, convertShiftJis, decodeText, encodeText, lastCutPoint } from "kotoami";',
+      'const kana: string = toHiragana("ka", { wordCheck: false });',
+      'const bytes: Uint8Array = convertShiftJis(new Uint8Array([0x6b, 0x61]), { wordCheck: true });',
+      'const decoded = decodeText(bytes);',
+      'const back: Uint8Array = encodeText(decoded.text, decoded).bytes;',
+      'const cut: number = lastCutPoint(kana);',
+      '// @ts-expect-error a number is no text',
+      'toHiragana(42);',
+      '// @ts-expect-error no such encoding',
+      'encodeText("ka", { encoding: "latin1" });',
+      'export { back, cut };',
+      "",
+    ].join("\n"));
+    execFileSync(process.execPath, [typescript, "--noEmit", "--strict", "--module", "nodenext",
+                                    "--moduleResolution", "nodenext", "--target", "es2022", "use.ts"],
+                 { cwd: app, encoding: "utf8" });
     writeFileSync(join(app, "main.js"),
                   'import { toHiragana } from "kotoami";\nconsole.log(toHiragana("sushi wo tabeta"));\n');
     assert.equal(execFileSync("node", ["main.js"], { cwd: app, encoding: "utf8" }), "すし を たべた\n");
