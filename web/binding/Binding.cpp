@@ -46,18 +46,6 @@ std::string_view Input(std::size_t n) { return {State().input.get(), n}; }
 
 int WordCheck(int wordCheck) { return wordCheck != 0 ? 1 : 0; }
 
-bool IsAscii(std::string_view bytes) {
-    std::size_t i = 0;
-    std::uint64_t high = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t chunk;
-        std::memcpy(&chunk, bytes.data() + i, 8);
-        high |= chunk;
-    }
-    for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
-    return (high & 0x8080808080808080ULL) == 0;
-}
-
 // The result's length as the JavaScript side reads it (the module's memory is below 4 GiB).
 std::uint32_t Length(std::size_t n) { return static_cast<std::uint32_t>(n); }
 
