@@ -60,6 +60,13 @@ test("romaji typed key by key shows as kotoami-convert's hiragana; the option is
   assert.equal(await page.locator("#word-check").isChecked(), false);
   await editor.pressSequentially("pdf wo Tokyo he");
   await assertViewerIsNative(page, false);
+
+  // Copy puts the hiragana on the clipboard.
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await page.focus("#copy");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), await viewerText(page));
   await page.context().close();
 });
 
