@@ -5,6 +5,7 @@
 #   ./dev.sh test         install the tests' tool chain too, build, run every test (both
 #                         configurations)
 #   ./dev.sh build        install the tool chain and build the dev configuration
+#   ./dev.sh web [PORT]   install the tool chain, build the web page, serve it on 127.0.0.1
 #   ./dev.sh deps         only install what is missing (the whole tool chain)
 #
 # Builds use $JOBS parallel jobs when it is set, otherwise as many as there are cores.
@@ -21,6 +22,7 @@ program_packages=(
 test_packages=(
     clang clang-format-14 python3 git libgtest-dev libgmock-dev libbenchmark-dev
     libclang-rt-14-dev poppler-utils desktop-file-utils appstream valgrind dpkg-dev
+    emscripten chromium
 )
 
 # install PACKAGE...: the ones that are missing, with apt-get.
@@ -36,7 +38,18 @@ install() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
-deps() { install "${program_packages[@]}" "${test_packages[@]}"; }
+deps() {
+    install "${program_packages[@]}" "${test_packages[@]}"
+    # Node.js and npm for the web package and its tests: the machine's own when it has them.
+    command -v node >/dev/null && command -v npm >/dev/null || install nodejs npm
+}
+
+# The web tests' packages (playwright-core, and the peers of the benchmark) as package-lock.json
+# pins them; playwright-core drives the system's chromium and downloads no browser.
+web_deps() {
+    [ web/node_modules/.package-lock.json -nt web/package-lock.json ] && return 0
+    (cd web && npm ci --no-audit --no-fund --loglevel=error)
+}
 
 jobs=${JOBS:-$(nproc)}
 
@@ -48,6 +61,10 @@ build() {
 case "${1:-}" in
     deps) deps ;;
     build) deps; build dev ;;
+    web)
+        deps; web_deps; build wasm
+        exec node web/tools/serve.mjs build/wasm/web/site "${2:-8080}"
+        ;;
     run)
         shift
         install "${program_packages[@]}"
@@ -62,6 +79,11 @@ case "${1:-}" in
         bash tools/check-format.sh
         build dev
         ctest --preset dev -j "$jobs"
+        # The engine as WebAssembly: the npm package and the page (in Chromium), checked against
+        # the dev build's kotoami-convert.
+        web_deps
+        build wasm
+        ctest --preset wasm -j "$jobs"
         # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
         # run briefly; the equality tests compare fewer texts in this slower build.
         build asan-ubsan
@@ -70,7 +92,7 @@ case "${1:-}" in
         bash tools/check-generated.sh
         ;;
     *)
-        sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+        sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
         exit 2
         ;;
 esac

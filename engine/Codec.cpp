@@ -339,18 +339,65 @@ std::u16string EngineToUtf16(std::string_view bytes, std::u32string_view standIn
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::u16string out;
-    out.reserve(n);
+    // One code unit per engine byte at most, two for a stand-in beyond U+FFFF.
+    out.resize(n + standIns.size());
+    char16_t* const begin = out.data();
+    char16_t* w = begin;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < n;) {
-        if (p[i] == kStandInByte) {
-            AppendUtf16(out, NextStandIn(standIns, next));
+    std::size_t i = 0;
+    while (i < n) {
+        // The ASCII bytes before the first 0 byte (a raw byte here) or non-ASCII byte of the
+        // next eight, at once: all eight are widened, the count that counts is kept. The buffer
+        // holds them: w is at most i plus the stand-ins so far.
+        if (i + 8 <= n) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, p + i, 8);
+            const std::uint64_t high = chunk & 0x8080808080808080ULL;
+            // The lowest flagged byte is the first zero byte exactly; flags above it may be wrong.
+            const std::uint64_t zero =
+                (chunk - 0x0101010101010101ULL) & ~chunk & 0x8080808080808080ULL;
+            const std::uint64_t stop = high | zero;
+            const std::size_t ascii =
+                stop == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(stop)) / 8;
+            if (ascii != 0) {
+                for (int k = 0; k < 8; ++k) w[k] = static_cast<char16_t>(chunk >> (8 * k) & 0xFF);
+                w += ascii;
+                i += ascii;
+                continue;
+            }
+        }
+        const unsigned char b = p[i];
+        if (b == kStandInByte) {
+            char32_t cp = NextStandIn(standIns, next);
+            if (cp >= 0x10000) {
+                cp -= 0x10000;
+                *w++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+                *w++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            } else {
+                *w++ = static_cast<char16_t>(cp);
+            }
             ++i;
             continue;
         }
-        const Decoded d = DecodeCp932At(p, i, n, true);
-        AppendUtf16(out, d.cp);
-        i += static_cast<std::size_t>(d.length);
+        const int lead = cp932data::kLeadIndex[b];
+        if (lead >= 0) {
+            if (i + 1 < n) {
+                const unsigned trail = p[i + 1] - static_cast<unsigned>(cp932data::kTrailFirst);
+                if (trail < static_cast<unsigned>(cp932data::kTrailCount) &&
+                    cp932data::kPairs[lead][trail] != 0) {
+                    *w++ = static_cast<char16_t>(cp932data::kPairs[lead][trail]);
+                    i += 2;
+                    continue;
+                }
+            }
+            *w++ = static_cast<char16_t>(kRawByteBase + b);  // a lead byte that starts no character
+            ++i;
+            continue;
+        }
+        *w++ = b == 0 ? kRawByteBase : static_cast<char16_t>(cp932data::kSingleByte[b]);
+        ++i;
     }
+    out.resize(static_cast<std::size_t>(w - begin));
     return out;
 }
 

@@ -243,6 +243,8 @@ TEST(Codec, EditTextThroughTheEngineComesBackWhole) {
         u"ka 😀 \u301C é \uF8F3 \uF7FF \uF782\uF700",
         std::u16string(u"lone \xD800 and \xDC00 surrogates \xDBFF"),
         u"",
+        // Long ASCII runs (taken eight bytes at a time) around a 0 byte, kana and a stand-in.
+        u"konnichiha sekai\uF700 desu abcdefghijklmnopqrstuvwxyz あいうえおかきくけこ 😀abcdefgh",
     };
     for (const std::u16string& text : cases) {
         EngineText e;

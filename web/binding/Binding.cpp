@@ -1,0 +1,167 @@
+// The engine's entry points for JavaScript (WebAssembly, see web/README.md).
+//
+// Strings cross as bytes in the module's memory, never through a per-call string binding: the
+// caller asks for an input buffer with kotoami_input(n), writes n bytes into it (UTF-8 from
+// TextEncoder.encodeInto, Shift-JIS bytes, or UTF-16LE code units), calls one function, and reads
+// that function's result at kotoami_output(). Every buffer stays valid until the next call.
+// Conversion follows kotoami-convert's rules: a LF ends a word as CR LF does, a 0 byte splits the
+// text, and characters that code page 932 cannot represent come out as they went in.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Codec.h"
+#include "FastConverter.h"
+#include "TextEncoding.h"
+
+namespace {
+
+using namespace kotoami;
+
+constexpr ConvertRules kFilterRules{.nulIsBoundary = true, .lfEndsWord = true};
+
+struct Buffers {
+    std::unique_ptr<char[]> input;
+    std::size_t inputCapacity = 0;
+    std::string output;
+    EngineText engine;
+    std::string converted;
+    std::u16string units;
+    const char* result = nullptr;  // the last call's result: in output, or in units
+    std::uint32_t flags = 0;
+    std::size_t unrepresentable = 0;
+};
+
+Buffers& State() {
+    static Buffers buffers;
+    return buffers;
+}
+
+std::string_view Input(std::size_t n) { return {State().input.get(), n}; }
+
+int WordCheck(int wordCheck) { return wordCheck != 0 ? 1 : 0; }
+
+// The result's length as the JavaScript side reads it (the module's memory is below 4 GiB).
+std::uint32_t Length(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+}  // namespace
+
+extern "C" {
+
+// An input buffer of at least n bytes; its contents are kept while it does not grow.
+char* kotoami_input(std::uint32_t n) {
+    Buffers& s = State();
+    if (n > s.inputCapacity) {
+        const std::size_t capacity = std::max<std::size_t>(n, s.inputCapacity * 2);
+        s.input = std::make_unique<char[]>(capacity);
+        s.inputCapacity = capacity;
+    }
+    return s.input.get();
+}
+
+// The result of the last call.
+const char* kotoami_output() { return State().result; }
+
+// Converts n bytes of UTF-8 at the input. The result is UTF-16LE (which a browser turns into a
+// string several times faster than UTF-8); returns its count of code units, or -1 (and no result)
+// when the bytes are no valid UTF-8, which TextEncoder never produces.
+std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck) {
+    Buffers& s = State();
+    s.output.clear();
+    s.units.clear();
+    // The text on each side of a 0 byte converts alone and the 0 byte stays (kFilterRules), so
+    // each piece between them goes to the edit-control form of its own, where a 0 byte would be
+    // a raw byte.
+    std::string_view rest = Input(n);
+    for (;;) {
+        const std::size_t nul = rest.find('\0');
+        const std::string_view piece = rest.substr(0, nul);
+        // ASCII is its own engine form (and romaji mail is mostly ASCII): no decoding then.
+        const bool ascii = IsAscii(piece);
+        std::size_t badOffset = 0;
+        if (!ascii && !Utf8ToEngine(piece, s.engine, badOffset)) {
+            s.units.clear();
+            s.result = s.output.data();
+            return -1;
+        }
+        if (ascii) s.engine.standIns.clear();
+        s.converted.clear();
+        ConvertBytes(ascii ? piece : std::string_view(s.engine.bytes), WordCheck(wordCheck),
+                     kFilterRules, s.converted);
+        if (s.units.empty()) {
+            s.units = EngineToUtf16(s.converted, s.engine.standIns);
+        } else {
+            s.units += EngineToUtf16(s.converted, s.engine.standIns);
+        }
+        if (nul == std::string_view::npos) break;
+        s.units += u'\0';
+        rest.remove_prefix(nul + 1);
+    }
+    s.result = reinterpret_cast<const char*>(s.units.data());
+    return static_cast<std::int32_t>(s.units.size());
+}
+
+// Converts n bytes of Shift-JIS (code page 932) at the input; the bytes go through as they
+// are. Returns the length of the result.
+std::uint32_t kotoami_convert_shift_jis(std::uint32_t n, int wordCheck) {
+    Buffers& s = State();
+    s.output.clear();
+    ConvertBytes(Input(n), WordCheck(wordCheck), kFilterRules, s.output);
+    s.result = s.output.data();
+    return Length(s.output.size());
+}
+
+// Where n bytes of UTF-8 at the input may last be cut, so that the text on each side converts
+// alone to the same result as the whole: the count of UTF-16 code units before that point, 0 when
+// there is none. The cut points are the converter's own (FastConverter.h); each follows an ASCII
+// byte, so it never falls inside a character.
+std::uint32_t kotoami_last_cut_utf16(std::uint32_t n, int wordCheck) {
+    const std::string_view utf8 = Input(n);
+    const std::size_t cut = LastCutPoint(utf8, WordCheck(wordCheck), kFilterRules);
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < cut; ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte & 0xC0) != 0x80) ++units;  // a character starts here
+        if (byte >= 0xF0) ++units;           // beyond U+FFFF: a surrogate pair
+    }
+    return Length(units);
+}
+
+// Decodes the n bytes of a text file at the input as the desktop program does (UTF-8 or
+// Shift-JIS, see TextEncoding.h). The result is the text as UTF-16LE code units (bytes that are
+// no character as U+F700 + byte); returns their count. kotoami_decoded_flags() then holds 1 for
+// UTF-8, plus 2 when the file began with a UTF-8 byte-order mark.
+std::uint32_t kotoami_decode_text(std::uint32_t n) {
+    Buffers& s = State();
+    const DecodedText decoded = DecodeText(Input(n));
+    s.flags = (decoded.encoding == TextEncoding::Utf8 ? 1u : 0u) | (decoded.utf8Bom ? 2u : 0u);
+    s.output.resize(decoded.text.size() * sizeof(char16_t));
+    std::memcpy(s.output.data(), decoded.text.data(), s.output.size());
+    s.result = s.output.data();
+    return Length(decoded.text.size());
+}
+
+std::uint32_t kotoami_decoded_flags() { return State().flags; }
+
+// The bytes of the text of units UTF-16LE code units at the input in a file's encoding (flags as
+// kotoami_decoded_flags() gives them). Returns their count; kotoami_unrepresentable() then holds
+// the count of characters that Shift-JIS cannot represent and that were left out.
+std::uint32_t kotoami_encode_text(std::uint32_t units, std::uint32_t flags) {
+    Buffers& s = State();
+    std::u16string text(units, u'\0');
+    std::memcpy(text.data(), s.input.get(), units * sizeof(char16_t));
+    s.unrepresentable = 0;
+    s.output = EncodeText(text, (flags & 1u) != 0 ? TextEncoding::Utf8 : TextEncoding::ShiftJis,
+                          (flags & 2u) != 0, &s.unrepresentable);
+    s.result = s.output.data();
+    return Length(s.output.size());
+}
+
+std::uint32_t kotoami_unrepresentable() { return Length(State().unrepresentable); }
+
+}  // extern "C"

@@ -1,0 +1,174 @@
+// The npm package: the same results as kotoami-convert, the string edges, the file encodings,
+// and the packed package installed into an empty folder.
+
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { test } from "node:test";
+import { pathToFileURL } from "node:url";
+
+import { corpus, nativeConvert, packageDir, sourceDir } from "./support.mjs";
+
+const typescript = join(sourceDir, "web", "node_modules", "typescript", "bin", "tsc");
+
+const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
+const { toHiragana, convertShiftJis, decodeText, encodeText, lastCutPoint } = kotoami;
+
+// A small deterministic generator (mulberry32), so that a failure can be replayed.
+function random(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// Pieces that stress the edges: line ends of every kind, the 0 byte, characters Shift-JIS
+// lacks (stand-ins), a byte-order mark, kana, kanji, half-width katakana, capitals, N runs.
+const SPICE = ["\n", "\r", "\r\n", "\0", "😀", "\u00e9", "\uFEFF", "ひら", "漢字", "ｶﾀｶﾅ",
+               "Ｋａ", "KA", "Nn", "nnn", "tt", "xtu", "(", ")", ",", " ", "\t", "\u2028"];
+
+function spiced(text, seed, spice = SPICE) {
+  const next = random(seed);
+  const parts = [];
+  let at = 0;
+  while (at < text.length) {
+    const step = 1 + Math.floor(next() * 40);
+    parts.push(text.slice(at, at + step), spice[Math.floor(next() * spice.length)]);
+    at += step;
+  }
+  return parts.join("");
+}
+
+const MAIL = corpus(256 * 1024, 7);
+const MIXED = spiced(corpus(64 * 1024, 8), 9);
+
+test("toHiragana equals kotoami-convert in both modes", () => {
+  for (const [name, text] of [["mail", MAIL], ["mixed", MIXED]]) {
+    for (const wordCheck of [true, false]) {
+      const expected = nativeConvert(text, { wordCheck });
+      const actual = toHiragana(text, { wordCheck });
+      assert.ok(actual === expected, `${name}, wordCheck ${wordCheck}: results differ`);
+    }
+  }
+  assert.equal(toHiragana("konnichiha Tokyo PDF"), "こんにちは ときょ PDF");
+  assert.equal(toHiragana("pdf desu", {}), toHiragana("pdf desu", { wordCheck: true }));
+});
+
+test("convertShiftJis equals kotoami-convert -e shift_jis in both modes", () => {
+  // Shift-JIS text with bytes that are no character: stray trail bytes, lead bytes alone,
+  // a lead byte at the very end.
+  const text = spiced(corpus(64 * 1024, 10), 11, SPICE.filter((s) => !/[😀\u00e9\uFEFF\u2028]/u.test(s)));
+  const sjis = encodeText(text, { encoding: "shift_jis" }).bytes;
+  assert.equal(encodeText(text, { encoding: "shift_jis" }).unrepresentable, 0);
+  const next = random(12);
+  const raw = [];
+  for (const byte of sjis) {
+    raw.push(byte);
+    if (next() < 0.01) raw.push([0x80, 0xa0, 0x82, 0xfd, 0xff, 0x00][Math.floor(next() * 6)]);
+  }
+  raw.push(0x82);
+  const bytes = Uint8Array.from(raw);
+  for (const wordCheck of [true, false]) {
+    const expected = nativeConvert(bytes, { wordCheck, shiftJis: true });
+    assert.deepEqual(convertShiftJis(bytes, { wordCheck }), expected, `wordCheck ${wordCheck}`);
+  }
+});
+
+test("string edges: a lone surrogate becomes U+FFFD, a leading U+FEFF stays", () => {
+  assert.equal(toHiragana("ka\uD800ki \uDC00"), "か\uFFFDき \uFFFD");
+  assert.equal(toHiragana("ka😀ki"), "か😀き");
+  assert.equal(toHiragana("\uFEFFka"), "\uFEFFか");
+  assert.equal(decodeText(Uint8Array.from([0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf])).text, "\uFEFF");
+});
+
+test("wrong arguments are a TypeError that names the function", () => {
+  for (const value of [undefined, null, 42, ["ka"], { text: "ka" }, new String("ka")]) {
+    assert.throws(() => toHiragana(value), { name: "TypeError", message: /^toHiragana: text must be a string/ });
+  }
+  assert.throws(() => convertShiftJis("ka"), { name: "TypeError", message: /Uint8Array/ });
+  assert.throws(() => toHiragana("ka", true), { name: "TypeError", message: /options/ });
+  assert.throws(() => encodeText("ka", { encoding: "latin1" }), RangeError);
+});
+
+test("decodeText chooses the encoding as the desktop program and encodeText writes it back", () => {
+  const cases = [
+    // bytes, encoding, byte-order mark, text
+    [[0x6b, 0x61], "shift_jis", false, "ka"],
+    [[0x82, 0xa0, 0x82], "shift_jis", false, "あ\uF782"],
+    [[0xe3, 0x81, 0x82, 0x0d, 0x0a], "utf-8", false, "あ\r\n"],
+    [[0xef, 0xbb, 0xbf, 0xe3, 0x81, 0x82], "utf-8", true, "あ"],
+    [[0x6b, 0xe3], "shift_jis", false, "k\uF7E3"],  // no valid UTF-8: Shift-JIS
+  ];
+  for (const [bytes, encoding, bom, text] of cases) {
+    const decoded = decodeText(Uint8Array.from(bytes));
+    assert.deepEqual(decoded, { text, encoding, bom }, `bytes ${bytes}`);
+    assert.deepEqual([...encodeText(decoded.text, decoded).bytes], bytes, `bytes ${bytes}`);
+  }
+  const lost = encodeText("ka😀", { encoding: "shift_jis" });
+  assert.deepEqual([...lost.bytes], [0x6b, 0x61]);
+  assert.equal(lost.unrepresentable, 1);
+});
+
+test("text cut at lastCutPoint converts to the whole text's result", () => {
+  for (const wordCheck of [true, false]) {
+    let rest = MIXED;
+    const pieces = [];
+    while (rest.length > 0) {
+      const cut = lastCutPoint(rest.slice(0, 300), { wordCheck });
+      const at = cut > 0 && rest.length > 300 ? cut : rest.length;
+      pieces.push(rest.slice(0, at));
+      rest = rest.slice(at);
+    }
+    assert.ok(pieces.length > 100, "the text was cut");
+    const joined = pieces.map((piece) => toHiragana(piece, { wordCheck })).join("");
+    assert.ok(joined === toHiragana(MIXED, { wordCheck }), `wordCheck ${wordCheck}`);
+  }
+  assert.equal(lastCutPoint("kana ka\r"), 5);  // never right after a CR in word-check mode
+  assert.equal(lastCutPoint("kanaka"), 0);
+});
+
+test("npm pack gives a package that installs into an empty folder and runs", () => {
+  const work = mkdtempSync(join(tmpdir(), "kotoami-pack-"));
+  try {
+    const npm = (args, cwd) =>
+      execFileSync("npm", [...args, "--no-audit", "--no-fund", "--loglevel=error"],
+                   { cwd, encoding: "utf8" });
+    npm(["pack", "--pack-destination", work], packageDir);
+    const [tarball] = readdirSync(work).filter((name) => name.endsWith(".tgz"));
+    assert.match(tarball, /^kotoami-\d+\.\d+\.\d+\.tgz$/);
+    const app = join(work, "app");
+    execFileSync("mkdir", [app]);
+    writeFileSync(join(app, "package.json"), '{"name": "app", "private": true, "type": "module"}\n');
+    npm(["install", "--offline", join(work, tarball)], app);
+    const files = readdirSync(join(app, "node_modules", "kotoami")).sort();
+    assert.deepEqual(files, ["LICENSE", "README.md", "index.d.ts", "index.js", "kotoami-engine.mjs", "package.json"]);
+    // The declarations describe the API as a TypeScript user calls it, wrong calls rejected.
+    writeFileSync(join(app, "use.ts"), [
+      'import { toHiragana, convertShiftJis, decodeText, encodeText, lastCutPoint } from "kotoami";',
+      'const kana: string = toHiragana("ka", { wordCheck: false });',
+      'const bytes: Uint8Array = convertShiftJis(new Uint8Array([0x6b, 0x61]), { wordCheck: true });',
+      'const decoded = decodeText(bytes);',
+      'const back: Uint8Array = encodeText(decoded.text, decoded).bytes;',
+      'const cut: number = lastCutPoint(kana);',
+      '// @ts-expect-error a number is no text',
+      'toHiragana(42);',
+      '// @ts-expect-error no such encoding',
+      'encodeText("ka", { encoding: "latin1" });',
+      'export { back, cut };',
+      "",
+    ].join("\n"));
+    execFileSync(process.execPath, [typescript, "--noEmit", "--strict", "--module", "nodenext",
+                                    "--moduleResolution", "nodenext", "--target", "es2022", "use.ts"],
+                 { cwd: app, encoding: "utf8" });
+    writeFileSync(join(app, "main.js"),
+                  'import { toHiragana } from "kotoami";\nconsole.log(toHiragana("sushi wo tabeta"));\n');
+    assert.equal(execFileSync("node", ["main.js"], { cwd: app, encoding: "utf8" }), "すし を たべた\n");
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+});

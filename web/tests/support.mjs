@@ -1,0 +1,41 @@
+// What the package and page tests share: where the build put things, the native filter, and
+// texts to convert.
+
+import { execFileSync } from "node:child_process";
+import { existsSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export const sourceDir = join(dirname(fileURLToPath(import.meta.url)), "..", "..");
+
+function required(name) {
+  const value = process.env[name];
+  if (!value || !existsSync(value)) {
+    throw new Error(`${name} must name an existing path (ctest --preset wasm sets it): ${value}`);
+  }
+  return value;
+}
+
+export const packageDir = required("KOTOAMI_PACKAGE_DIR");
+export const siteDir = required("KOTOAMI_SITE_DIR");
+const convertPath = required("KOTOAMI_CONVERT");
+
+// kotoami-convert's output for input (a string as UTF-8, or bytes), in the mode given.
+export function nativeConvert(input, { wordCheck = true, shiftJis = false } = {}) {
+  const args = [];
+  if (!wordCheck) args.push("-W");
+  if (shiftJis) args.push("-e", "shift_jis");
+  const output = execFileSync(convertPath, args, {
+    input: typeof input === "string" ? Buffer.from(input, "utf8") : input,
+    maxBuffer: 1 << 28,
+  });
+  return shiftJis ? new Uint8Array(output) : output.toString("utf8");
+}
+
+// Mail-like romaji (CR LF lines, English words, punctuation) of about size bytes; the same size
+// and seed give the same text.
+export function corpus(size, seed = 1) {
+  return execFileSync("python3", [join(sourceDir, "tools", "gen_corpus.py"), "--size",
+                                  String(size), "--seed", String(seed)], { maxBuffer: 1 << 28 })
+    .toString("utf8");
+}
