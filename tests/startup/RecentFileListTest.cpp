@@ -105,17 +105,17 @@ TEST(RecentFileList, ShorteningKeepsTheTailWithinThirtyCharacters) {
 
 TEST(RecentFileList, MenuTextsNumberEntriesAndDoubleAmpersands) {
     CRecentFileList list = MakeList();
-    EXPECT_TRUE(list.MenuTexts("/work").isEmpty());  // the grayed placeholder stays
+    EXPECT_TRUE(list.MenuTexts("/docs").isEmpty());  // the grayed placeholder stays
 
     list.Add("/else/where/deep/inside/a/long/path/R&D.txt");
-    list.Add("/work/Tom & Jerry.txt");
-    list.Add("/work/sub/memo.txt");
-    EXPECT_EQ(list.MenuTexts("/work"), QStringList({
-                                           "&1 /work/sub/memo.txt",  // not the current folder
+    list.Add("/docs/Tom & Jerry.txt");
+    list.Add("/docs/sub/memo.txt");
+    EXPECT_EQ(list.MenuTexts("/docs"), QStringList({
+                                           "&1 /docs/sub/memo.txt",  // not the current folder
                                            "&2 Tom && Jerry.txt",    // in the current folder
                                            "&3 /.../a/long/path/R&&D.txt",
                                        }));
-    EXPECT_EQ(list.MenuTexts("/work/"), list.MenuTexts("/work"));
+    EXPECT_EQ(list.MenuTexts("/docs/"), list.MenuTexts("/docs"));
     // A file at the root, seen from the root.
     list.Add("/top.txt");
     EXPECT_EQ(list.MenuTexts("/").front(), "&1 top.txt");
