@@ -1,6 +1,5 @@
 #include "CFirstView.h"
 
-#include <QTextDocument>
 #include <algorithm>
 #include <utility>
 
@@ -14,39 +13,25 @@ CFirstView* g_pFirstView = nullptr;
 
 IMPLEMENT_DYNCREATE(CFirstView)
 
-CFirstView::CFirstView() {
-    g_pFirstView = this;
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int position, int removed, int added) { NoteChange(position, removed, added); });
-}
+CFirstView::CFirstView() { g_pFirstView = this; }
 
 CFirstView::~CFirstView() = default;
 
-void CFirstView::NoteChange(int position, int removed, int added) {
-    if (!m_bChanged) {
-        m_bChanged = true;
-        m_nChangedFrom = position;
-        m_nChangedTo = position + added;
-        return;
-    }
-    // The span's end moves with the text after the change, or ends with the inserted text.
-    const int end =
-        m_nChangedTo >= position + removed ? m_nChangedTo + added - removed : position + added;
-    m_nChangedFrom = std::min(m_nChangedFrom, position);
-    m_nChangedTo = std::max(end, position + added);
+void CFirstView::OnTextChange(int position, int removed, int added) {
+    m_changed.Note(position, removed, added);
 }
 
 void CFirstView::RefreshHiragana() {
-    const bool changed = std::exchange(m_bChanged, false);
+    const ChangedSpan changed = std::exchange(m_changed, {});
     try {
         CLiveConversion::ViewerEdit edit;
-        const bool updated = changed && m_live.WordChk() == g_nWordChk &&
-                             m_live.Update(*document(), m_nChangedFrom, m_nChangedTo, m_strText,
-                                           m_strStandIns, edit);
+        const bool updated =
+            changed.changed && m_live.WordChk() == g_nWordChk &&
+            m_live.Update(*this, changed.from, changed.to, m_strText, m_strStandIns, edit);
         if (!updated || !g_pKotoamiView ||
             !g_pKotoamiView->ShowEdit(edit.from, edit.to, edit.text)) {
             QString shown;
-            m_live.Convert(*document(), g_nWordChk, m_strText, m_strStandIns, shown);
+            m_live.Convert(*this, g_nWordChk, m_strText, m_strStandIns, shown);
             if (g_pKotoamiView) g_pKotoamiView->ShowText(shown);
         }
     } catch (...) {
@@ -54,8 +39,16 @@ void CFirstView::RefreshHiragana() {
         m_live.Invalidate();
         throw;
     }
-    // The conversion keeps every line break, so the lines of both panes correspond.
-    if (g_pKotoamiView) g_pKotoamiView->EnsureLineVisible(textCursor().blockNumber());
+    // The conversion keeps every line break, so the lines of both panes correspond; within a
+    // long line the caret's place is taken in proportion.
+    if (g_pKotoamiView) {
+        const int caret = CaretPosition();
+        const int line = LineFromPosition(caret);
+        const int start = LineStart(line);
+        const int end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : TextLength();
+        g_pKotoamiView->EnsureLineVisible(
+            line, end > start ? double(caret - start) / (end - start) : 0.0);
+    }
 }
 
 void CFirstView::SaveHiragana() {

@@ -34,15 +34,12 @@ public:
 
 protected:
     void OnEditUpdate() override;
+    // Widens the span of the text changed since the last refresh.
+    void OnTextChange(int position, int removed, int added) override;
 
 private:
-    // Widens the span of the text changed since the last refresh by a change of the document.
-    void NoteChange(int position, int removed, int added);
-
     CLiveConversion m_live;
-    bool m_bChanged = false;
-    int m_nChangedFrom = 0;  // the changed span, in positions of the current text
-    int m_nChangedTo = 0;
+    ChangedSpan m_changed;  // since the last refresh
 };
 
 extern CFirstView* g_pFirstView;

@@ -44,10 +44,10 @@ CKotoamiView::CKotoamiView() {
     // Read-only text stays selectable with the keyboard as well as the mouse.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     document()->setUndoRedoEnabled(false);
-    // Any change but ShowText's own leaves the remembered text behind.
-    connect(document(), &QTextDocument::contentsChange, this, [this] {
-        if (!m_bShowing) m_bShownValid = false;
-    });
+}
+
+void CKotoamiView::OnTextChange(int, int, int) {
+    if (!m_bShowing) m_bShownValid = false;
 }
 
 CKotoamiView::~CKotoamiView() = default;
@@ -107,12 +107,15 @@ void CKotoamiView::Replace(int from, int to, const QString& text) {
     hbar->setValue(left);
 }
 
-void CKotoamiView::EnsureLineVisible(int line) {
+void CKotoamiView::EnsureLineVisible(int lineNumber, double fraction) {
+    if (lineNumber < 0 || lineNumber >= LineCount()) return;
+    const auto [lineBlock, count] = LineBlocks(lineNumber);
+    const int line = lineBlock + std::clamp(static_cast<int>(fraction * count), 0, count - 1);
     const QTextBlock block = document()->findBlockByNumber(line);
     if (!block.isValid()) return;
-    // No wrapping: the vertical scroll bar counts lines, its value being the first line in view,
-    // and every line is one block of the same height (the first one also holds the document's
-    // top margin).
+    // No wrapping: the vertical scroll bar counts blocks (a line, or a chunk of a long one), its
+    // value being the first block in view, and every block is one line of the same height (the
+    // first one also holds the document's top margin).
     QScrollBar* vbar = verticalScrollBar();
     const int first = vbar->value();
     if (line < first) {

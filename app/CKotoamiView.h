@@ -30,8 +30,13 @@ public:
     // spliced text. False, with nothing changed, when the viewer does not hold the text that the
     // positions refer to (ShowText the whole text then).
     bool ShowEdit(int from, int to, const QString& text);
-    // Scrolls, when the line (0 the first) is not wholly in view, just far enough to show it.
-    void EnsureLineVisible(int line);
+    // Scrolls, when the line (0 the first) is not wholly in view, just far enough to show it;
+    // of a line held as several chunks, the chunk at fraction (0 to 1) of its length.
+    void EnsureLineVisible(int line, double fraction = 0.0);
+
+protected:
+    // Any change but ShowText's own leaves the remembered text behind.
+    void OnTextChange(int position, int removed, int added) override;
 
 private:
     // Replaces the shown text between from and to (those of m_strShown) by text[prefix, size -

@@ -1,9 +1,8 @@
 #include "LiveConversion.h"
 
-#include <QTextCursor>
-#include <QTextDocument>
 #include <utility>
 
+#include "CEditView.h"
 #include "CodePage.h"
 #include "Codec.h"
 #include "TextBridge.h"
@@ -149,15 +148,6 @@ SegmentEnd NextSegmentEnd(const QString& text, qsizetype start, bool wordCheck, 
     return {n};
 }
 
-// The editor's text between two positions, line breaks as U+2029 as in toRawText.
-QString EditorText(const QTextDocument& editor, int from, int to) {
-    if (from >= to) return {};
-    QTextCursor cursor(const_cast<QTextDocument*>(&editor));
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    return cursor.selectedText();
-}
-
 }  // namespace
 
 bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, bool endInsideWord,
@@ -254,14 +244,14 @@ CLiveConversion::Start CLiveConversion::StartOf(std::size_t i) const {
     return i == 0 ? Start{} : After(m_segments[i - 1]);
 }
 
-void CLiveConversion::Convert(const QTextDocument& editor, int nWordChk, kotoami::CString& out,
+void CLiveConversion::Convert(const CEditView& editor, int nWordChk, kotoami::CString& out,
                               std::u32string& standIns, QString& viewerText) {
     m_bValid = false;
     m_nWordChk = nWordChk;
     std::vector<Fresh> fresh;
     bool clean = true;
     // Cut at the text's start and end only, the whole text always fits.
-    ConvertPieces(editor.toRawText(), {}, false, fresh, clean);
+    ConvertPieces(editor.GetText(), {}, false, fresh, clean);
     std::vector<Segment> segments;
     std::string bytes;
     std::u32string chars;
@@ -275,10 +265,10 @@ void CLiveConversion::Convert(const QTextDocument& editor, int nWordChk, kotoami
     m_bValid = true;
 }
 
-bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, kotoami::CString& out,
+bool CLiveConversion::Update(const CEditView& editor, int from, int to, kotoami::CString& out,
                              std::u32string& standIns, ViewerEdit& viewer) {
     if (!m_bValid) return false;
-    const int newLength = editor.characterCount() - 1;  // without the document's final separator
+    const int newLength = editor.TextLength();
     int oldLength = 0;
     for (const Segment& s : m_segments) oldLength += s.editorLength;
     const int delta = newLength - oldLength;
@@ -317,7 +307,7 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
         const Start start = StartOf(first);
         fresh.clear();
         bool clean = true;
-        bool fits = ConvertPieces(EditorText(editor, editorStart, editorEnd + delta), start,
+        bool fits = ConvertPieces(editor.GetTextRange(editorStart, editorEnd + delta), start,
                                   endsInsideWord(), fresh, clean);
         // A cut inside a run holds only while the walks reach it at a character start: after a
         // raw lead byte typed before it (and no ASCII character between) the next segment joins
@@ -325,7 +315,7 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
         while (last < n && (!fits || (!clean && m_segments[last - 1].insideRun))) {
             editorEnd += m_segments[last++].editorLength;
             fresh.clear();
-            fits = ConvertPieces(EditorText(editor, editorStart, editorEnd + delta), start,
+            fits = ConvertPieces(editor.GetTextRange(editorStart, editorEnd + delta), start,
                                  endsInsideWord(), fresh, clean);
         }
         if (!fits) return false;
@@ -337,7 +327,7 @@ bool CLiveConversion::Update(const QTextDocument& editor, int from, int to, koto
             if (Same(after, After(m_segments[last - 1]))) break;
             const int pieceStart = editorEnd + delta;
             editorEnd += m_segments[last++].editorLength;
-            if (!ConvertPieces(EditorText(editor, pieceStart, editorEnd + delta), after,
+            if (!ConvertPieces(editor.GetTextRange(pieceStart, editorEnd + delta), after,
                                endsInsideWord(), fresh, clean))
                 return false;
         }

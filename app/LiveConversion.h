@@ -27,7 +27,7 @@
 #include "FastConverter.h"
 #include "WordPieces.h"
 
-class QTextDocument;
+class CEditView;
 
 class CLiveConversion {
 public:
@@ -40,13 +40,13 @@ public:
 
     // Converts the editor's whole text: out and standIns become the converted text and the
     // characters behind its stand-ins, viewerText the viewer's whole text.
-    void Convert(const QTextDocument& editor, int nWordChk, kotoami::CString& out,
+    void Convert(const CEditView& editor, int nWordChk, kotoami::CString& out,
                  std::u32string& standIns, QString& viewerText);
     // After the editor's text changed only between from and to (positions in the new text),
     // converted under the same option as before: converts what the change reached again and
     // splices the results into out and standIns. False, with nothing changed, when the change
     // does not fit the text as last converted (Convert then).
-    bool Update(const QTextDocument& editor, int from, int to, kotoami::CString& out,
+    bool Update(const CEditView& editor, int from, int to, kotoami::CString& out,
                 std::u32string& standIns, ViewerEdit& viewer);
 
     bool IsValid() const { return m_bValid; }

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <algorithm>
 
 #include "CDocument.h"
 #include "CException.h"
@@ -34,6 +35,47 @@ protected:
 private:
     QTextCharFormat m_format;
 };
+
+// The block-format property that marks a block as the continuation of the line before it.
+constexpr int kContinuation = QTextFormat::UserProperty + 0x4B01;
+
+bool IsContinuation(const QTextBlock& block) {
+    return block.blockFormat().boolProperty(kContinuation);
+}
+
+QTextBlockFormat LineFormat(QTextBlockFormat format) {
+    format.clearProperty(kContinuation);
+    return format;
+}
+
+QTextBlockFormat ContinuationFormat(QTextBlockFormat format) {
+    format.setProperty(kContinuation, true);
+    return format;
+}
+
+// Where a line of more than kChunkMax units is cut into chunks: offsets in the line, ascending,
+// each piece about half of kChunkMax. A cut goes after a space when one is near, so that the
+// chunk ends read as wrapped lines, and never between the halves of a surrogate pair.
+std::vector<qsizetype> ChunkCuts(QStringView line) {
+    std::vector<qsizetype> cuts;
+    const qsizetype n = line.size();
+    if (n <= CEditView::kChunkMax) return cuts;
+    constexpr qsizetype kPiece = CEditView::kChunkMax / 2;
+    constexpr qsizetype kLookBack = 64;
+    const qsizetype pieces = (n + kPiece - 1) / kPiece;
+    for (qsizetype k = 1; k < pieces; ++k) {
+        qsizetype cut = n * k / pieces;
+        const qsizetype least = std::max(cuts.empty() ? 1 : cuts.back() + 1, cut - kLookBack);
+        for (qsizetype i = cut; i >= least; --i)
+            if (line[i - 1] == u' ') {
+                cut = i;
+                break;
+            }
+        if (line[cut - 1].isHighSurrogate()) ++cut;
+        cuts.push_back(cut);
+    }
+    return cuts;
+}
 
 bool IsTextKey(const QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return true;
@@ -79,26 +121,266 @@ CEditView::CEditView() {
 
 CEditView::~CEditView() { Detach(); }
 
-QString CEditView::GetText() const { return document()->toRawText(); }
+void ChangedSpan::Note(int position, int removed, int added) {
+    if (!changed) {
+        changed = true;
+        from = position;
+        to = position + added;
+        return;
+    }
+    // The span's end moves with the text after the change, or ends with the inserted text.
+    const int end = to >= position + removed ? to + added - removed : position + added;
+    from = std::min(from, position);
+    to = std::max(end, position + added);
+}
+
+namespace {
+
+// Sets a flag for the lifetime of the object.
+struct ScopedFlag {
+    bool& flag;
+    explicit ScopedFlag(bool& f) : flag(f) { flag = true; }
+    ~ScopedFlag() { flag = false; }
+};
+
+}  // namespace
+
+QString CEditView::GetText() const {
+    if (m_chunks.empty()) return document()->toRawText();
+    return DocumentText(0, document()->characterCount() - 1);
+}
+
+int CEditView::TextLength() const {
+    return document()->characterCount() - 1 - static_cast<int>(m_chunks.size());
+}
+
+QString CEditView::GetTextRange(int from, int to) const {
+    if (from >= to) return {};
+    return DocumentText(DocumentPosition(from), DocumentPosition(to, true));
+}
+
+QString CEditView::GetSelectedText() const {
+    const QTextCursor cursor = textCursor();
+    return DocumentText(cursor.selectionStart(), cursor.selectionEnd());
+}
+
+QString CEditView::DocumentText(int from, int to) const {
+    if (from >= to) return {};
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    const QString text = cursor.selectedText();
+    // The separators at chunk starts b in (from, to] stand at b - 1.
+    const auto lo = std::upper_bound(m_chunks.begin(), m_chunks.end(), from);
+    const auto hi = std::upper_bound(lo, m_chunks.end(), to);
+    if (lo == hi) return text;
+    QString out;
+    out.reserve(text.size() - (hi - lo));
+    int piece = from;
+    for (auto it = lo; it != hi; ++it) {
+        out.append(QStringView(text).mid(piece - from, *it - 1 - piece));
+        piece = *it;
+    }
+    out.append(QStringView(text).mid(piece - from));
+    return out;
+}
+
+int CEditView::TextPosition(int documentPosition) const {
+    const auto chunks = std::upper_bound(m_chunks.begin(), m_chunks.end(), documentPosition);
+    return documentPosition - static_cast<int>(chunks - m_chunks.begin());
+}
+
+int CEditView::DocumentPosition(int textPosition, bool atChunkEnd) const {
+    // Chunk i starts at text position m_chunks[i] - i - 1 (ascending): count the chunk starts
+    // before the position (at or before it, for the start of the next chunk).
+    std::size_t lo = 0, hi = m_chunks.size();
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        const int start = m_chunks[mid] - static_cast<int>(mid) - 1;
+        if (atChunkEnd ? start < textPosition : start <= textPosition)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return textPosition + static_cast<int>(lo);
+}
+
+void CEditView::SetCaret(int position, int anchor) {
+    QTextCursor cursor(document());
+    cursor.setPosition(DocumentPosition(anchor < 0 ? position : anchor));
+    if (anchor >= 0) cursor.setPosition(DocumentPosition(position), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+int CEditView::LineCount() const {
+    return document()->blockCount() - static_cast<int>(m_chunks.size());
+}
+
+int CEditView::LineFromPosition(int position) const {
+    const int at = DocumentPosition(position);
+    const auto chunks = std::upper_bound(m_chunks.begin(), m_chunks.end(), at);
+    return document()->findBlock(at).blockNumber() - static_cast<int>(chunks - m_chunks.begin());
+}
+
+std::pair<int, int> CEditView::LineBlocks(int line) const {
+    // Chunk i belongs to the line of block number minus i + 1 (ascending in i).
+    auto lineOf = [this](std::size_t i) {
+        return document()->findBlock(m_chunks[i]).blockNumber() - static_cast<int>(i) - 1;
+    };
+    auto firstAbove = [&](int value) {  // the first chunk of a line after value
+        std::size_t lo = 0, hi = m_chunks.size();
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            if (lineOf(mid) <= value)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    const std::size_t before = firstAbove(line - 1);
+    const std::size_t through = firstAbove(line);
+    return {line + static_cast<int>(before), 1 + static_cast<int>(through - before)};
+}
+
+int CEditView::LineStart(int line) const {
+    const QTextBlock block = document()->findBlockByNumber(LineBlocks(line).first);
+    return block.isValid() ? TextPosition(block.position()) : TextLength();
+}
 
 void CEditView::SetText(const QString& controlText) {
-    m_bSettingText = true;
-    setPlainText(controlText);
-    m_bSettingText = false;
+    const int oldLength = TextLength();
+    // Long lines go in cut into chunks: text is the document's text, separators included, and
+    // chunks the positions where continuation blocks start in it.
+    std::vector<int> chunks;
+    QString text;
+    qsizetype copied = 0;
+    for (qsizetype start = 0; start <= controlText.size();) {
+        qsizetype end = controlText.indexOf(QChar(kLineBreak), start);
+        if (end < 0) end = controlText.size();
+        for (qsizetype cut : ChunkCuts(QStringView(controlText).mid(start, end - start))) {
+            if (chunks.empty()) text.reserve(controlText.size() + controlText.size() / 256 + 1);
+            text.append(QStringView(controlText).mid(copied, start + cut - copied));
+            text.append(QChar(kLineBreak));
+            copied = start + cut;
+            chunks.push_back(static_cast<int>(text.size()));
+        }
+        start = end + 1;
+    }
+    {
+        const ScopedFlag quiet(m_bSettingText);
+        const ScopedFlag rebuilding(m_bRebuilding);
+        if (chunks.empty()) {
+            setPlainText(controlText);
+        } else {
+            text.append(QStringView(controlText).mid(copied));
+            setPlainText(text);
+            QTextDocument* doc = document();
+            const bool undo = doc->isUndoRedoEnabled();
+            doc->setUndoRedoEnabled(false);
+            QTextCursor cursor(doc);
+            cursor.beginEditBlock();
+            for (int at : chunks) {
+                cursor.setPosition(at);
+                cursor.setBlockFormat(ContinuationFormat(cursor.blockFormat()));
+            }
+            cursor.endEditBlock();
+            doc->setUndoRedoEnabled(undo);
+        }
+        m_chunks = std::move(chunks);
+        m_unchunked = {};
+    }
+    m_nLengthBound = -1;
+    OnTextChange(0, oldLength, TextLength());
 }
 
 void CEditView::ReplaceText(int from, int to, const QString& controlText) {
     QTextCursor cursor(document());
-    cursor.setPosition(from);
-    cursor.setPosition(to, QTextCursor::KeepAnchor);
-    struct Quiet {
-        bool& flag;
-        ~Quiet() { flag = false; }
-    } quiet{m_bSettingText = true};
-    if (controlText.isEmpty())
-        cursor.removeSelectedText();
-    else
-        cursor.insertText(controlText);
+    cursor.setPosition(DocumentPosition(from));
+    if (to > from) cursor.setPosition(DocumentPosition(to, true), QTextCursor::KeepAnchor);
+    {
+        const ScopedFlag quiet(m_bSettingText);
+        cursor.beginEditBlock();
+        if (cursor.hasSelection()) cursor.removeSelectedText();
+        InsertChunked(cursor, controlText);
+        cursor.endEditBlock();
+    }
+    Rechunk();
+}
+
+void CEditView::InsertChunked(QTextCursor& cursor, QStringView text) const {
+    // Runs of short lines go in as they are; a line break after a continuation block (which
+    // insertText would give the block's format) and the chunk starts of long lines are blocks
+    // inserted with the format they need.
+    bool inContinuation = IsContinuation(cursor.block());
+    qsizetype pending = 0;
+    auto flush = [&](qsizetype upTo) {
+        if (upTo > pending) cursor.insertText(text.mid(pending, upTo - pending).toString());
+    };
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf(QChar(kLineBreak), start);
+        if (end < 0) end = text.size();
+        if (start > 0 && inContinuation) {
+            flush(start - 1);
+            cursor.insertBlock(LineFormat(cursor.blockFormat()));
+            pending = start;
+            inContinuation = false;
+        }
+        for (qsizetype cut : ChunkCuts(text.mid(start, end - start))) {
+            flush(start + cut);
+            cursor.insertBlock(ContinuationFormat(cursor.blockFormat()));
+            pending = start + cut;
+            inContinuation = true;
+        }
+        start = end + 1;
+    }
+    flush(text.size());
+}
+
+void CEditView::Rechunk() {
+    if (!m_unchunked.changed) return;
+    const ChangedSpan span = std::exchange(m_unchunked, {});
+    QTextDocument* doc = document();
+    int end = DocumentPosition(std::clamp(span.to, 0, TextLength()));
+    QTextBlock first = doc->findBlock(DocumentPosition(std::clamp(span.from, 0, TextLength())));
+    // A chunk at the span's start may merge with the one before it.
+    if (IsContinuation(first) && first.previous().isValid()) first = first.previous();
+    int pos = first.position();
+    const ScopedFlag quiet(m_bSettingText);
+    QTextCursor cursor(doc);
+    bool editing = false;
+    auto edit = [&] {
+        if (!editing) cursor.joinPreviousEditBlock();  // one undo step with the edit
+        editing = true;
+    };
+    for (;;) {
+        const QTextBlock block = doc->findBlock(pos);
+        if (!block.isValid()) break;
+        const int length = block.length() - 1;
+        if (length > kChunkMax) {
+            const std::vector<qsizetype> cuts = ChunkCuts(block.text());
+            edit();
+            for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
+                cursor.setPosition(pos + static_cast<int>(*it));
+                cursor.insertBlock(ContinuationFormat(cursor.blockFormat()));
+            }
+            end += static_cast<int>(cuts.size());
+            pos += static_cast<int>(cuts.back() + cuts.size());  // the last piece
+            continue;
+        }
+        const QTextBlock next = block.next();
+        if (next.isValid() && IsContinuation(next) &&
+            (length < kChunkMin || next.length() - 1 < kChunkMin)) {
+            edit();
+            cursor.setPosition(next.position() - 1);
+            cursor.deleteChar();
+            --end;
+            continue;
+        }
+        if (!next.isValid() || pos + length >= end) break;
+        pos = next.position();
+    }
+    if (editing) cursor.endEditBlock();
 }
 
 std::string CEditView::GetCp932Text(std::size_t* unrepresentable) const {
@@ -128,20 +410,42 @@ void CEditView::OnTextChanged() {
 }
 
 void CEditView::OnContentsChange(int position, int removed, int added) {
+    if (m_bRebuilding) return;
+    // The chunk separators removed stood before chunk starts in (position, position + removed];
+    // those added before the continuation blocks that start in (position, position + added].
+    auto lo = std::upper_bound(m_chunks.begin(), m_chunks.end(), position);
+    const auto hi = std::upper_bound(lo, m_chunks.end(), position + removed);
+    const int before = static_cast<int>(lo - m_chunks.begin());
+    const int removedChunks = static_cast<int>(hi - lo);
+    lo = m_chunks.erase(lo, hi);
+    for (auto it = lo; it != m_chunks.end(); ++it) *it += added - removed;
+    std::vector<int> found;
+    for (QTextBlock block = document()->findBlock(position).next();
+         block.isValid() && block.position() <= position + added; block = block.next())
+        if (IsContinuation(block)) found.push_back(block.position());
+    m_chunks.insert(lo, found.begin(), found.end());
+
+    const int at = position - before;
+    const int textRemoved = removed - removedChunks;
+    const int textAdded = added - static_cast<int>(found.size());
+    if (textRemoved == 0 && textAdded == 0) return;  // the chunks alone changed
+    m_unchunked.Note(at, textRemoved, textAdded);
+    UpdateLengthBound(at, textRemoved, textAdded);
+    OnTextChange(at, textRemoved, textAdded);
+}
+
+void CEditView::UpdateLengthBound(int position, int removed, int added) {
     if (m_nLengthBound < 0) return;
     const int end = position + added;
     // A change that reaches the document's final separator (its count may include it) or a large
     // one is counted afresh when the limit next matters.
-    if (end > document()->characterCount() - 1 || added > 4096) {
+    if (end > TextLength() || added > 4096) {
         m_nLengthBound = -1;
         return;
     }
     // Every unit removed counted at least one byte (a line break, a raw byte, a character);
     // what was added is counted.
-    QTextCursor cursor(document());
-    cursor.setPosition(position);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    m_nLengthBound += EncodedLength(cursor.selectedText()) - removed;
+    m_nLengthBound += EncodedLength(GetTextRange(position, end)) - removed;
 }
 
 void CEditView::OnEditChange() {
@@ -159,9 +463,13 @@ void CEditView::RemoveSelectionAsStep() {
     cursor.removeSelectedText();
     cursor.endEditBlock();
     setTextCursor(cursor);
+    Rechunk();
 }
 
-void CEditView::OnEditUndo() { undo(); }
+void CEditView::OnEditUndo() {
+    undo();
+    m_unchunked = {};  // the undo step brought back chunks as they were
+}
 void CEditView::OnEditCut() {
     if (isReadOnly() || !textCursor().hasSelection()) return;  // as Qt's cut()
     copy();
@@ -213,15 +521,63 @@ void CEditView::keyPressEvent(QKeyEvent* e) {
             e->accept();  // beyond the limit: the key is dropped
             return;
         }
-        if (lineBreak && (e->modifiers() & Qt::ShiftModifier)) {
-            // Shift+Enter would insert a line separator inside the line; a line break is meant.
-            QKeyEvent plain(e->type(), e->key(), e->modifiers() & ~Qt::ShiftModifier, e->text(),
-                            e->isAutoRepeat(), static_cast<ushort>(e->count()));
-            QPlainTextEdit::keyPressEvent(&plain);
+        if (lineBreak) {
+            // A line break, with or without Shift (which would insert a line separator inside
+            // the line): a block of its own line, also when the caret is in a continuation.
+            QTextCursor cursor = textCursor();
+            cursor.insertBlock(LineFormat(cursor.blockFormat()));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            Rechunk();
+            e->accept();
             return;
         }
     }
+    if (!m_chunks.empty() && KeyAcrossChunks(e)) return;
     QPlainTextEdit::keyPressEvent(e);
+    Rechunk();
+}
+
+bool CEditView::KeyAcrossChunks(QKeyEvent* e) {
+    QTextCursor cursor = textCursor();
+    // Home and End go to the ends of the whole line, not of its chunk.
+    const bool home =
+        e->matches(QKeySequence::MoveToStartOfLine) || e->matches(QKeySequence::SelectStartOfLine);
+    const bool end =
+        e->matches(QKeySequence::MoveToEndOfLine) || e->matches(QKeySequence::SelectEndOfLine);
+    if (home || end) {
+        const auto [first, count] = LineBlocks(LineFromPosition(CaretPosition()));
+        const QTextBlock block = document()->findBlockByNumber(home ? first : first + count - 1);
+        const bool select = e->matches(QKeySequence::SelectStartOfLine) ||
+                            e->matches(QKeySequence::SelectEndOfLine);
+        cursor.setPosition(home ? block.position() : block.position() + block.length() - 1,
+                           select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        e->accept();
+        return true;
+    }
+    // Backspace and Delete act on the character beyond the chunk separator, not on the
+    // separator (which is no character).
+    const bool backspace = e->key() == Qt::Key_Backspace;
+    if ((backspace || e->key() == Qt::Key_Delete) && !isReadOnly() && !cursor.hasSelection()) {
+        const int at = DocumentPosition(TextPosition(cursor.position()), backspace);
+        if (at != cursor.position()) {
+            cursor.setPosition(at);
+            setTextCursor(cursor);
+        }
+        return false;
+    }
+    // A step left or right that only crossed a chunk separator goes one character further.
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        const int before = cursor.position();
+        QPlainTextEdit::keyPressEvent(e);
+        const int after = textCursor().position();
+        if (after != before && TextPosition(after) == TextPosition(before))
+            QPlainTextEdit::keyPressEvent(e);
+        return true;
+    }
+    return false;
 }
 
 void CEditView::inputMethodEvent(QInputMethodEvent* e) {
@@ -233,11 +589,13 @@ void CEditView::inputMethodEvent(QInputMethodEvent* e) {
     const QString fitted = FitToLimit(commit);
     if (fitted.size() == commit.size()) {
         QPlainTextEdit::inputMethodEvent(e);
+        Rechunk();
         return;
     }
     QInputMethodEvent cut(e->preeditString(), e->attributes());
     cut.setCommitString(fitted, e->replacementStart(), e->replacementLength());
     QPlainTextEdit::inputMethodEvent(&cut);
+    Rechunk();
 }
 
 bool CEditView::canInsertFromMimeData(const QMimeData* source) const {
@@ -260,15 +618,17 @@ void CEditView::insertFromMimeData(const QMimeData* source) {
     if (text.isEmpty()) return;
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
-    cursor.insertText(text);
+    if (cursor.hasSelection()) cursor.removeSelectedText();
+    InsertChunked(cursor, text);
     cursor.endEditBlock();
     setTextCursor(cursor);
+    Rechunk();
     ensureCursorVisible();
 }
 
 QMimeData* CEditView::createMimeDataFromSelection() const {
     // selectedText keeps every character (toPlainText would turn U+00A0 into a space).
-    QString text = textCursor().selectedText();
+    QString text = GetSelectedText();
     text.replace(QChar(kLineBreak), u'\n');
     auto* mime = new QMimeData;
     mime->setText(text);
@@ -283,8 +643,7 @@ void CEditView::changeEvent(QEvent* e) {
 void CEditView::UpdateTabStops() { setTabStopDistance(8.0 * fontMetrics().averageCharWidth()); }
 
 QString CEditView::FitToLimit(const QString& text) const {
-    const QTextCursor cursor = textCursor();
-    const qint64 selected = EncodedLength(cursor.selectedText());
+    const qint64 selected = EncodedLength(GetSelectedText());
     const qint64 wanted = EncodedLength(text);
     if (m_nLengthBound >= 0 && m_nLengthBound - selected + wanted <= m_nLimit) return text;
     m_nLengthBound = EncodedLength(GetText());

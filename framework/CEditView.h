@@ -5,17 +5,40 @@
 // user's edits raise (the program's own SetText raises none).
 //
 // The control's text is "control text" (TextBridge.h): line breaks are U+2029 and stand for the
-// view's line-end style. Keys of the frame's accelerator table never reach the control's own key
-// bindings: they go to the frame, which routes them with the update check.
+// view's line-end style.
+//
+// Long lines: Qt lays out a block of the document as one paragraph, so an edit or a caret blink
+// costs layout work in proportion to the length of the block it touches. A line longer than
+// kChunkMax UTF-16 units is therefore held as several blocks (chunks) of at most kChunkMax units,
+// each shown as a line of its own: such a line appears wrapped at its chunk ends, shorter lines
+// never wrap. Every block after the first of its line carries the continuation mark in its block
+// format; the separator before it is no character of the text. All positions of this class's
+// interface are positions in the text (chunk separators left out), GetText and copy leave the
+// separators out, and edits keep the chunks between kChunkMin and kChunkMax units. Keys of the
+// frame's accelerator table never reach the control's own key bindings: they go to the frame, which
+// routes them with the update check.
 
 #include <QPlainTextEdit>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "CView.h"
 #include "TextBridge.h"
 
+// The span of a text changed since it was last looked at, in positions of the current text.
+struct ChangedSpan {
+    bool changed = false;
+    int from = 0;
+    int to = 0;
+    // Widens the span by a change that replaced removed units at position by added ones.
+    void Note(int position, int removed, int added);
+};
+
 class CEditView : public QPlainTextEdit, public CView {
 public:
+    static constexpr int kChunkMax = 1024;
+    static constexpr int kChunkMin = 128;
     // The framework's limit on the user's input: 0xFFFFF bytes.
     static constexpr qint64 kDefaultLimit = 1048575;
     // The number of bytes a save would write for a control text.
@@ -28,6 +51,24 @@ public:
     // notification, no modified flag, the undo history starts afresh.
     QString GetText() const;
     void SetText(const QString& controlText);
+    // The length of the control text, a part of it, and the part the selection covers.
+    int TextLength() const;
+    QString GetTextRange(int from, int to) const;
+    QString GetSelectedText() const;
+    // Text positions <-> positions of the document (QTextCursor's). A text position at a chunk
+    // end stands for two document positions: the end of one block and the start of the next.
+    int TextPosition(int documentPosition) const;
+    int DocumentPosition(int textPosition, bool atChunkEnd = false) const;
+    // The caret (and the anchor of the selection) in text positions.
+    int CaretPosition() const { return TextPosition(textCursor().position()); }
+    void SetCaret(int position, int anchor = -1);
+    // Lines of the text (0 the first): line breaks alone end them.
+    int LineCount() const;
+    int LineFromPosition(int position) const;
+    int LineStart(int line) const;
+    // The block number of the line's first chunk and the number of its chunks.
+    std::pair<int, int> LineBlocks(int line) const;
+
     // Replaces the control text between the positions from and to (to >= from) by text, as the
     // program's own edit: no change notification, no modified flag, the caret and selection
     // moving with the text around them. Not the user's edit: on a view whose undo history is on,
@@ -65,6 +106,10 @@ protected:
     // (which marks the document modified). Failures are reported, not propagated.
     virtual void OnEditUpdate() {}
     virtual void OnEditChange();
+    // Every change of the text, whoever makes it, in text positions: removed units at position
+    // replaced by added ones (changes of the chunks alone raise none). Called while the document
+    // changes: it must not change the document.
+    virtual void OnTextChange(int /*position*/, int /*removed*/, int /*added*/) {}
 
     void OnEditUndo();
     void OnEditCut();
@@ -85,6 +130,17 @@ protected:
 private:
     void OnTextChanged();
     void OnContentsChange(int position, int removed, int added);
+    void UpdateLengthBound(int position, int removed, int added);
+    // The keys that act otherwise at chunk ends (Home, End, Backspace, Delete, Left, Right);
+    // true when the key was handled here.
+    bool KeyAcrossChunks(QKeyEvent* e);
+    // Splits the blocks of the changed span longer than kChunkMax and merges chunks shorter
+    // than kChunkMin with a neighbour, as a part of the last undo step. No notification.
+    void Rechunk();
+    // The text of the document between two document positions, chunk separators left out.
+    QString DocumentText(int from, int to) const;
+    // Inserts control text at the cursor, long lines already cut into chunks.
+    void InsertChunked(QTextCursor& cursor, QStringView text) const;
     void UpdateTabStops();
     // Removes the selection as one undo step of its own (Qt would merge it with the typing
     // next to it).
@@ -96,7 +152,12 @@ private:
     qint64 m_nLimit = kDefaultLimit;
     EncodedLengthFn m_fnEncodedLength;
     bool m_bSettingText = false;
+    bool m_bRebuilding = false;  // SetText: m_chunks is set when the document is complete
     // At least EncodedLength of the whole text, or -1 when unknown: kept up to date from the
     // document's changes, so that input far from the limit costs no count of the whole text.
     mutable qint64 m_nLengthBound = -1;
+    // The document positions where continuation blocks start, ascending.
+    std::vector<int> m_chunks;
+    // The text changed since the last Rechunk.
+    ChangedSpan m_unchunked;
 };
