@@ -1,6 +1,7 @@
 // Keystroke latency of the window: the time from delivering one key event to the romaji editor
 // until both panes hold the new text and have been repainted, on documents of up to 1,048,575
-// bytes.
+// bytes; and per document the time to open it, the peak memory and the CPU time of the idle
+// window.
 //
 //   kotoami_keystroke_bench [benchmark options]
 //
@@ -15,13 +16,19 @@
 //
 // Cases: keystrokes at the start, in the middle and at the end of the text, in word-check and in
 // whole-text mode, on the mail-like corpus (lines of at most 72 columns), on the same bytes as
-// one single line, on a megabyte of Japanese prose in Shift-JIS (lines of at most 36 full-width
-// characters, no ASCII space) and on one Japanese paragraph of 100 KB without a line break.
+// one single line and on its first 10, 30, 100 and 300 KB, on a megabyte of Japanese prose in
+// Shift-JIS (lines of at most 36 full-width characters, no ASCII space) and on one Japanese
+// paragraph of 100 KB without a line break. Open/<document> opens each of those and two more
+// (200,000 short lines, 1,048,575 line breaks) through File Open until both panes are painted,
+// then lets the window sit idle for 10 s with the editor's caret blinking and reports the CPU
+// time it took, in per cent of one core, and the editor's paints meanwhile.
 //
-// LiveUpdate cases time the conversion work of a keystroke alone, without the panes: the
-// paragraph in a QTextDocument, one character typed or deleted in its middle, and the live
+// LiveUpdate cases time the conversion work of a keystroke alone, without the window: the
+// paragraph in an edit view, one character typed or deleted in its middle, and the live
 // conversion brought up to date; whole_ms is the conversion of the whole text for comparison.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
@@ -31,7 +38,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextDocument>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,10 +61,16 @@
 namespace {
 
 QTemporaryDir* g_workDir = nullptr;
-QString g_mailPath;
-QString g_linePath;
-QString g_japanesePath;
 QString g_paragraphPath;
+
+// A document of the cases.
+struct Document {
+    std::string name;
+    QString path;
+    bool keystrokes;  // measured keystrokes too, not only the opening
+    int iterations;
+};
+std::vector<Document> g_documents;
 
 // A field of /proc/self/status in MiB: VmHWM is the peak resident memory, VmRSS the current.
 double StatusMiB(const char* field) {
@@ -70,8 +83,10 @@ double StatusMiB(const char* field) {
     return 0;
 }
 
-// Starts the peak over (Linux 4.0 and later), so that each case measures its own.
+// Starts the peak over (Linux 4.0 and later), so that each case measures its own: what the
+// cases before freed goes back to the system first.
 void ResetPeakRss() {
+    malloc_trim(0);
     std::ofstream out("/proc/self/clear_refs");
     out << "5";
 }
@@ -98,6 +113,80 @@ QString Converted(const QString& controlText) {
     rules.nulIsBoundary = true;
     kotoami::ConvertText(text, g_nWordChk, rules);
     return ControlTextFromEngine(text.View(), input.standIns);
+}
+
+// The CPU time of the process so far, in seconds.
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Counts the paint events of the widget it filters.
+class PaintCounter : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
+
+// The main window, shown at 1024x768 and active, as a user sees it after the start.
+std::unique_ptr<CKotoamiApp> StartWindow(benchmark::State& state) {
+    auto app = std::make_unique<CKotoamiApp>();
+    if (!app->InitInstance()) {
+        state.SkipWithError("the window did not start");
+        return nullptr;
+    }
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    frame->resize(1024, 768);
+    frame->show();
+    QApplication::setActiveWindow(frame);
+    return app;
+}
+
+// Opening the document until both panes are painted (one iteration), then 10 s of the idle
+// window with the caret blinking in the editor.
+void Open(benchmark::State& state, const QString* path) {
+    ResetPeakRss();
+    auto app = StartWindow(state);
+    if (!app) return;
+    g_nWordChk = 1;
+    QApplication::processEvents();
+    double openMs = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (!app->OpenDocumentFile(*path)) {
+            state.SkipWithError("the document did not open");
+            return;
+        }
+        g_pFirstView->setFocus();
+        g_pFirstView->viewport()->repaint();
+        g_pKotoamiView->viewport()->repaint();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        openMs = seconds * 1e3;
+    }
+    QApplication::processEvents();
+    state.counters["open_ms"] = openMs;
+    state.counters["peak_open_MiB"] = StatusMiB("VmHWM");
+
+    // The editor's paints while idle show that the caret blinked.
+    PaintCounter paints;
+    g_pFirstView->viewport()->installEventFilter(&paints);
+    QEventLoop idle;
+    QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+    const double cpu0 = CpuSeconds();
+    idle.exec();
+    state.counters["idle_cpu_percent"] = (CpuSeconds() - cpu0) / 10.0 * 100.0;
+    state.counters["idle_editor_paints"] = paints.count;
+    state.counters["peak_end_MiB"] = StatusMiB("VmHWM");
+    app->ExitInstance();
 }
 
 enum class Where { Start, Middle, End };
@@ -129,15 +218,8 @@ void PlaceCaret(CFirstView* editor, Where where) {
 
 void Keystroke(benchmark::State& state, const QString* path, Where where, int wordChk) {
     ResetPeakRss();
-    auto app = std::make_unique<CKotoamiApp>();
-    if (!app->InitInstance()) {
-        state.SkipWithError("the window did not start");
-        return;
-    }
-    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-    frame->resize(1024, 768);
-    frame->show();
-    QApplication::setActiveWindow(frame);
+    auto app = StartWindow(state);
+    if (!app) return;
     g_nWordChk = wordChk;
     const auto opening = std::chrono::steady_clock::now();
     if (!app->OpenDocumentFile(*path)) {
@@ -203,7 +285,8 @@ void LiveUpdate(benchmark::State& state, const QString* path, int wordChk) {
         return;
     }
     const QByteArray bytes = file.readAll();
-    QTextDocument document(ControlTextFromCp932(
+    CEditView document;
+    document.SetText(ControlTextFromCp932(
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
         LineEnd::CrLf));
     CLiveConversion live;
@@ -215,13 +298,13 @@ void LiveUpdate(benchmark::State& state, const QString* path, int wordChk) {
     state.counters["whole_ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
-    const int at = (document.characterCount() - 1) / 2;
+    const int at = document.TextLength() / 2;
     bool letter = true;
     std::vector<double> samples;
     for (auto _ : state) {
         state.PauseTiming();
-        QTextCursor cursor(&document);
-        cursor.setPosition(at);
+        QTextCursor cursor(document.document());
+        cursor.setPosition(document.DocumentPosition(at));
         if (letter)
             cursor.insertText(QStringLiteral("k"));
         else
@@ -240,7 +323,7 @@ void LiveUpdate(benchmark::State& state, const QString* path, int wordChk) {
         letter = !letter;
     }
     g_nWordChk = wordChk;
-    if (ControlTextFromEngine(out.View(), standIns) != Converted(document.toRawText()))
+    if (ControlTextFromEngine(out.View(), standIns) != Converted(document.GetText()))
         state.SkipWithError("the live conversion differs from the whole text converted");
     std::sort(samples.begin(), samples.end());
     if (!samples.empty()) {
@@ -250,14 +333,6 @@ void LiveUpdate(benchmark::State& state, const QString* path, int wordChk) {
 }
 
 void Register() {
-    struct Text {
-        const char* name;
-        const QString* path;
-    };
-    const Text texts[] = {{"mail", &g_mailPath},
-                          {"one_line", &g_linePath},
-                          {"japanese", &g_japanesePath},
-                          {"paragraph", &g_paragraphPath}};
     const struct {
         const char* name;
         Where where;
@@ -266,18 +341,19 @@ void Register() {
         const char* name;
         int value;
     } modes[] = {{"word_check", 1}, {"whole_text", 0}};
-    for (const Text& text : texts)
+    for (const Document& doc : g_documents) {
+        if (!doc.keystrokes) continue;
         for (const auto& mode : modes)
             for (const auto& place : places) {
                 const std::string name =
-                    std::string("Keystroke/") + text.name + "/" + mode.name + "/" + place.name;
-                benchmark::RegisterBenchmark(name.c_str(), Keystroke, text.path, place.where,
+                    "Keystroke/" + doc.name + "/" + mode.name + "/" + place.name;
+                benchmark::RegisterBenchmark(name.c_str(), Keystroke, &doc.path, place.where,
                                              mode.value)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(text.path == &g_linePath ? 4
-                                                          : 60);  // one line: seconds a keystroke
+                    ->Iterations(doc.iterations);
             }
+    }
     for (const auto& mode : modes) {
         const std::string name = std::string("LiveUpdate/paragraph/") + mode.name;
         benchmark::RegisterBenchmark(name.c_str(), LiveUpdate, &g_paragraphPath, mode.value)
@@ -285,6 +361,18 @@ void Register() {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(200);
     }
+    for (const Document& doc : g_documents)
+        benchmark::RegisterBenchmark(("Open/" + doc.name).c_str(), Open, &doc.path)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+}
+
+// The first bytes of a one-line romaji text, ending before a space.
+std::string Prefix(const std::string& line, std::size_t bytes) {
+    std::size_t end = std::min(bytes, line.size());
+    while (end > 0 && line[end - 1] != ' ') --end;
+    return line.substr(0, end);
 }
 
 }  // namespace
@@ -312,11 +400,32 @@ int main(int argc, char** argv) {
             line += mail[i];
         }
     }
-    g_mailPath = workDir.filePath(QStringLiteral("mail.txt"));
-    g_linePath = workDir.filePath(QStringLiteral("line.txt"));
-    g_japanesePath = QStringLiteral(KOTOAMI_BENCH_JAPANESE);
+    std::string shortLines;
+    for (int i = 0; i < 200000; ++i) shortLines += "ka\r\n";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool keystrokes;
+        int iterations;
+    } generated[] = {
+        {"mail", mail, true, 60},
+        {"line_10k", Prefix(line, 10 * 1024), true, 30},
+        {"line_30k", Prefix(line, 30 * 1024), true, 30},
+        {"line_100k", Prefix(line, 100 * 1024), true, 30},
+        {"line_300k", Prefix(line, 300 * 1024), true, 30},
+        {"one_line", line, true, 30},
+        {"short_lines_200k", shortLines, false, 1},
+        {"line_breaks_1m", std::string(1048575, '\n'), false, 1},
+    };
+    for (const auto& doc : generated) {
+        const QString path = workDir.filePath(QString::fromLatin1(doc.name) + u".txt");
+        if (!WriteFile(path, doc.bytes)) return 2;
+        g_documents.push_back({doc.name, path, doc.keystrokes, doc.iterations});
+    }
     g_paragraphPath = QStringLiteral(KOTOAMI_BENCH_PARAGRAPH);
-    if (!WriteFile(g_mailPath, mail) || !WriteFile(g_linePath, line)) return 2;
+    g_documents.insert(g_documents.begin() + 6,
+                       {{"japanese", QStringLiteral(KOTOAMI_BENCH_JAPANESE), true, 60},
+                        {"paragraph", g_paragraphPath, true, 30}});
 
     QApplication qapp(argc, argv);
     AfxInitQtEnvironment(qapp, UiLanguage::Japanese);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
@@ -122,6 +123,15 @@ QString LongWord(std::mt19937& rng, int characters, bool kana) {
     return text;
 }
 
+// The same text with only every nth line break kept, the others spaces: lines of some
+// thousands of characters.
+QString LongLines(QString text, int n) {
+    int breaks = 0;
+    for (QChar& c : text)
+        if (c == QChar(kLineBreak) && ++breaks % n != 0) c = u' ';
+    return text;
+}
+
 class Live : public WindowFixture {
 protected:
     void SetUp() override {
@@ -140,17 +150,26 @@ protected:
         ASSERT_EQ(viewer->GetText(), e.viewer);
         ASSERT_EQ(editor->m_strText, e.converted);
         ASSERT_EQ(editor->m_strStandIns, e.standIns);
+        // Neither pane holds a block that a change would have to lay out at length (lines
+        // longer than that are held as several blocks).
+        for (const CEditView* view :
+             {static_cast<CEditView*>(editor), static_cast<CEditView*>(viewer)})
+            for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+                ASSERT_LE(b.length() - 1, CEditView::kChunkMax) << "block " << b.blockNumber();
     }
 
-    void PlaceCaret(int position, int anchor = -1) {
-        QTextCursor cursor(editor->document());
-        cursor.setPosition(anchor < 0 ? position : anchor);
-        if (anchor >= 0) cursor.setPosition(position, QTextCursor::KeepAnchor);
-        editor->setTextCursor(cursor);
-    }
+    // In positions of the text.
+    void PlaceCaret(int position, int anchor = -1) { editor->SetCaret(position, anchor); }
 
     void PlaceCaretOnLine(int line, int column = 0) {
-        PlaceCaret(editor->document()->findBlockByNumber(line).position() + column);
+        PlaceCaret(editor->LineStart(line) + column);
+    }
+
+    // An input method's commit of text at the editor's caret.
+    void InputMethodCommit(const QString& text) {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(editor, &commit);
     }
 
     // The first and the last line in the viewer's view.
@@ -164,9 +183,12 @@ protected:
 }  // namespace
 
 // The shapes of text the random edits start from, each long enough for several segments: mail-
-// like romaji; Japanese prose without spaces, in lines and as one paragraph; one long word
-// without any delimiter, kept as typed, or of romaji and kana that converts.
-enum class Shape { Mail, JapaneseLines, JapaneseParagraph, LongWord, LongWordWithKana };
+// like romaji, also in lines of about 3,000 and 30,000 characters; Japanese prose without spaces,
+// in lines and as one paragraph; one long word without any delimiter, kept as typed, or of
+// romaji and kana that converts. Lines longer than CEditView::kChunkMax are held as several
+// blocks in both panes: edits at their ends, pastes and commits that create them, deletions and
+// Undo that merge them.
+enum class Shape { Mail, LongLines, JapaneseLines, JapaneseParagraph, LongWord, LongWordWithKana };
 
 struct Start {
     Shape shape;
@@ -181,6 +203,11 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
     switch (GetParam().shape) {
         case Shape::Mail:
             Load(LongText(rng, 400));  // about 25,000 characters
+            break;
+        case Shape::LongLines:
+            Load(LongLines(LongText(rng, 200), 50) + QChar(kLineBreak) +
+                 LongLines(LongText(rng, 500), 1000));
+            ASSERT_GT(editor->document()->blockCount(), editor->LineCount() + 30);
             break;
         case Shape::JapaneseLines:
             Load(JapaneseText(rng, 25000, true));
@@ -200,8 +227,8 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
     ASSERT_NE(wordChk, nullptr);
     auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
     for (int step = 0; step < 400; ++step) {
-        const int length = editor->document()->characterCount() - 1;
-        const int op = pick(0, 9);
+        const int length = editor->TextLength();
+        const int op = pick(0, 10);
         SCOPED_TRACE(::testing::Message() << "step " << step << ", operation " << op);
         if (op == 9) {
             // Undo, or (less often) a toggle of the word-check option through its menu item.
@@ -226,9 +253,17 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
                 case 5:
                     QTest::keyClick(editor, Qt::Key_Delete);
                     break;
+                case 10: {
+                    // An input method's commit, now and then as long as a chunk.
+                    QString commit = Piece(rng);
+                    if (pick(0, 3) == 0)
+                        while (commit.size() < CEditView::kChunkMax) commit += Piece(rng);
+                    InputMethodCommit(commit);
+                    break;
+                }
                 case 6: {
                     // A selection, up to a few hundred characters, deleted or typed over.
-                    const int anchor = editor->textCursor().position();
+                    const int anchor = editor->CaretPosition();
                     PlaceCaret(std::min(length, anchor + pick(1, 300)), anchor);
                     if (pick(0, 1) == 0)
                         QTest::keyClick(editor, Qt::Key_Backspace);
@@ -237,10 +272,11 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
                     break;
                 }
                 default: {
-                    // Pasting several lines.
+                    // Pasting several lines, or a part of a long line.
                     QString clip;
-                    for (int i = pick(1, 6); i > 0; --i)
-                        clip += Piece(rng) + QChar(pick(0, 2) == 0 ? u'\n' : u' ');
+                    const bool longLine = pick(0, 3) == 0;
+                    for (int i = longLine ? 600 : pick(1, 6); i > 0; --i)
+                        clip += Piece(rng) + QChar(!longLine && pick(0, 2) == 0 ? u'\n' : u' ');
                     QApplication::clipboard()->setText(clip);
                     QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
                     break;
@@ -252,18 +288,19 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
 }
 
 std::string StartName(const ::testing::TestParamInfo<Start>& start) {
-    const char* const names[] = {"Mail", "JapaneseLines", "JapaneseParagraph", "LongWord",
-                                 "LongWordWithKana"};
+    const char* const names[] = {
+        "Mail", "LongLines", "JapaneseLines", "JapaneseParagraph", "LongWord", "LongWordWithKana"};
     return std::string(names[static_cast<int>(start.param.shape)]) +
            (start.param.wordChk == 1 ? "WordCheck" : "WholeText");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, LiveRandomEdits,
-    ::testing::Values(Start{Shape::Mail, 1}, Start{Shape::JapaneseLines, 1},
-                      Start{Shape::JapaneseLines, 0}, Start{Shape::JapaneseParagraph, 1},
-                      Start{Shape::JapaneseParagraph, 0}, Start{Shape::LongWord, 1},
-                      Start{Shape::LongWordWithKana, 1}, Start{Shape::LongWordWithKana, 0}),
+    ::testing::Values(Start{Shape::Mail, 1}, Start{Shape::LongLines, 1},
+                      Start{Shape::JapaneseLines, 1}, Start{Shape::JapaneseLines, 0},
+                      Start{Shape::JapaneseParagraph, 1}, Start{Shape::JapaneseParagraph, 0},
+                      Start{Shape::LongWord, 1}, Start{Shape::LongWordWithKana, 1},
+                      Start{Shape::LongWordWithKana, 0}),
     StartName);
 
 TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
@@ -422,7 +459,7 @@ TEST_F(Live, InputNearTheLimitNeverExceedsIt) {
     const char16_t* const keys[] = {u"k", u"あ", u"\U0001F600", u"€"};
     int refused = 0;
     for (int step = 0; step < 300; ++step) {
-        const int length = editor->document()->characterCount() - 1;
+        const int length = editor->TextLength();
         PlaceCaret(std::uniform_int_distribution<int>(0, length)(rng));
         const qint64 before = Cp932Length(editor->GetText(), LineEnd::CrLf);
         const int op = std::uniform_int_distribution<int>(0, 5)(rng);
