@@ -103,6 +103,7 @@ CEditView::CEditView() {
     UpdateTabStops();
     new RawByteMarker(document());
     connect(this, &QPlainTextEdit::textChanged, this, [this] { OnTextChanged(); });
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { FixFormat(); });
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) {
                 OnContentsChange(position, removed, added);
@@ -372,8 +373,14 @@ void CEditView::Rechunk() {
         if (next.isValid() && IsContinuation(next) &&
             (length < kChunkMin || next.length() - 1 < kChunkMin)) {
             edit();
+            // An empty block merges as a removal from its start, which would give it the
+            // format of the next one.
+            const bool continuation = IsContinuation(block);
             cursor.setPosition(next.position() - 1);
             cursor.deleteChar();
+            if (IsContinuation(cursor.block()) != continuation)
+                cursor.setBlockFormat(continuation ? ContinuationFormat(cursor.blockFormat())
+                                                   : LineFormat(cursor.blockFormat()));
             --end;
             continue;
         }
@@ -410,7 +417,10 @@ void CEditView::OnTextChanged() {
 }
 
 void CEditView::OnContentsChange(int position, int removed, int added) {
-    if (m_bRebuilding) return;
+    if (m_bRebuilding || m_bFixingFormat) return;
+    // The separator before position did not change, nor did its kind; but a removal that starts
+    // at a block start gives the block there the format of the last block it reached.
+    const bool chunkStart = std::binary_search(m_chunks.begin(), m_chunks.end(), position);
     // The chunk separators removed stood before chunk starts in (position, position + removed];
     // those added before the continuation blocks that start in (position, position + added].
     auto lo = std::upper_bound(m_chunks.begin(), m_chunks.end(), position);
@@ -424,6 +434,9 @@ void CEditView::OnContentsChange(int position, int removed, int added) {
          block.isValid() && block.position() <= position + added; block = block.next())
         if (IsContinuation(block)) found.push_back(block.position());
     m_chunks.insert(lo, found.begin(), found.end());
+    if (const QTextBlock at = document()->findBlock(position);
+        removed > 0 && at.position() == position && IsContinuation(at) != chunkStart)
+        m_nFormatFix = position;  // set right once the edit is complete (FixFormat)
 
     const int at = position - before;
     const int textRemoved = removed - removedChunks;
@@ -432,6 +445,21 @@ void CEditView::OnContentsChange(int position, int removed, int added) {
     m_unchunked.Note(at, textRemoved, textAdded);
     UpdateLengthBound(at, textRemoved, textAdded);
     OnTextChange(at, textRemoved, textAdded);
+}
+
+void CEditView::FixFormat() {
+    const int at = std::exchange(m_nFormatFix, -1);
+    if (at < 0) return;
+    const QTextBlock block = document()->findBlock(at);
+    const bool chunkStart = std::binary_search(m_chunks.begin(), m_chunks.end(), at);
+    if (block.position() != at || IsContinuation(block) == chunkStart) return;
+    const ScopedFlag fixing(m_bFixingFormat);
+    QTextCursor cursor(document());
+    cursor.joinPreviousEditBlock();  // one undo step with the edit
+    cursor.setPosition(at);
+    cursor.setBlockFormat(chunkStart ? ContinuationFormat(cursor.blockFormat())
+                                     : LineFormat(cursor.blockFormat()));
+    cursor.endEditBlock();
 }
 
 void CEditView::UpdateLengthBound(int position, int removed, int added) {

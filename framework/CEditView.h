@@ -131,6 +131,8 @@ private:
     void OnTextChanged();
     void OnContentsChange(int position, int removed, int added);
     void UpdateLengthBound(int position, int removed, int added);
+    // Gives the block at m_nFormatFix back the kind (line or continuation) of its start.
+    void FixFormat();
     // The keys that act otherwise at chunk ends (Home, End, Backspace, Delete, Left, Right);
     // true when the key was handled here.
     bool KeyAcrossChunks(QKeyEvent* e);
@@ -153,6 +155,9 @@ private:
     EncodedLengthFn m_fnEncodedLength;
     bool m_bSettingText = false;
     bool m_bRebuilding = false;  // SetText: m_chunks is set when the document is complete
+    bool m_bFixingFormat = false;
+    // The document position of a block whose format a removal changed, or -1.
+    int m_nFormatFix = -1;
     // At least EncodedLength of the whole text, or -1 when unknown: kept up to date from the
     // document's changes, so that input far from the limit costs no count of the whole text.
     mutable qint64 m_nLengthBound = -1;

@@ -228,6 +228,26 @@ TEST_F(LongLine, CommitsAndPastesCreateAndMergeChunks) {
     EXPECT_EQ(viewer->GetText(), Converted(editor->GetText()));
 }
 
+TEST_F(LongLine, ADeletionFromALineStartIntoAChunkKeepsTheLineBreakBeforeIt) {
+    // Qt gives the block left at the start of such a deletion the format of the last block it
+    // reached (a continuation): the line break before it must stay a line break, also when a
+    // later edit removes it and Undo brings it back.
+    const QString text = QStringLiteral("ab") + QChar(kLineBreak) + LineOf(3000);
+    Load(text);
+    const int end = BlockStart(2) + 3;  // in the line's second chunk
+    editor->SetCaret(end, 3);
+    Key(Qt::Key_Delete);
+    const QString expected = text.left(3) + text.mid(end);
+    ASSERT_EQ(editor->GetText(), expected);
+    editor->SetCaret(5, 1);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(editor->GetText(), expected.left(1) + expected.mid(5));
+    TriggerCommand(frame, "ID_EDIT_UNDO");
+    EXPECT_EQ(editor->GetText(), expected);
+    EXPECT_EQ(editor->LineCount(), 2);
+    EXPECT_EQ(viewer->GetText(), Converted(expected));
+}
+
 TEST_F(LongLine, TheViewerFollowsTheCaretWithinALongLine) {
     Load(LineOf(60000));
     QScrollBar* vbar = viewer->verticalScrollBar();

@@ -1,11 +1,12 @@
 // The window under thousands of random user actions: typing, pasting long texts (Japanese prose
-// and long words without delimiters among them), Undo, the word-check option, New, Open, Save,
-// the export and F6. After every action the viewer must show the conversion of the editor's
-// whole text (the literal converter's, for texts it can do quickly), and after every save the
-// file must hold exactly the editor's text, the export exactly the viewer's; a file of another
-// program (among its characters those the editor holds by reserved code points) edited at one
-// place comes back with only that change. The actions come from a fixed seed, so a failure
-// repeats; its message names the seed and the action.
+// and long words without delimiters among them, and long lines), Undo, the word-check option,
+// New, Open, Save, the export and F6. After every action the viewer must show the conversion of
+// the editor's whole text (the literal converter's, for texts it can do quickly) and neither pane
+// may hold a block longer than a chunk, and after every save the file must hold exactly the
+// editor's text, the export exactly the viewer's; a file of another program (among its
+// characters those the editor holds by reserved code points) edited at one place comes back
+// with only that change. The actions come from a fixed seed, so a failure repeats; its message
+// names the seed and the action.
 //
 // KOTOAMI_SOAK_ACTIONS (default 2000) and KOTOAMI_SOAK_SECONDS (default 25) bound the run;
 // KOTOAMI_SOAK_SEED picks another sequence.
@@ -17,6 +18,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTextBlock>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -148,9 +150,7 @@ protected:
                 if (at > 0 && at < before.size() && before[at - 1].isHighSurrogate() &&
                     before[at].isLowSurrogate())
                     ++at;
-                QTextCursor cursor = editor->textCursor();
-                cursor.setPosition(at);
-                editor->setTextCursor(cursor);
+                editor->SetCaret(at);
                 // One key event per piece, so that a character outside the BMP arrives whole.
                 for (int i = 1 + static_cast<int>(rng() % 4); i > 0; --i) {
                     const QString& piece = kPieces[rng() % std::size(kPieces)];
@@ -161,9 +161,11 @@ protected:
                 }
                 break;
             }
-            case 4: {  // paste a long text, or a long run without delimiters
+            case 4: {  // paste a long text, a long run without delimiters, or a long line
                 const int pieces = rng() % 8 == 0 ? 40000 : 1 + static_cast<int>(rng() % 3000);
-                Paste(rng() % 3 == 0 ? LongRun(rng, 2 * pieces) : RandomText(rng, pieces));
+                QString text = rng() % 3 == 0 ? LongRun(rng, 2 * pieces) : RandomText(rng, pieces);
+                if (rng() % 4 == 0) text.replace(u'\n', u' ');
+                Paste(text);
                 break;
             }
             case 5:
@@ -285,6 +287,10 @@ TEST_F(Soak, RandomUserActionsKeepViewerAndFilesExact) {
                      << "seed " << seed << ", action " << done << " (kind " << kind << ")");
         Act(rng, kind);
         ASSERT_EQ(viewer->GetText(), Expected(editor->GetText()));
+        for (const CEditView* view :
+             {static_cast<CEditView*>(editor), static_cast<CEditView*>(viewer)})
+            for (QTextBlock b = view->document()->begin(); b.isValid(); b = b.next())
+                ASSERT_LE(b.length() - 1, CEditView::kChunkMax);
         ASSERT_EQ(prompt.unanswered, 0) << "a question the soak did not foresee";
         ASSERT_FALSE(HasFailure());
         prompt.Clear();
