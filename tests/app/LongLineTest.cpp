@@ -5,21 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QClipboard>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTextBlock>
 #include <string>
 
-#include "CFirstView.h"
-#include "CKotoamiView.h"
 #include "Converter.h"
-#include "FakePrompt.h"
-#include "GuiTest.h"
 #include "WindowFixture.h"
 
 namespace {
@@ -41,7 +34,7 @@ QString LineOf(int length) {
 QString Converted(const QString& controlText) {
     kotoami::EngineText input = EngineTextFromControlText(controlText);
     kotoami::CString text(std::move(input.bytes));
-    kotoami::ConvertText(text, kotoami::g_nWordChk, {true, false});
+    kotoami::ConvertText(text, g_nWordChk, {true, false});
     return ControlTextFromEngine(text.View(), input.standIns);
 }
 
@@ -95,21 +88,21 @@ TEST_F(LongLine, CopySaveAndExportGiveExactlyTheBytesOfTheLine) {
     for (CEditView* view : {static_cast<CEditView*>(editor), static_cast<CEditView*>(viewer)}) {
         view->setFocus();
         view->selectAll();
-        TriggerCommand(frame, "ID_EDIT_COPY");
+        Command("ID_EDIT_COPY");
         EXPECT_EQ(QApplication::clipboard()->text(),
                   QString(view->GetText()).replace(QChar(kLineBreak), u'\n'));
     }
 
     const QString saved = dir.filePath(QStringLiteral("saved.txt"));
     prompt.QueueFile(saved);
-    TriggerCommand(frame, "ID_FILE_SAVE_AS");
+    Command("ID_FILE_SAVE_AS");
     EXPECT_EQ(ReadAll(saved), bytes);
 
     kotoami::CString converted{std::string(bytes)};
-    kotoami::ConvertText(converted, kotoami::g_nWordChk, {true, false});
+    kotoami::ConvertText(converted, g_nWordChk, {true, false});
     const QString exported = dir.filePath(QStringLiteral("hiragana.txt"));
     prompt.QueueFile(exported);
-    TriggerCommand(frame, "ID_FILE_SAVE_HIRAGANA");
+    Command("ID_FILE_SAVE_HIRAGANA");
     EXPECT_EQ(ReadAll(exported), converted.Bytes());
     EXPECT_EQ(prompt.unanswered, 0);
 }
@@ -167,8 +160,8 @@ TEST_F(LongLine, CaretSelectionAndKeysActOnTheTextAcrossChunkEnds) {
     Key(Qt::Key_Delete);
     expected.remove(d, 1);
     EXPECT_EQ(editor->GetText(), expected);
-    TriggerCommand(frame, "ID_EDIT_UNDO");
-    TriggerCommand(frame, "ID_EDIT_UNDO");
+    Command("ID_EDIT_UNDO");
+    Command("ID_EDIT_UNDO");
     EXPECT_EQ(editor->GetText(), text);
 
     // A line break typed at a chunk start or inside a chunk is a line break of the text.
@@ -205,7 +198,7 @@ TEST_F(LongLine, CommitsAndPastesCreateAndMergeChunks) {
     QApplication::clipboard()->setText(pasted.left(3000) + u'\n' + pasted.mid(3000));
     const int at = BlockStart(1) + 5;
     editor->SetCaret(at);
-    TriggerCommand(frame, "ID_EDIT_PASTE");
+    Command("ID_EDIT_PASTE");
     const QString withPaste = expected.left(at) + pasted.left(3000) + QChar(kLineBreak) +
                               pasted.mid(3000) + expected.mid(at);
     EXPECT_EQ(editor->GetText(), withPaste);
@@ -216,7 +209,7 @@ TEST_F(LongLine, CommitsAndPastesCreateAndMergeChunks) {
         EXPECT_LE(b.length() - 1, CEditView::kChunkMax);
 
     // Undo takes the paste back, chunks and all.
-    TriggerCommand(frame, "ID_EDIT_UNDO");
+    Command("ID_EDIT_UNDO");
     EXPECT_EQ(editor->GetText(), expected);
     EXPECT_EQ(editor->document()->blockCount(), chunks);
 
@@ -242,7 +235,7 @@ TEST_F(LongLine, ADeletionFromALineStartIntoAChunkKeepsTheLineBreakBeforeIt) {
     editor->SetCaret(5, 1);
     Key(Qt::Key_Delete);
     ASSERT_EQ(editor->GetText(), expected.left(1) + expected.mid(5));
-    TriggerCommand(frame, "ID_EDIT_UNDO");
+    Command("ID_EDIT_UNDO");
     EXPECT_EQ(editor->GetText(), expected);
     EXPECT_EQ(editor->LineCount(), 2);
     EXPECT_EQ(viewer->GetText(), Converted(expected));
