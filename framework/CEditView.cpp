@@ -61,7 +61,7 @@ std::vector<qsizetype> ChunkCuts(QStringView line) {
     const qsizetype n = line.size();
     if (n <= CEditView::kChunkMax) return cuts;
     constexpr qsizetype kPiece = CEditView::kChunkMax / 2;
-    constexpr qsizetype kLookBack = 64;
+    constexpr qsizetype kLookBack = CEditView::kChunkMax / 16;
     const qsizetype pieces = (n + kPiece - 1) / kPiece;
     for (qsizetype k = 1; k < pieces; ++k) {
         qsizetype cut = n * k / pieces;
