@@ -1,22 +1,22 @@
 #pragma once
 // A view whose window is a multi-line plain-text edit control, as the Windows framework's edit
-// view: no wrapping, tab stops every 8 average character widths, no drops, Undo/Cut/Copy/Paste
-// commands with their enabling rules, an input limit, and change notifications that only the
-// user's edits raise (the program's own SetText raises none).
+// view: no wrapping (long lines aside, see below), tab stops every 8 average character widths,
+// no drops, Undo/Cut/Copy/Paste commands with their enabling rules, an input limit, and change
+// notifications that only the user's edits raise (the program's own SetText raises none).
 //
 // The control's text is "control text" (TextBridge.h): line breaks are U+2029 and stand for the
-// view's line-end style.
+// view's line-end style. Keys of the frame's accelerator table never reach the control's own key
+// bindings: they go to the frame, which routes them with the update check.
 //
 // Long lines: Qt lays out a block of the document as one paragraph, so an edit or a caret blink
-// costs layout work in proportion to the length of the block it touches. A line longer than
-// kChunkMax UTF-16 units is therefore held as several blocks (chunks) of at most kChunkMax units,
-// each shown as a line of its own: such a line appears wrapped at its chunk ends, shorter lines
-// never wrap. Every block after the first of its line carries the continuation mark in its block
+// costs layout work in proportion to the length of the block it touches, and a repaint draws
+// every visible block whole. A line longer than kChunkMax UTF-16 units is therefore held as
+// several blocks (chunks) of kChunkMin to kChunkMax units, each shown as a line of its own: such
+// a line appears wrapped at its chunk ends (after a space where one is near), shorter lines never
+// wrap. Every block after the first of its line carries the continuation mark in its block
 // format; the separator before it is no character of the text. All positions of this class's
-// interface are positions in the text (chunk separators left out), GetText and copy leave the
-// separators out, and edits keep the chunks between kChunkMin and kChunkMax units. Keys of the
-// frame's accelerator table never reach the control's own key bindings: they go to the frame, which
-// routes them with the update check.
+// interface are positions in the text (chunk separators left out); GetText, copy and the change
+// notifications leave the separators out; Home and End go to the ends of the whole line.
 
 #include <QPlainTextEdit>
 #include <functional>
@@ -47,8 +47,8 @@ public:
     CEditView();
     ~CEditView() override;
 
-    // The whole control text (toRawText), and its replacement by the program: no change
-    // notification, no modified flag, the undo history starts afresh.
+    // The whole control text (toRawText, chunk separators left out), and its replacement by the
+    // program: no change notification, no modified flag, the undo history starts afresh.
     QString GetText() const;
     void SetText(const QString& controlText);
     // The length of the control text, a part of it, and the part the selection covers.
