@@ -615,14 +615,22 @@ void CEditView::inputMethodEvent(QInputMethodEvent* e) {
         return;
     }
     const QString fitted = FitToLimit(commit);
-    if (fitted.size() == commit.size()) {
+    // Line breaks in a commit: the control would give the new blocks the format of the caret's
+    // block, a continuation's too. Each CR, LF or U+2029 goes in as a line break of its own.
+    auto isBreak = [](QChar c) { return c == u'\n' || c == u'\r' || c == QChar(kLineBreak); };
+    if (e->replacementLength() == 0 && std::any_of(fitted.begin(), fitted.end(), isBreak)) {
+        QInputMethodEvent rest(e->preeditString(), e->attributes());
+        QPlainTextEdit::inputMethodEvent(&rest);
+        QString text = fitted;
+        std::replace_if(text.begin(), text.end(), isBreak, QChar(kLineBreak));
+        InsertAtCaret(text);
+    } else if (fitted.size() == commit.size()) {
         QPlainTextEdit::inputMethodEvent(e);
-        Rechunk();
-        return;
+    } else {
+        QInputMethodEvent cut(e->preeditString(), e->attributes());
+        cut.setCommitString(fitted, e->replacementStart(), e->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&cut);
     }
-    QInputMethodEvent cut(e->preeditString(), e->attributes());
-    cut.setCommitString(fitted, e->replacementStart(), e->replacementLength());
-    QPlainTextEdit::inputMethodEvent(&cut);
     Rechunk();
 }
 
@@ -644,14 +652,18 @@ void CEditView::insertFromMimeData(const QMimeData* source) {
     }
     text = FitToLimit(text);
     if (text.isEmpty()) return;
+    InsertAtCaret(text);
+    Rechunk();
+    ensureCursorVisible();
+}
+
+void CEditView::InsertAtCaret(const QString& controlText) {
     QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     if (cursor.hasSelection()) cursor.removeSelectedText();
-    InsertChunked(cursor, text);
+    InsertChunked(cursor, controlText);
     cursor.endEditBlock();
     setTextCursor(cursor);
-    Rechunk();
-    ensureCursorVisible();
 }
 
 QMimeData* CEditView::createMimeDataFromSelection() const {

@@ -143,6 +143,8 @@ private:
     QString DocumentText(int from, int to) const;
     // Inserts control text at the cursor, long lines already cut into chunks.
     void InsertChunked(QTextCursor& cursor, QStringView text) const;
+    // The user's insertion of control text in place of the selection, as one undo step.
+    void InsertAtCaret(const QString& controlText);
     void UpdateTabStops();
     // Removes the selection as one undo step of its own (Qt would merge it with the typing
     // next to it).

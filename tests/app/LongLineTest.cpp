@@ -193,6 +193,18 @@ TEST_F(LongLine, CommitsAndPastesCreateAndMergeChunks) {
     EXPECT_GT(chunks, 1);
     EXPECT_EQ(editor->LineCount(), 1);
 
+    // A commit with a line break, in a continuation chunk: a line break of the text.
+    const int inChunk = BlockStart(1) + 3;
+    editor->SetCaret(inChunk);
+    QInputMethodEvent withBreak;
+    withBreak.setCommitString(QStringLiteral("ka\nki"));
+    QApplication::sendEvent(editor, &withBreak);
+    EXPECT_EQ(editor->GetText(), expected.left(inChunk) + QStringLiteral("ka") + QChar(kLineBreak) +
+                                     QStringLiteral("ki") + expected.mid(inChunk));
+    EXPECT_EQ(editor->LineCount(), 2);
+    Command("ID_EDIT_UNDO");
+    ASSERT_EQ(editor->GetText(), expected);
+
     // A paste of a long text with a line break inside, into a continuation chunk.
     const QString pasted = LineOf(6000);
     QApplication::clipboard()->setText(pasted.left(3000) + u'\n' + pasted.mid(3000));
