@@ -418,7 +418,8 @@ int main(int argc, char** argv) {
         {"line_breaks_1m", std::string(1048575, '\n'), false, 1},
     };
     for (const auto& doc : generated) {
-        const QString path = workDir.filePath(QString::fromLatin1(doc.name) + u".txt");
+        const QString path =
+            workDir.filePath(QString::fromLatin1(doc.name) + QStringLiteral(".txt"));
         if (!WriteFile(path, doc.bytes)) return 2;
         g_documents.push_back({doc.name, path, doc.keystrokes, doc.iterations});
     }
