@@ -37,7 +37,7 @@ struct ChangedSpan {
 
 class CEditView : public QPlainTextEdit, public CView {
 public:
-    static constexpr int kChunkMax = 512;
+    static constexpr int kChunkMax = 256;
     static constexpr int kChunkMin = kChunkMax / 4;
     // The framework's limit on the user's input: 0xFFFFF bytes.
     static constexpr qint64 kDefaultLimit = 1048575;
