@@ -247,9 +247,7 @@ protected:
                 prompt.QueueFile(path);
                 Command("ID_FILE_OPEN");
                 ASSERT_EQ(doc->GetPathName(), path);
-                QTextCursor cursor = editor->textCursor();
-                cursor.setPosition(position);
-                editor->setTextCursor(cursor);
+                editor->SetCaret(position);
                 QTest::keyClick(editor, 'u');
                 Command("ID_FILE_SAVE");
                 EXPECT_EQ(filetest::Get(path), before + "u" + after);
