@@ -24,3 +24,30 @@ void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry
 }
 
 }  // namespace kotoami
+
+namespace kotoami {
+
+namespace {
+
+unsigned char Upper(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
+bool IsVowelLetter(unsigned char c) {
+    c = Upper(c);
+    return c == 'A' || c == 'I' || c == 'U' || c == 'E' || c == 'O';
+}
+
+}  // namespace
+
+bool IsSyllableCut(unsigned char before, std::string_view after) {
+    const unsigned char b = Upper(before);
+    if (b < 'A' || b > 'Z') return false;
+    if (IsVowelLetter(b)) return true;
+    if (after.size() < kSyllableLookahead) return false;
+    for (std::size_t i = 0; i < kSyllableLookahead; ++i)
+        if (IsVowelLetter(static_cast<unsigned char>(after[i]))) return false;
+    return !(b == 'N' && Upper(static_cast<unsigned char>(after[0])) == 'N');
+}
+
+}  // namespace kotoami

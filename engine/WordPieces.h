@@ -10,7 +10,11 @@
 //   - word-check mode: a word's pieces convert with ConvertWordPiece, its carry handed on; the
 //     word check (no Latin capital left outside a 0x82 pair) is an OR over the pieces, so the
 //     verdict is known at the word's end and applies to all of its pieces.
+// A run of ASCII letters (romaji without delimiters) may also be cut between two syllables,
+// where no key of the romaji table reaches across (IsSyllableCut), with the carry handed on as
+// above.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,5 +40,21 @@ struct WordCarry {
 // the word's end, the word is its pieces' converted forms in order when carry.keptAsTyped is
 // false, and its pieces as typed otherwise.
 void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry);
+
+// How many bytes after a cut IsSyllableCut looks at.
+constexpr std::size_t kSyllableLookahead = 3;
+
+// Whether a text may be cut between syllables right after the byte before, an ASCII byte (the
+// text's walk never leaves the byte after an ASCII byte in the middle of a character), where
+// after holds the bytes that follow it (up to kSyllableLookahead; a byte that is no ASCII letter
+// may stand for any character that is none). Every key ends in its only vowel, is at most four
+// letters long, and upper-casing only ever turns a small letter into its capital; so a key can
+// reach across the cut only when before is a consonant letter and one of the next three bytes
+// is a vowel letter, or both before and the next byte are N ("NN"). Hence, in either case:
+//   - after a vowel letter;
+//   - after any other letter when after holds three bytes, none of them a vowel letter, and not
+//     before and after[0] both N. (A run of N alone is never cut: "NN" pairs from its start.)
+// A cut found so stays one as long as before and the bytes in after do not change.
+bool IsSyllableCut(unsigned char before, std::string_view after);
 
 }  // namespace kotoami

@@ -119,6 +119,32 @@ std::vector<std::size_t> RunCuts(std::string_view text) {
     return cuts;
 }
 
+// The cuts between syllables (IsSyllableCut) of text: every p after an ASCII byte that the
+// bytes around it allow.
+std::vector<std::size_t> SyllableCuts(std::string_view text) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t p = 1; p < text.size(); ++p) {
+        const auto before = static_cast<unsigned char>(text[p - 1]);
+        if (before < 0x80 && IsSyllableCut(before, text.substr(p, kSyllableLookahead)))
+            cuts.push_back(p);
+    }
+    return cuts;
+}
+
+// RandomText with long runs of letters between its pieces, as romaji without delimiters comes:
+// syllables, N and NN before vowels and Y, doubled consonants, consonants no syllable takes,
+// in either case.
+std::string TextWithLetterRuns(std::mt19937& rng) {
+    static const std::string_view letters = "aiueonnnnyyykkssttchxqzNNAKY";
+    std::string text;
+    for (int k = 0; k < 4; ++k) {
+        for (int i = static_cast<int>(rng() % 48); i > 0; --i)
+            text += letters[rng() % letters.size()];
+        text += RandomText(rng);
+    }
+    return text;
+}
+
 // Some of the cuts, at random, in order.
 std::vector<std::size_t> SomeOf(const std::vector<std::size_t>& cuts, std::mt19937& rng) {
     std::vector<std::size_t> some;
@@ -127,17 +153,17 @@ std::vector<std::size_t> SomeOf(const std::vector<std::size_t>& cuts, std::mt199
     return some;
 }
 
-// Whole-text mode: a text cut inside its runs, and at its cut points, converted piece by piece
-// with the carry handed on, equals the text converted at once.
+// Whole-text mode: a text cut inside its runs, between syllables and at its cut points, converted
+// piece by piece with the carry handed on, equals the text converted at once.
 TEST(ConvertBytesPieces, CutsInsideRunsGiveTheWholeResult) {
     std::mt19937 rng(11);
     int failures = 0;
     const auto count = static_cast<long>(20'000 * EqualityScale());
     for (long i = 0; i < count && failures < 5; ++i) {
-        std::string text;
-        for (int k = 0; k < 4; ++k) text += RandomText(rng);
+        const std::string text = TextWithLetterRuns(rng);
         const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
         std::vector<std::size_t> cuts = SomeOf(RunCuts(text), rng);
+        for (const std::size_t cut : SomeOf(SyllableCuts(text), rng)) cuts.push_back(cut);
         for (std::size_t p = 1; p <= text.size(); ++p)
             if (LastCutPoint(std::string_view(text).substr(0, p), 0, rules) == p && rng() % 3 == 0)
                 cuts.push_back(p);
@@ -160,8 +186,8 @@ TEST(ConvertBytesPieces, CutsInsideRunsGiveTheWholeResult) {
     EXPECT_EQ(failures, 0);
 }
 
-// Word-check mode: a word cut inside its runs, its pieces converted with the carry handed on
-// and the verdict applied at its end, equals the word converted at once.
+// Word-check mode: a word cut inside its runs and between syllables, its pieces converted with the
+// carry handed on and the verdict applied at its end, equals the word converted at once.
 TEST(WordPieces, PiecesOfAWordGiveTheWord) {
     std::mt19937 rng(12);
     int failures = 0;
@@ -169,12 +195,13 @@ TEST(WordPieces, PiecesOfAWordGiveTheWord) {
     for (long i = 0; i < count && failures < 5; ++i) {
         const ConvertRules rules{rng() % 2 == 0, rng() % 2 == 0};
         std::string word;
-        for (int k = 0; k < 4; ++k)
-            for (const char c : RandomText(rng))
-                if (IsWordDelimiter(static_cast<unsigned char>(c)) == 0 &&
-                    !(rules.nulIsBoundary && c == '\0') && !(rules.lfEndsWord && c == '\n'))
-                    word += c;
+        for (const char c : TextWithLetterRuns(rng))
+            if (IsWordDelimiter(static_cast<unsigned char>(c)) == 0 &&
+                !(rules.nulIsBoundary && c == '\0') && !(rules.lfEndsWord && c == '\n'))
+                word += c;
         std::vector<std::size_t> cuts = SomeOf(RunCuts(word), rng);
+        for (const std::size_t cut : SomeOf(SyllableCuts(word), rng)) cuts.push_back(cut);
+        std::sort(cuts.begin(), cuts.end());
         cuts.push_back(word.size());
         std::string converted;
         WordCarry carry;
@@ -221,6 +248,34 @@ TEST(ConvertBytesPieces, LastCutPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Escaped(c.text) + " " + RulesName(c.nWordChk, c.rules));
         EXPECT_EQ(LastCutPoint(c.text, c.nWordChk, c.rules), c.cut);
+    }
+}
+
+// The cuts between syllables on words where a wrong one would show, and on runs that must still
+// be cut somewhere: '|' marks every cut.
+TEST(WordPieces, SyllableCuts) {
+    const char* const cases[] = {
+        "ka|ki|ku|ke|ko",    // after each vowel
+        "kya|tto",           // "KYA", "TTO": no cut inside a key
+        "KA|N|x|x|x|x|xxx",  // "N" before consonants; a consonant needs three bytes after it
+        "ka|nna",            // never between N and N, nor before a vowel
+        "nnnnnnn",           // a run of N alone: "NN" pairs from its start
+        "nnya",              // nor in "N" "NYA"
+        "nn|k|k|k|k|kkka",   // doubled consonants: before three bytes that are no vowel
+        "x|x|xx\x83\x41",    // before "ア": its second byte 0x41 counts as an A
+        "k|q|z\x82\xa0",     // before "あ", whose bytes hold no letter
+    };
+    for (const std::string_view c : cases) {
+        std::string text;
+        std::vector<std::size_t> marks;
+        for (const char ch : c) {
+            if (ch == '|')
+                marks.push_back(text.size());
+            else
+                text += ch;
+        }
+        SCOPED_TRACE(std::string(c));
+        EXPECT_EQ(SyllableCuts(text), marks);
     }
 }
 
