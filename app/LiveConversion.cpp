@@ -51,6 +51,32 @@ bool CutsInsideRunAfter(char16_t c) {
     return c >= 0x80 && c != kLineBreak && !IsRawByteCodePoint(c) && !QChar::isHighSurrogate(c);
 }
 
+// Whether a run may be cut between syllables right after text[i] (WordPieces.h): a plain ASCII
+// letter, judged with the characters after it in text (a character that is no ASCII byte stands
+// for itself as no letter: the walk of the engine's text takes it whole). Such a cut after a
+// consonant holds only while the characters after it stay (CutNeedsWhatFollows).
+bool CutsBetweenSyllablesAfter(const QString& text, qsizetype i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x80) return false;
+    char after[kotoami::kSyllableLookahead];
+    std::size_t k = 0;
+    for (; k < kotoami::kSyllableLookahead && i + 1 + static_cast<qsizetype>(k) < text.size();
+         ++k) {
+        const int byte = LowByte(text[i + 1 + static_cast<qsizetype>(k)].unicode());
+        after[k] = static_cast<char>(byte >= 0 ? byte : 0x80);
+    }
+    return kotoami::IsSyllableCut(static_cast<unsigned char>(c), std::string_view(after, k));
+}
+
+// Whether a cut right after c (one character), if there is one, may depend on the characters
+// after it: c is an ASCII letter after which a cut between syllables needs them.
+bool CutNeedsWhatFollows(const QString& c) {
+    if (c.size() != 1) return false;
+    const char16_t u = c[0].unicode();
+    return u < 0x80 && QChar::isLetter(u) &&
+           !kotoami::IsSyllableCut(static_cast<unsigned char>(u), {});
+}
+
 // Whether, after c, every walk of the engine's text (the converter's, which pairs a lead byte
 // with any byte after it, and the decoder's, which pairs it only with a trail it makes a
 // character with) stands at a character start, given whether it did before c. Only a raw lead
@@ -87,7 +113,8 @@ SegmentEnd NextWordPieceEnd(const QString& text, qsizetype start, bool endInside
         const char16_t c = text[i].unicode();
         if (EndsWord(c)) return {i, false, true, i > start};
         clean = CleanAfter(c, clean);
-        if (i + 1 - start >= kSegmentUnits && clean && CutsInsideRunAfter(c) && i + 1 < n &&
+        if (i + 1 - start >= kSegmentUnits &&
+            ((clean && CutsInsideRunAfter(c)) || CutsBetweenSyllablesAfter(text, i)) && i + 1 < n &&
             !EndsWord(text[i + 1].unicode()))
             return {i + 1, true, true};
     }
@@ -113,8 +140,8 @@ SegmentEnd NextSegmentEnd(const QString& text, qsizetype start, bool wordCheck, 
             if (units >= kSegmentUnits) return {i + 1};
             lastCut = i + 1;
             cleanAtLastCut = clean;
-        } else if (!wordCheck && clean && units >= kSegmentUnits && firstInRun < 0 &&
-                   CutsInsideRunAfter(c)) {
+        } else if (!wordCheck && units >= kSegmentUnits && firstInRun < 0 &&
+                   ((clean && CutsInsideRunAfter(c)) || CutsBetweenSyllablesAfter(text, i))) {
             if (units > kSegmentLimit) return {i + 1, true};
             firstInRun = i + 1;
             cleanAtFirstInRun = clean;
@@ -284,6 +311,13 @@ bool CLiveConversion::Update(const CEditView& editor, int from, int to, kotoami:
     std::size_t first = 0;
     for (int end = n > 0 ? m_segments[0].editorLength : 0; first + 1 < n && end < from;)
         end += m_segments[++first].editorLength;
+    // ... or before it, while the cut at its start is one between syllables that the changed
+    // characters may have decided.
+    int firstStart = 0;
+    for (std::size_t i = 0; i < first; ++i) firstStart += m_segments[i].editorLength;
+    while (first > 0 && from - firstStart < static_cast<int>(kotoami::kSyllableLookahead) &&
+           CutNeedsWhatFollows(editor.GetTextRange(firstStart - 1, firstStart)))
+        firstStart -= m_segments[--first].editorLength;
 
     std::vector<Fresh> fresh;
     std::size_t last = first;

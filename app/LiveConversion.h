@@ -12,11 +12,14 @@
 // on there; in word-check mode a word longer than a segment becomes pieces of its own, the
 // upper-casing and the word check's walk handed on from piece to piece, each piece's share of
 // the verdict (a capital left in it) kept with it and the word's verdict, the OR of the shares,
-// shown in all of them. Each segment is converted on its own; the segments' results in order
-// are the conversion of the whole text. An edit then converts again only the segments it
-// touched, and the ones after them as long as the carry that reaches them differs from what it
-// was; when the verdict of a word in pieces changes, those of its pieces that do not convert to
-// themselves are shown again too.
+// shown in all of them. A run of ASCII letters (romaji without delimiters) is cut likewise
+// between two syllables, where no key of the romaji table reaches across (IsSyllableCut); after a
+// consonant that depends on the three characters after the cut, so that an edit among them
+// converts the segment before the cut again too. Each segment is converted on its own; the
+// segments' results in order are the conversion of the whole text. An edit then converts again only
+// the segments it touched, and the ones after them as long as the carry that reaches them differs
+// from what it was; when the verdict of a word in pieces changes, those of its pieces that do not
+// convert to themselves are shown again too.
 
 #include <QString>
 #include <string>

@@ -132,6 +132,22 @@ QString LongLines(QString text, int n) {
     return text;
 }
 
+// One word of some thousand ASCII letters: romaji syllables, N and NN before vowels and Y,
+// doubled consonants, in either case, and (with consonants) now and then a run of consonants that
+// no syllable takes.
+QString AsciiWord(std::mt19937& rng, int characters, bool consonants) {
+    const char16_t* const syllables[] = {u"ka", u"shi", u"tsu", u"no",  u"kyo", u"n",
+                                         u"nn", u"nya", u"kki", u"tte", u"Ryu", u"O"};
+    auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    QString text;
+    while (text.size() < characters) {
+        text += QString::fromUtf16(syllables[pick(0, 11)]);
+        if (consonants && pick(0, 100) == 0)
+            for (int i = pick(3, 40); i > 0; --i) text += QChar(u"xqkstnNy"[pick(0, 7)]);
+    }
+    return text;
+}
+
 class Live : public WindowFixture {
 protected:
     void SetUp() override {
@@ -185,10 +201,20 @@ protected:
 // The shapes of text the random edits start from, each long enough for several segments: mail-
 // like romaji, also in lines of about 3,000 and 30,000 characters; Japanese prose without spaces,
 // in lines and as one paragraph; one long word without any delimiter, kept as typed, or of
-// romaji and kana that converts. Lines longer than CEditView::kChunkMax are held as several
-// blocks in both panes: edits at their ends, pastes and commits that create them, deletions and
-// Undo that merge them.
-enum class Shape { Mail, LongLines, JapaneseLines, JapaneseParagraph, LongWord, LongWordWithKana };
+// romaji and kana that converts; one long word of ASCII letters alone, romaji that converts, or
+// with runs of consonants. Lines longer than CEditView::kChunkMax are held as several blocks in
+// both panes: edits at their ends, pastes and commits that create them, deletions and Undo that
+// merge them.
+enum class Shape {
+    Mail,
+    LongLines,
+    JapaneseLines,
+    JapaneseParagraph,
+    LongWord,
+    LongWordWithKana,
+    AsciiWord,
+    AsciiWordWithConsonants
+};
 
 struct Start {
     Shape shape;
@@ -220,6 +246,12 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
             break;
         case Shape::LongWordWithKana:
             Load(LongWord(rng, 12000, true));
+            break;
+        case Shape::AsciiWord:
+            Load(AsciiWord(rng, 12000, false));
+            break;
+        case Shape::AsciiWordWithConsonants:
+            Load(AsciiWord(rng, 12000, true));
             break;
     }
     ExpectTrueToTheEditor();
@@ -289,7 +321,8 @@ TEST_P(LiveRandomEdits, KeepTheViewerTrueToTheEditor) {
 
 std::string StartName(const ::testing::TestParamInfo<Start>& start) {
     const char* const names[] = {
-        "Mail", "LongLines", "JapaneseLines", "JapaneseParagraph", "LongWord", "LongWordWithKana"};
+        "Mail",     "LongLines",        "JapaneseLines", "JapaneseParagraph",
+        "LongWord", "LongWordWithKana", "AsciiWord",     "AsciiWordWithConsonants"};
     return std::string(names[static_cast<int>(start.param.shape)]) +
            (start.param.wordChk == 1 ? "WordCheck" : "WholeText");
 }
@@ -300,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Start{Shape::JapaneseLines, 1}, Start{Shape::JapaneseLines, 0},
                       Start{Shape::JapaneseParagraph, 1}, Start{Shape::JapaneseParagraph, 0},
                       Start{Shape::LongWord, 1}, Start{Shape::LongWordWithKana, 1},
-                      Start{Shape::LongWordWithKana, 0}),
+                      Start{Shape::LongWordWithKana, 0}, Start{Shape::AsciiWord, 1},
+                      Start{Shape::AsciiWord, 0}, Start{Shape::AsciiWordWithConsonants, 1},
+                      Start{Shape::AsciiWordWithConsonants, 0}),
     StartName);
 
 TEST_F(Live, ACarryChangeReachesTheWholeRestOfTheText) {
@@ -341,6 +376,19 @@ TEST_F(Live, ARawLeadByteMovesACutInsideARun) {
         ExpectTrueToTheEditor();
         EXPECT_FALSE(viewer->GetText().contains(u'ア'));  // its bytes went into other characters
     }
+}
+
+TEST_F(Live, AnEditAfterACutBetweenConsonantsMovesTheCut) {
+    // Whole-text mode cuts a run of letters without a vowel after its 2048th character, k, as
+    // the three letters after it are no vowel. An a typed among them makes "KYA" of k and the
+    // letters after it: the cut no longer holds, and "きゃ" shows.
+    g_nWordChk = 0;
+    Load(QString(2047, u'x') + QStringLiteral("kyyy") + QString(3000, u'x'));
+    ExpectTrueToTheEditor();
+    PlaceCaret(2049);
+    Type(QStringLiteral("a"));
+    ExpectTrueToTheEditor();
+    EXPECT_TRUE(viewer->GetText().contains(QStringLiteral("XきゃY")));
 }
 
 TEST_F(Live, AWordInPiecesShowsOneVerdictInAllOfThem) {
