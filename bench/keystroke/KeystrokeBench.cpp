@@ -26,6 +26,9 @@
 // LiveUpdate cases time the conversion work of a keystroke alone, without the window: the
 // paragraph in an edit view, one character typed or deleted in its middle, and the live
 // conversion brought up to date; whole_ms is the conversion of the whole text for comparison.
+// They run on the paragraph and on one word of ASCII romaji without any delimiter, of 100 KB
+// and of a megabyte (syllables that convert, N, NN and doubled consonants among them): the
+// work of a keystroke stays that of a segment whatever the word's length.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -42,9 +45,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +67,8 @@ namespace {
 
 QTemporaryDir* g_workDir = nullptr;
 QString g_paragraphPath;
+QString g_wordPath;
+QString g_longWordPath;
 
 // A document of the cases.
 struct Document {
@@ -189,6 +196,20 @@ void Open(benchmark::State& state, const QString* path) {
     app->ExitInstance();
 }
 
+// One word of ASCII romaji that converts, of up to the given length, the same on every run.
+std::string AsciiWord(std::size_t bytes) {
+    const char* const syllables[] = {"ka",  "shi", "tsu", "no",  "kyo", "n",  "nn",
+                                     "nya", "kki", "tte", "ryu", "o",   "ha", "ri"};
+    std::mt19937 rng(3);
+    std::string word;
+    for (;;) {
+        const char* syllable = syllables[rng() % std::size(syllables)];
+        if (word.size() + std::strlen(syllable) > bytes) break;
+        word += syllable;
+    }
+    return word;
+}
+
 enum class Where { Start, Middle, End };
 
 // Puts the editor's caret where the keystrokes go, and shows that place in the editor.
@@ -276,9 +297,9 @@ void Keystroke(benchmark::State& state, const QString* path, Where where, int wo
     app->ExitInstance();
 }
 
-// The conversion work of keystrokes in the middle of a text, without the window: a letter typed
-// and deleted again, each brought into the live conversion as the editor does.
-void LiveUpdate(benchmark::State& state, const QString* path, int wordChk) {
+// The conversion work of keystrokes in the middle of a text, without the window: a character
+// (typed) typed and deleted again, each brought into the live conversion as the editor does.
+void LiveUpdate(benchmark::State& state, const QString* path, int wordChk, QChar typed) {
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
         state.SkipWithError("cannot read the text");
@@ -306,7 +327,7 @@ void LiveUpdate(benchmark::State& state, const QString* path, int wordChk) {
         QTextCursor cursor(document.document());
         cursor.setPosition(document.DocumentPosition(at));
         if (letter)
-            cursor.insertText(QStringLiteral("k"));
+            cursor.insertText(QString(typed));
         else
             cursor.deleteChar();
         state.ResumeTiming();
@@ -354,13 +375,25 @@ void Register() {
                     ->Iterations(doc.iterations);
             }
     }
-    for (const auto& mode : modes) {
-        const std::string name = std::string("LiveUpdate/paragraph/") + mode.name;
-        benchmark::RegisterBenchmark(name.c_str(), LiveUpdate, &g_paragraphPath, mode.value)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(200);
-    }
+    // In the paragraph a k; in the romaji word an a, which leaves it a word that converts in
+    // word-check mode (a letter left over would show the whole word as typed, which shows all of
+    // it again).
+    const struct {
+        const char* name;
+        const QString* path;
+        QChar typed;
+    } liveTexts[] = {{"paragraph", &g_paragraphPath, u'k'},
+                     {"ascii_word_100KB", &g_wordPath, u'a'},
+                     {"ascii_word_1MiB", &g_longWordPath, u'a'}};
+    for (const auto& text : liveTexts)
+        for (const auto& mode : modes) {
+            const std::string name = std::string("LiveUpdate/") + text.name + "/" + mode.name;
+            benchmark::RegisterBenchmark(name.c_str(), LiveUpdate, text.path, mode.value,
+                                         text.typed)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(200);
+        }
     for (const Document& doc : g_documents)
         benchmark::RegisterBenchmark(("Open/" + doc.name).c_str(), Open, &doc.path)
             ->UseManualTime()
@@ -424,6 +457,10 @@ int main(int argc, char** argv) {
         g_documents.push_back({doc.name, path, doc.keystrokes, doc.iterations});
     }
     g_paragraphPath = QStringLiteral(KOTOAMI_BENCH_PARAGRAPH);
+    g_wordPath = workDir.filePath(QStringLiteral("word.txt"));
+    g_longWordPath = workDir.filePath(QStringLiteral("long-word.txt"));
+    if (!WriteFile(g_wordPath, AsciiWord(102400)) || !WriteFile(g_longWordPath, AsciiWord(1048575)))
+        return 2;
     g_documents.insert(g_documents.begin() + 6,
                        {{"japanese", QStringLiteral(KOTOAMI_BENCH_JAPANESE), true, 60},
                         {"paragraph", g_paragraphPath, true, 30}});
