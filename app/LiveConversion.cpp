@@ -52,12 +52,13 @@ bool CutsInsideRunAfter(char16_t c) {
 }
 
 // Whether a run may be cut between syllables right after text[i] (WordPieces.h): a plain ASCII
-// letter, judged with the characters after it in text (a character that is no ASCII byte stands
-// for itself as no letter: the walk of the engine's text takes it whole). Such a cut after a
-// consonant holds only while the characters after it stay (CutNeedsWhatFollows).
+// character but a lone CR (see CutsAfter), judged with the characters after it in text (a
+// character that is no ASCII byte stands for itself as no letter: the walk of the engine's text
+// takes it whole). Such a cut after a consonant holds only while the characters after it stay
+// (CutNeedsWhatFollows).
 bool CutsBetweenSyllablesAfter(const QString& text, qsizetype i) {
     const char16_t c = text[i].unicode();
-    if (c >= 0x80) return false;
+    if (c >= 0x80 || c == u'\r') return false;
     char after[kotoami::kSyllableLookahead];
     std::size_t k = 0;
     for (; k < kotoami::kSyllableLookahead && i + 1 + static_cast<qsizetype>(k) < text.size();

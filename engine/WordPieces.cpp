@@ -42,8 +42,7 @@ bool IsVowelLetter(unsigned char c) {
 
 bool IsSyllableCut(unsigned char before, std::string_view after) {
     const unsigned char b = Upper(before);
-    if (b < 'A' || b > 'Z') return false;
-    if (IsVowelLetter(b)) return true;
+    if (b < 'A' || b > 'Z' || IsVowelLetter(b)) return b < 0x80;
     if (after.size() < kSyllableLookahead) return false;
     for (std::size_t i = 0; i < kSyllableLookahead; ++i)
         if (IsVowelLetter(static_cast<unsigned char>(after[i]))) return false;

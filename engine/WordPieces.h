@@ -50,8 +50,9 @@ constexpr std::size_t kSyllableLookahead = 3;
 // may stand for any character that is none). Every key ends in its only vowel, is at most four
 // letters long, and upper-casing only ever turns a small letter into its capital; so a key can
 // reach across the cut only when before is a consonant letter and one of the next three bytes
-// is a vowel letter, or both before and the next byte are N ("NN"). Hence, in either case:
-//   - after a vowel letter;
+// is a vowel letter, or both before and the next byte are N ("NN"). Hence, in either mode:
+//   - after a vowel letter, and after an ASCII byte that is no letter (no key holds it; the
+//     upper-casing it may stop or start again is in the carry);
 //   - after any other letter when after holds three bytes, none of them a vowel letter, and not
 //     before and after[0] both N. (A run of N alone is never cut: "NN" pairs from its start.)
 // A cut found so stays one as long as before and the bytes in after do not change.

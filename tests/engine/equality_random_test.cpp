@@ -264,6 +264,7 @@ TEST(WordPieces, SyllableCuts) {
         "nn|k|k|k|k|kkka",   // doubled consonants: before three bytes that are no vowel
         "x|x|xx\x83\x41",    // before "ア": its second byte 0x41 counts as an A
         "k|q|z\x82\xa0",     // before "あ", whose bytes hold no letter
+        "1|-|k|1|x_|[",      // after any ASCII byte that is no letter
     };
     for (const std::string_view c : cases) {
         std::string text;
