@@ -17,8 +17,9 @@
 // Cases: keystrokes at the start, in the middle and at the end of the text, in word-check and in
 // whole-text mode, on the mail-like corpus (lines of at most 72 columns), on the same bytes as
 // one single line and on its first 10, 30, 100 and 300 KB, on a megabyte of Japanese prose in
-// Shift-JIS (lines of at most 36 full-width characters, no ASCII space) and on one Japanese
-// paragraph of 100 KB without a line break. Open/<document> opens each of those and two more
+// Shift-JIS (lines of at most 36 full-width characters, no ASCII space), on one Japanese
+// paragraph of 100 KB without a line break and on one romaji word of 100 KB (below).
+// Open/<document> opens each of those and two more
 // (200,000 short lines, 1,048,575 line breaks) through File Open until both panes are painted,
 // then lets the window sit idle for 10 s with the editor's caret blinking and reports the CPU
 // time it took, in per cent of one core, and the editor's paints meanwhile.
@@ -463,7 +464,8 @@ int main(int argc, char** argv) {
         return 2;
     g_documents.insert(g_documents.begin() + 6,
                        {{"japanese", QStringLiteral(KOTOAMI_BENCH_JAPANESE), true, 60},
-                        {"paragraph", g_paragraphPath, true, 30}});
+                        {"paragraph", g_paragraphPath, true, 30},
+                        {"ascii_word_100KB", g_wordPath, true, 30}});
 
     QApplication qapp(argc, argv);
     AfxInitQtEnvironment(qapp, UiLanguage::Japanese);
