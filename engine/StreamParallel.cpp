@@ -186,14 +186,20 @@ void CParallelConverter::Work() {
 
 void CParallelConverter::Convert(const Job& job, Result& result) const {
     const std::string_view text = job.text;
-    result.out.reserve(text.size() + text.size() / 2);
-    const auto sink = [&result](std::string_view bytes) { result.out.append(bytes); };
+    // A segment is converted as a text of its own and holds at most a segment and a write, so
+    // it goes to the converter at once, straight into the result: what a stream converter
+    // gives for it, without its copies. In UTF-8 mode only ASCII needs no decoding.
     if (!m_utf8) {
-        CStreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream, job.carry);
-        converter.Write(text);
-        converter.Finish();
+        ConvertCarry carry = job.carry;
+        ConvertBytes(text, m_nWordChk, m_rules, result.out, &carry);
         return;
     }
+    if (IsAscii(text)) {
+        ConvertAsciiToUtf8(text, m_nWordChk, m_rules, result.out);
+        return;
+    }
+    result.out.reserve(text.size() + text.size() / 2);
+    const auto sink = [&result](std::string_view bytes) { result.out.append(bytes); };
     CUtf8StreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream);
     const bool written = converter.Write(text);
     if (!converter.Finish() || !written) {
