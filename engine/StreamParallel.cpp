@@ -72,8 +72,10 @@ bool CParallelConverter::Write(std::string_view bytes) {
             m_buffer = std::string();
             return SerialWrite(stretch);
         }
-        std::string segment = m_buffer.substr(0, end);
-        m_buffer.erase(0, end);
+        // The segment takes the buffer; only the bytes after it are copied.
+        std::string segment = std::move(m_buffer);
+        m_buffer.assign(segment, end);
+        segment.resize(end);
         Dispatch(std::move(segment));
         EmitReady(false, 2 * m_workers.size());
         if (m_failed) return false;
@@ -218,10 +220,18 @@ void CParallelConverter::CarryWalk::Walk(std::string_view bytes) {
     const char* const end = p + bytes.size();
     while (p < end) {
         if (!afterLead && end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
             // A byte of 0x80 or above, or a 0 byte (whose high bit the subtraction sets).
-            if (((word | (word - kLow)) & kHigh) == 0) {
+            const auto plain = [](const char* q) {
+                std::uint64_t word;
+                std::memcpy(&word, q, sizeof word);
+                return word | (word - kLow);
+            };
+            if (end - p >= 32 &&
+                ((plain(p) | plain(p + 8) | plain(p + 16) | plain(p + 24)) & kHigh) == 0) {
+                p += 32;
+                continue;
+            }
+            if ((plain(p) & kHigh) == 0) {
                 p += 8;
                 continue;
             }
