@@ -99,6 +99,7 @@ const std::vector<ParallelSetting> kParallelSettings = {
     {3,
      {.threads = 3, .segmentBytes = 4, .stream = {.batchBytes = 1, .cutBytes = 4, .holdBytes = 8}}},
     {7, {.threads = 4, .segmentBytes = 16, .stream = {}}},
+    {61, {.threads = 3, .segmentBytes = 40, .stream = {}}},
     {64,
      {.threads = 1, .segmentBytes = 5, .stream = {.batchBytes = 2, .cutBytes = 2, .holdBytes = 2}}},
 };
@@ -284,6 +285,13 @@ TEST(StreamConverter, ChunkedEqualsWholeOnShiftJisCases) {
         "\x85\x40nNNNNkkkk kkkkk\x85\x40NNnNNNNkkkkk",  // small n is no letter once stopped
         "kakkkkkkkkakxxxxkaxykkkkkkkkkkka",
         "kakikukeko\x82\x50kakikukeko",  // １: its second byte is the code of P
+        // A character that stops upper-casing after a run of ASCII bytes, which the dispatching
+        // thread passes over many at a time, stops it for the next segment too.
+        std::string(26, 'a') +
+            "\x85\x40"
+            "aaaa " +
+            std::string(40, ' ') + "kakikukeko ka",
+        std::string(30, 'a') + "\x81 aaaa " + std::string(40, ' ') + "kakikukeko ka",
     };
     for (const std::string& text : texts) ExpectStreamsLikeWholeSjis(text);
 }
