@@ -38,11 +38,9 @@ void CKotoamiDoc::Serialize(CArchive& ar) {
     if (!view) return;
     if (ar.IsLoading()) {
         const DecodedText decoded = DecodeText(ar.m_bytes);
-        // ASCII bytes read alike in both encodings: such a file is UTF-8, the platform's own, and
-        // a UTF-8 file without a line break takes the platform's LF for the breaks to come.
-        const bool ascii = std::all_of(ar.m_bytes.begin(), ar.m_bytes.end(),
-                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        const TextEncoding encoding = ascii ? TextEncoding::Utf8 : decoded.encoding;
+        // A UTF-8 file (an ASCII one included) without a line break takes the platform's LF for
+        // the breaks to come.
+        const TextEncoding encoding = decoded.encoding;
         const bool lineBreak = ar.m_bytes.find_first_of("\r\n") != std::string::npos;
         SetLineEnd(lineBreak || encoding == TextEncoding::ShiftJis ? DetectLineEnd(ar.m_bytes)
                                                                    : LineEnd::Lf);

@@ -67,6 +67,9 @@ DecodedText DecodeText(std::string_view bytes) {
             return decoded;
         }
     }
+    // ASCII bytes read alike in both encodings: such a file is UTF-8, the platform's own text
+    // form, and its text is what the Shift-JIS decoder gives (0 bytes and controls kept alike).
+    decoded.encoding = ascii ? TextEncoding::Utf8 : TextEncoding::ShiftJis;
     decoded.text = Cp932ToUtf16(bytes);
     return decoded;
 }

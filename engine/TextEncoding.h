@@ -8,8 +8,8 @@
 
 namespace kotoami {
 
-// The encoding of a document's file: UTF-8 when the bytes are valid UTF-8 that holds a
-// non-ASCII byte, Shift-JIS otherwise.
+// The encoding of a document's file: UTF-8 when the bytes are valid UTF-8 (ASCII only, or
+// nothing at all, included), Shift-JIS otherwise.
 enum class TextEncoding { ShiftJis, Utf8 };
 
 struct DecodedText {

@@ -76,7 +76,7 @@ export function lastCutPoint(text, options) {
 
 /**
  * Decodes a text file's bytes as Kotoami's desktop program does: UTF-8 when they are valid UTF-8
- * holding a non-ASCII byte, Shift-JIS otherwise. Bytes that are no character become U+F700 + byte,
+ * (ASCII only included), Shift-JIS otherwise. Bytes that are no character become U+F700 + byte,
  * which encodeText writes back as they were.
  */
 export function decodeText(bytes) {

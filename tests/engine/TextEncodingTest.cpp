@@ -19,9 +19,10 @@ TEST(TextEncoding, DetectionFromTheBytes) {
         bool bom;
     };
     const Case cases[] = {
-        {"", TextEncoding::ShiftJis, false},
-        {"romaji desu\r\n", TextEncoding::ShiftJis, false},  // ASCII only
-        {"\x82\xa0", TextEncoding::ShiftJis, false},         // あ in Shift-JIS
+        {"", TextEncoding::Utf8, false},
+        {"romaji desu\r\n", TextEncoding::Utf8, false},  // ASCII only: the platform's UTF-8
+        {Bytes("ka\0ki\x7f\rku\n", 10), TextEncoding::Utf8, false},
+        {"\x82\xa0", TextEncoding::ShiftJis, false},  // あ in Shift-JIS
         {"\x82\xa0\x82\xa2\x83\x41", TextEncoding::ShiftJis, false},
         {"\xe3\x81\x82", TextEncoding::Utf8, false},  // あ in UTF-8
         {"a\xc3\xa9\r\n\xf0\x9f\x98\x80", TextEncoding::Utf8, false},

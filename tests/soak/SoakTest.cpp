@@ -97,10 +97,7 @@ QString Decoded(const std::string& bytes, TextEncoding encoding, bool bom) {
     const LineEnd style = DetectLineEnd(bytes);
     if (encoding == TextEncoding::ShiftJis) return ControlTextFromCp932(bytes, style);
     const DecodedText d = DecodeText(bytes);
-    // UTF-8 that holds only ASCII reads as Shift-JIS, to the same text.
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char b) { return static_cast<unsigned char>(b) < 0x80; });
-    EXPECT_EQ(d.encoding, ascii ? TextEncoding::ShiftJis : TextEncoding::Utf8);
+    EXPECT_EQ(d.encoding, TextEncoding::Utf8);  // UTF-8 that holds only ASCII included
     EXPECT_EQ(d.utf8Bom, bom);
     return ControlTextFromUnicode(d.text, DetectLineEnd(d.text));
 }

@@ -98,7 +98,7 @@ test("wrong arguments are a TypeError that names the function", () => {
 test("decodeText chooses the encoding as the desktop program and encodeText writes it back", () => {
   const cases = [
     // bytes, encoding, byte-order mark, text
-    [[0x6b, 0x61], "shift_jis", false, "ka"],
+    [[0x6b, 0x61], "utf-8", false, "ka"],  // ASCII only: UTF-8, as the window opens it
     [[0x82, 0xa0, 0x82], "shift_jis", false, "あ\uF782"],
     [[0xe3, 0x81, 0x82, 0x0d, 0x0a], "utf-8", false, "あ\r\n"],
     [[0xef, 0xbb, 0xbf, 0xe3, 0x81, 0x82], "utf-8", true, "あ"],
