@@ -120,6 +120,20 @@ std::string Cp932ResultToUtf8(std::string_view cp932) {
     return utf8;
 }
 
+// The length in UTF-8 of a result of the table: a pair is a hiragana (three bytes in UTF-8,
+// as Cp932ResultToUtf8 checks), any other byte ASCII.
+std::size_t Utf8Length(std::string_view cp932) {
+    std::size_t length = 0;
+    for (std::size_t k = 0; k < cp932.size(); ++k) {
+        if (static_cast<unsigned char>(cp932[k]) >= 0x80) {
+            length += 2;
+            ++k;
+        }
+        ++length;
+    }
+    return length;
+}
+
 class Tables {
 public:
     Tables() {
@@ -133,39 +147,8 @@ public:
     // The table pass over a run of capital letters, appended to out. Returns whether a letter
     // stays in the result.
     bool ResolveLetters(std::string_view run, std::string& out) const {
-        struct Match {
-            int row;
-            int position;
-        };
-        thread_local std::vector<Match> matches;
-        thread_local std::vector<int> taken;  // per position: the accepted row starting there,
-                                              // -1 free, -2 held by a match to its left
+        const std::vector<int>& taken = Take(run);
         const int n = static_cast<int>(run.size());
-        matches.clear();
-        for (int p = 0; p < n; ++p) {
-            // Every key that starts at p, by walking the key tree along the run.
-            for (int q = p, node = 0; q < n; ++q) {
-                node = m_keyTree[static_cast<std::size_t>(node)]
-                           .next[static_cast<std::size_t>(run[static_cast<std::size_t>(q)] - 'A')];
-                if (node == 0) break;
-                const int row = m_keyTree[static_cast<std::size_t>(node)].row;
-                if (row >= 0) matches.push_back({row, p});
-            }
-        }
-        std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
-            return a.row != b.row ? a.row < b.row : a.position < b.position;
-        });
-        taken.assign(static_cast<std::size_t>(n), -1);
-        for (const Match& m : matches) {
-            const int len = m_rows[static_cast<std::size_t>(m.row)].length;
-            bool free = true;
-            for (int j = m.position; j < m.position + len && free; ++j)
-                free = taken[static_cast<std::size_t>(j)] == -1;
-            if (!free) continue;
-            taken[static_cast<std::size_t>(m.position)] = m.row;
-            for (int j = m.position + 1; j < m.position + len; ++j)
-                taken[static_cast<std::size_t>(j)] = -2;
-        }
         bool leftover = false;
         for (int p = 0; p < n;) {
             const int row = taken[static_cast<std::size_t>(p)];
@@ -180,6 +163,27 @@ public:
             }
         }
         return leftover;
+    }
+
+    // The letters of run that no key takes, for the unconverted ranges: note(p, offset) for
+    // each run[p], offset being where it lands in the run's result (counted in UTF-8 when utf8).
+    template <class Note>
+    void ForEachLeftover(std::string_view run, bool utf8, Note note) const {
+        const std::vector<int>& taken = Take(run);
+        const std::size_t n = run.size();
+        std::size_t offset = 0;
+        for (std::size_t p = 0; p < n;) {
+            const int row = taken[p];
+            if (row >= 0) {
+                const Row& r = m_rows[static_cast<std::size_t>(row)];
+                offset += utf8 ? Utf8Length(r.value) : r.value.size();
+                p += static_cast<std::size_t>(r.length);
+            } else {
+                note(p, offset);
+                ++offset;
+                ++p;
+            }
+        }
     }
 
     const std::uint8_t* Classes(unsigned variant) const { return m_classes[variant].data(); }
@@ -230,6 +234,45 @@ public:
     const PartsByLength& Parts(unsigned variant) const { return m_parts[variant]; }
 
 private:
+    // Which row takes each letter of run (a run of capital letters) in the literal pass: per
+    // position the accepted row starting there, -1 for a letter no key takes, -2 for one held
+    // by a match to its left.
+    const std::vector<int>& Take(std::string_view run) const {
+        struct Match {
+            int row;
+            int position;
+        };
+        thread_local std::vector<Match> matches;
+        thread_local std::vector<int> taken;
+        const int n = static_cast<int>(run.size());
+        matches.clear();
+        for (int p = 0; p < n; ++p) {
+            // Every key that starts at p, by walking the key tree along the run.
+            for (int q = p, node = 0; q < n; ++q) {
+                node = m_keyTree[static_cast<std::size_t>(node)]
+                           .next[static_cast<std::size_t>(run[static_cast<std::size_t>(q)] - 'A')];
+                if (node == 0) break;
+                const int row = m_keyTree[static_cast<std::size_t>(node)].row;
+                if (row >= 0) matches.push_back({row, p});
+            }
+        }
+        std::sort(matches.begin(), matches.end(), [](const Match& a, const Match& b) {
+            return a.row != b.row ? a.row < b.row : a.position < b.position;
+        });
+        taken.assign(static_cast<std::size_t>(n), -1);
+        for (const Match& m : matches) {
+            const int len = m_rows[static_cast<std::size_t>(m.row)].length;
+            bool free = true;
+            for (int j = m.position; j < m.position + len && free; ++j)
+                free = taken[static_cast<std::size_t>(j)] == -1;
+            if (!free) continue;
+            taken[static_cast<std::size_t>(m.position)] = m.row;
+            for (int j = m.position + 1; j < m.position + len; ++j)
+                taken[static_cast<std::size_t>(j)] = -2;
+        }
+        return taken;
+    }
+
     // The byte classes of every variant, and the letter of each letter class.
     void BuildClasses() {
         const char* vowels = "AIUEO";
@@ -679,11 +722,19 @@ struct WalkState {
 
 // kUtf8: the text is ASCII and the result is written in UTF-8 (else both are code page 932).
 // Only the units' results differ: every other byte of an ASCII text is copied as it is.
-template <bool kUtf8>
+// kRanges: the unconverted ranges are noted in ranges, as offsets from in and out (the
+// bookkeeping lives in the rare paths of the walk and exists only in this instantiation).
+template <bool kUtf8, bool kRanges>
 class Converter {
 public:
-    explicit Converter(char* out)
-        : m_tables(GetTables()), m_avx2(SelectedPath() == ConvertPath::Avx2), m_out(out) {}
+    Converter(const Byte* in, char* out, std::vector<UnconvertedRange>* ranges)
+        : m_tables(GetTables()),
+          m_avx2(SelectedPath() == ConvertPath::Avx2),
+          m_out(out),
+          m_inBase(in),
+          m_outBase(out),
+          m_ranges(ranges),
+          m_firstRange(ranges != nullptr ? ranges->size() : 0) {}
 
     char* Out() const { return m_out; }
     void Put(char byte) { *m_out++ = byte; }
@@ -695,7 +746,7 @@ public:
         bool leftover = false;
         std::size_t i = 0;
         while (i < n) {
-            i = Ascii(in, i, n, upperStopped ? kStopped : 0u, o, leftover);
+            i = Ascii<kRanges>(in, i, n, upperStopped ? kStopped : 0u, o, leftover);
             if (i < n) i = Other(in, i, n, none.ends.data(), o, upperStopped);
         }
         m_out = o;
@@ -708,9 +759,10 @@ public:
         char* o = m_out;
         std::size_t i = 0;
         for (;;) {
+            [[maybe_unused]] const std::size_t walkFrom = i;
             // Words of ASCII bytes, one after another, up to a CR, a 0 byte, a byte of 0x80 or
             // above or the end.
-            const WalkState word = Walk<true>(in, i, n, variant | kWordEndSteps, o);
+            const WalkState word = Walk<true, kRanges>(in, i, n, variant | kWordEndSteps, o);
             i = word.end;
             const std::size_t wordStart = word.wordStart;
             char* const wordOut = word.wordOut;
@@ -727,15 +779,24 @@ public:
                 if (!walk.skipNext) {
                     // The result is hiragana pairs, letters and ASCII bytes that are no capital,
                     // so the walk stays in step.
-                    i = Ascii(in, i, n, v, o, walk.failed);
+                    i = Ascii<false>(in, i, n, v, o, walk.failed);
                 } else {
                     char* const runOut = o;
                     bool leftover = false;
-                    i = Ascii(in, i, n, v, o, leftover);
+                    i = Ascii<false>(in, i, n, v, o, leftover);
                     for (const char* p = runOut; p < o; ++p) walk.Feed(static_cast<Byte>(*p));
                 }
             }
             if (walk.failed) {
+                // Unconverted ranges: a word kept as typed that the walk of ASCII words did not
+                // finish (it goes on past a byte of 0x80 or above, or ends at a CR, a 0 byte or
+                // the end) is noted here when it holds an ASCII letter.
+                if constexpr (kRanges) {
+                    const std::size_t skip = AfterCr(in, walkFrom, wordStart);
+                    if (HoldsAsciiLetter(in + wordStart + skip, i - wordStart - skip))
+                        NoteRange(in + wordStart + skip, in + i, wordOut + skip,
+                                  wordOut + (i - wordStart));
+                }
                 std::memcpy(wordOut, in + wordStart, i - wordStart);
                 o = wordOut + (i - wordStart);
             }
@@ -757,28 +818,30 @@ public:
 private:
     // The ASCII bytes from in[i] on, up to n or the first byte that stops the variant's walk;
     // the result is written at out. Returns the index of that byte; leftover is set when a
-    // letter stays in the result.
+    // letter stays in the result. kLeftovers: whole-text mode's leftover letters are noted.
+    template <bool kLeftovers>
     std::size_t Ascii(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out,
-                      bool& leftover) const {
-        const WalkState s = Walk<false>(in, i, n, variant, out);
+                      bool& leftover) {
+        const WalkState s = Walk<false, kLeftovers>(in, i, n, variant, out);
         leftover |= s.left;
         return s.end;
     }
 
-    template <bool kWords>
-    WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
-                   char*& out) const {
+    template <bool kWords, bool kNote>
+    WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out) {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-        if (m_avx2) return WalkUnits<kWords, Avx2Masks>(in, i, n, variant, out);
+        if (m_avx2) return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
 #endif
-        return WalkUnits<kWords, ScalarMasks>(in, i, n, variant, out);
+        return WalkUnits<kWords, kNote, ScalarMasks>(in, i, n, variant, out);
     }
 
     // The walk over units (see the top of this file). kWords: word-check mode, whose word ends
     // are units flagged kEndsWord; a word that keeps a letter is copied as typed at its end.
-    template <bool kWords, class MaskSource>
+    // kNote: the unconverted ranges are noted (words kept as typed, or in whole-text mode the
+    // letters no key takes), only ever on the rare paths.
+    template <bool kWords, bool kNote, class MaskSource>
     WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
-                        char*& out) const {
+                        char*& out) {
         // With AVX2 the index of every unit is found 64 at a time, from the bytes at and before
         // each unit end; else from the unit's bytes, one unit at a time.
         constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
@@ -867,6 +930,8 @@ private:
                         std::size_t start = e;
                         while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
                         std::uint8_t leftover;
+                        char* const unitOut = o;
+                        std::size_t unitEnd;
                         if constexpr (kUtf8) {
                             thread_local std::string cp932;
                             cp932.resize(2 * (e + 1 - start) + kSlack);
@@ -877,11 +942,16 @@ private:
                             std::memcpy(o, utf8.data(), utf8.size());
                             o += utf8.size();
                             leftover = syllable.leftover;
+                            unitEnd = syllable.end;
                         } else {
                             const LongSyllable syllable = Long(in, start, n, cls, o);
                             o = syllable.out;
                             leftover = syllable.leftover;
+                            unitEnd = syllable.end;
                         }
+                        // Unconverted ranges: the letters of a long syllable that no key takes.
+                        if constexpr (kNote && !kWords)
+                            if (leftover != 0) NoteLeftovers(in, start, unitEnd, cls, unitOut);
                         left = (left & kLeftover) | leftover;
                     } else if constexpr (kWords) {
                         // The word that in[e] ends keeps a letter: it stays as typed. Its start
@@ -889,8 +959,34 @@ private:
                         const std::size_t start = WordStart(in, first, e, variant);
                         char* const wordOut = WordOut(outStart, o - 1, variant);
                         const std::size_t typed = e + 1 - start;
+                        // Unconverted ranges: the word, without the byte that ends it (ASCII
+                        // only, and a letter stays in its result: it holds a letter).
+                        if constexpr (kNote) {
+                            const std::size_t skip = AfterCr(in, first, start);
+                            NoteRange(in + start + skip, in + e, wordOut + skip,
+                                      wordOut + (typed - 1));
+                        }
                         std::memcpy(wordOut, in + start, typed);
                         o = wordOut + typed;
+                    }
+                }
+                if constexpr (kNote && !kWords) {
+                    // Unconverted ranges: the letters of a syllable that no key takes (a long
+                    // one is noted above). Its result ends at o.
+                    std::uint32_t unitFlags;
+                    std::size_t length;
+                    if constexpr (kUtf8) {
+                        unitFlags = utf8Units[index].flags;
+                        length = utf8Units[index].length;
+                    } else {
+                        unitFlags = static_cast<std::uint32_t>(units[index] >> kFlagsShift);
+                        length = (units[index] >> kLengthShift) & 0xFF;
+                    }
+                    if ((unitFlags & (kLeftover | kLong)) == kLeftover) {
+                        const std::uint8_t* const cls = m_tables.Classes(variant);
+                        std::size_t start = e;
+                        while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
+                        NoteLeftovers(in, start, e + 1, cls, o - length);
                     }
                 }
                 // A word end clears the word's flag: 3 and 2 become 0, 1 stays.
@@ -927,6 +1023,7 @@ private:
     struct LongSyllable {
         char* out;
         std::uint8_t leftover;
+        std::size_t end;  // the index after its last letter
     };
     LongSyllable Long(const Byte* in, std::size_t start, std::size_t n, const std::uint8_t* cls,
                       char* o) const {
@@ -969,7 +1066,7 @@ private:
             }
             // The caller's buffer has room for two bytes per letter and kSlack more.
             std::memcpy(o, entry.bytes, sizeof entry.bytes);
-            return {o + entry.length, entry.leftover};
+            return {o + entry.length, entry.leftover, end};
         }
         thread_local std::string word;
         thread_local std::string result;
@@ -978,7 +1075,58 @@ private:
         for (std::size_t p = start; p < end; ++p) word += m_tables.LetterOfClass(cls[in[p]]);
         const bool left = m_tables.ResolveLetters(word, result);
         std::memcpy(o, result.data(), result.size());
-        return {o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
+        return {o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0), end};
+    }
+
+    // The unconverted range in[begin, end) -> out[outBegin, outEnd), joined to the last one
+    // this call noted when it touches it.
+    void NoteRange(const Byte* begin, const Byte* end, const char* outBegin, const char* outEnd) {
+        const auto inB = static_cast<std::size_t>(begin - m_inBase);
+        const auto inE = static_cast<std::size_t>(end - m_inBase);
+        const auto outB = static_cast<std::size_t>(outBegin - m_outBase);
+        const auto outE = static_cast<std::size_t>(outEnd - m_outBase);
+        if (m_ranges->size() > m_firstRange) {
+            UnconvertedRange& last = m_ranges->back();
+            if (last.inEnd == inB && last.outEnd == outB) {
+                last.inEnd = inE;
+                last.outEnd = outE;
+                return;
+            }
+        }
+        m_ranges->push_back({inB, inE, outB, outE});
+    }
+
+    // Notes the letters of the syllable in[start, end) that no key takes; its result begins at
+    // unitOut.
+    void NoteLeftovers(const Byte* in, std::size_t start, std::size_t end, const std::uint8_t* cls,
+                       const char* unitOut) {
+        thread_local std::string letters;
+        letters.clear();
+        for (std::size_t p = start; p < end; ++p) letters += m_tables.LetterOfClass(cls[in[p]]);
+        m_tables.ForEachLeftover(letters, kUtf8, [&](std::size_t p, std::size_t offset) {
+            NoteRange(in + start + p, in + start + p + 1, unitOut + offset, unitOut + offset + 1);
+        });
+    }
+
+    // 1 when the walk's word from in[start] begins with the byte after a CR that the walk took
+    // as a word end (an ASCII byte that is no letter, which the walk lets start the next word):
+    // that byte belongs to no word. Else 0.
+    static std::size_t AfterCr(const Byte* in, std::size_t first, std::size_t start) {
+        return start > first && in[start - 1] == '\r' ? 1 : 0;
+    }
+
+    // Whether a word holds an ASCII letter, a one-byte character: a lead byte takes the byte
+    // after it unless the word ends there or that byte is 0, as the word's walk does.
+    static bool HoldsAsciiLetter(const Byte* word, std::size_t n) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const Byte b = word[k];
+            if (IsCp932LeadByte(b)) {
+                if (k + 1 < n && word[k + 1] != 0) ++k;
+            } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // One character that is no letter of the run, at in[i]. The string that the literal
@@ -1017,6 +1165,12 @@ private:
     const Tables& m_tables;
     bool m_avx2;
     char* m_out;
+    // Where the call's input and result begin, and the ranges it notes (kRanges only): those
+    // before m_firstRange are a caller's.
+    const Byte* m_inBase;
+    const char* m_outBase;
+    std::vector<UnconvertedRange>* m_ranges;
+    std::size_t m_firstRange;
 };
 
 template <class AnyConverter>
@@ -1068,9 +1222,9 @@ ConvertPath SelectedConvertPath() { return SelectedPath(); }
 
 namespace {
 
-template <bool kUtf8>
-void Convert(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-             ConvertCarry* carry) {
+template <bool kUtf8, bool kRanges>
+void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+                 ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
     // The tables are built from code page 932's lead bytes.
     if (ProcessCodePage() != CodePageId::Cp932)
         throw std::logic_error("fast converter: the process code page is not 932");
@@ -1078,19 +1232,29 @@ void Convert(std::string_view in, int nWordChk, ConvertRules rules, std::string&
     // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other byte
     // stays one byte.
     out.resize(old + (kUtf8 ? 3 : 2) * in.size() + kSlack);
-    Converter<kUtf8> converter(out.data() + old);
+    const auto* bytes = reinterpret_cast<const Byte*>(in.data());
+    Converter<kUtf8, kRanges> converter(bytes, out.data() + old, unconverted);
     bool upperStopped = carry != nullptr && carry->upperStopped;
-    ConvertPieces(reinterpret_cast<const Byte*>(in.data()), in.size(), nWordChk, rules, converter,
-                  upperStopped);
+    ConvertPieces(bytes, in.size(), nWordChk, rules, converter, upperStopped);
     out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
     if (carry != nullptr) carry->upperStopped = upperStopped;
+}
+
+// The walk with the bookkeeping of the unconverted ranges only when they are asked for.
+template <bool kUtf8>
+void Convert(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+             ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
+    if (unconverted != nullptr)
+        ConvertWith<kUtf8, true>(in, nWordChk, rules, out, carry, unconverted);
+    else
+        ConvertWith<kUtf8, false>(in, nWordChk, rules, out, carry, nullptr);
 }
 
 }  // namespace
 
 void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                  ConvertCarry* carry) {
-    Convert<false>(in, nWordChk, rules, out, carry);
+                  ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
+    Convert<false>(in, nWordChk, rules, out, carry, unconverted);
 }
 
 bool IsAscii(std::string_view text) {
@@ -1108,9 +1272,9 @@ bool IsAscii(std::string_view text) {
 }
 
 void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                        ConvertCarry* carry) {
+                        ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
     if (!IsAscii(in)) throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
-    Convert<true>(in, nWordChk, rules, out, carry);
+    Convert<true>(in, nWordChk, rules, out, carry, unconverted);
 }
 
 std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules) {

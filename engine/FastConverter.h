@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Converter.h"
 
@@ -25,6 +26,24 @@ namespace kotoami {
 // starts upper-casing afresh. Word-check mode carries nothing.
 struct ConvertCarry {
     bool upperStopped = false;
+};
+
+// A stretch of a converted text that stayed as typed. In word-check mode: a word that the
+// converter left as typed and that holds an ASCII letter (a one-byte character 'A'-'Z' or
+// 'a'-'z', never the trail byte of a double-byte character), the word's bytes without its
+// delimiters. In whole-text mode: a run of letters that no syllable took (the "L" and the
+// "S" of "LおS", the "LS" of "あんげLS"). Byte offsets: in the input from the start of in;
+// in the result from where this call began to append (in the result's encoding: code page
+// 932 for ConvertBytes, UTF-8 for ConvertAsciiToUtf8).
+//
+// A text cut at the cut points of ConvertBytes (or at those of WordPieces.h) gives, piece by piece,
+// the ranges of the whole text, except that a whole-text run of leftover letters that a cut splits
+// comes as two ranges that touch (inEnd == the next inBegin): whoever joins pieces joins
+// touching ranges. Within one call touching ranges are already joined.
+struct UnconvertedRange {
+    std::size_t inBegin, inEnd;
+    std::size_t outBegin, outEnd;
+    bool operator==(const UnconvertedRange&) const = default;
 };
 
 // Converts in and appends the result to out (which is grown as needed; nothing else in it is
@@ -42,13 +61,20 @@ struct ConvertCarry {
 //     new word always starts there. Never right after a CR: the character after a CR is copied
 //     as typed, which only the call that sees both can do.
 // LastCutPoint finds the last such p.
+//
+// When unconverted is not null, the text's unconverted ranges (above) are appended to it in
+// order. When it is null the conversion costs what it costs without them: the walk is
+// instantiated without the bookkeeping, not tested for it at run time.
 void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                  ConvertCarry* carry = nullptr);
+                  ConvertCarry* carry = nullptr,
+                  std::vector<UnconvertedRange>* unconverted = nullptr);
 
 // ConvertBytes for a text of ASCII bytes only (else throws std::invalid_argument), with the
 // result in UTF-8: the bytes that ConvertBytes gives, each hiragana in UTF-8.
 void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                        ConvertCarry* carry = nullptr);
+                        ConvertCarry* carry = nullptr,
+                        std::vector<UnconvertedRange>* unconverted = nullptr);
+
 bool IsAscii(std::string_view text);
 
 // How ConvertBytes finds where syllables end: with AVX2 (x86-64 CPUs that have it) or with

@@ -1,5 +1,6 @@
 #include "WordPieces.h"
 
+#include "CodePage.h"
 #include "Converter.h"
 
 namespace kotoami {
@@ -8,6 +9,16 @@ void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry
     // A word converts as a whole text would: upper-cased, then every table row.
     const std::size_t start = out.size();
     ConvertBytes(piece, 0, {}, out, &carry.text);
+    // An ASCII letter, found by walking characters: a lead byte takes the byte after it unless
+    // that is 0 or the piece ends there.
+    for (std::size_t i = 0; i < piece.size() && !carry.letter; ++i) {
+        const auto b = static_cast<unsigned char>(piece[i]);
+        if (IsCp932LeadByte(b)) {
+            if (i + 1 < piece.size() && piece[i + 1] != 0) ++i;
+        } else if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z')) {
+            carry.letter = true;
+        }
+    }
     // The word check walks the converted word byte by byte; the byte after 0x82 is never tested.
     const std::size_t n = out.size();
     for (std::size_t i = start; i < n; ++i) {

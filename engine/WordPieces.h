@@ -27,10 +27,14 @@ struct WordCarry {
     ConvertCarry text;         // upper-casing, as whole-text mode carries it
     bool skipNext = false;     // the word check skips the next converted byte (it follows 0x82)
     bool keptAsTyped = false;  // a capital is left in the word so far: it stays as typed
+    // The word so far holds an ASCII letter (a one-byte character, never a trail byte). A word
+    // that ends with keptAsTyped and letter is an unconverted range of FastConverter.h, the
+    // whole word.
+    bool letter = false;
 
     bool operator==(const WordCarry& other) const {
         return text.upperStopped == other.text.upperStopped && skipNext == other.skipNext &&
-               keptAsTyped == other.keptAsTyped;
+               keptAsTyped == other.keptAsTyped && letter == other.letter;
     }
 };
 
@@ -38,7 +42,8 @@ struct WordCarry {
 // holds no byte that ends a word (space, ',', '(', ')', CR; no 0 byte or LF either when the
 // rules make them end words), and the pieces before it were converted with the same carry. At
 // the word's end, the word is its pieces' converted forms in order when carry.keptAsTyped is
-// false, and its pieces as typed otherwise.
+// false, and its pieces as typed otherwise. A piece ends after a whole character (the cuts
+// above), so the letter test of one piece never needs the next.
 void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry);
 
 // How many bytes after a cut IsSyllableCut looks at.

@@ -102,57 +102,6 @@ TEST(ConvertBytesPieces, CutPointsGiveTheWholeResult) {
     EXPECT_EQ(failures, 0);
 }
 
-// The cuts inside runs (WordPieces.h) of text: every p after a character that the converter's
-// walk from the start reaches, when it is a pair that is a character of code page 932 or one
-// byte above 0x7F that is no lead byte.
-std::vector<std::size_t> RunCuts(std::string_view text) {
-    std::vector<std::size_t> cuts;
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const bool pair = IsCp932LeadByte(p[i]) && i + 1 < n && p[i + 1] != 0;
-        const bool cut =
-            pair ? IsCp932Char(p[i], p[i + 1]) : p[i] >= 0x80 && !IsCp932LeadByte(p[i]);
-        i += pair ? 2 : 1;
-        if (cut) cuts.push_back(i);
-    }
-    return cuts;
-}
-
-// The cuts between syllables (IsSyllableCut) of text: every p after an ASCII byte that the
-// bytes around it allow.
-std::vector<std::size_t> SyllableCuts(std::string_view text) {
-    std::vector<std::size_t> cuts;
-    for (std::size_t p = 1; p < text.size(); ++p) {
-        const auto before = static_cast<unsigned char>(text[p - 1]);
-        if (before < 0x80 && IsSyllableCut(before, text.substr(p, kSyllableLookahead)))
-            cuts.push_back(p);
-    }
-    return cuts;
-}
-
-// RandomText with long runs of letters between its pieces, as romaji without delimiters comes:
-// syllables, N and NN before vowels and Y, doubled consonants, consonants no syllable takes,
-// in either case.
-std::string TextWithLetterRuns(std::mt19937& rng) {
-    static const std::string_view letters = "aiueonnnnyyykkssttchxqzNNAKY";
-    std::string text;
-    for (int k = 0; k < 4; ++k) {
-        for (int i = static_cast<int>(rng() % 48); i > 0; --i)
-            text += letters[rng() % letters.size()];
-        text += RandomText(rng);
-    }
-    return text;
-}
-
-// Some of the cuts, at random, in order.
-std::vector<std::size_t> SomeOf(const std::vector<std::size_t>& cuts, std::mt19937& rng) {
-    std::vector<std::size_t> some;
-    for (const std::size_t cut : cuts)
-        if (rng() % 3 == 0) some.push_back(cut);
-    return some;
-}
-
 // Whole-text mode: a text cut inside its runs, between syllables and at its cut points, converted
 // piece by piece with the carry handed on, equals the text converted at once.
 TEST(ConvertBytesPieces, CutsInsideRunsGiveTheWholeResult) {
