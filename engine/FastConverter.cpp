@@ -13,19 +13,19 @@
 // bytes that stop the walk (with AVX2 where the CPU has it, else with portable code): a unit
 // ends at a vowel, at a byte that is no letter and at a letter that no letter follows. The walk
 // takes the ends one by one (count trailing zeros, clear the lowest bit) and finds each unit's
-// result in a table indexed directly by its letters: one for single bytes, one for two letters
-// (21 x 26), one for two consonants and a vowel (21 x 21 x 5). The entry is eight bytes (up to
-// six of result, its length, its flags) written whole; the output moves on by the length. No
-// unit depends on the one before but through the output position, so the work of several units
-// overlaps. Longer syllables (about one in three hundred) go to ResolveLetters behind a small
-// per-thread cache. Other bytes (0, and 0x80 and above) and, in word-check mode, CR stop the
-// walk and are handled one by one.
+// result in one table of 2^16 entries indexed by the unit's bytes themselves (the byte of a
+// single one, the low five bits of each letter of two or three), so that the index takes shifts
+// and no lookup. The entry is eight bytes (up to six of result, its flags, its length) written
+// whole; the output moves on by the length. No unit depends on the one before but through the
+// output position, so the work of several units overlaps. Longer syllables (about one in three
+// hundred) go to ResolveLetters behind a small per-thread cache. Other bytes (0, and 0x80 and
+// above) and, in word-check mode, CR stop the walk and are handled one by one.
 //
-// In word-check mode the other bytes that end words are units like any other, flagged in their
-// entry: the flag "a letter stays" of every unit is ORed into the word's, and tested once per
-// word end, where the word's start in the text and in the result is noted without a branch.
-// Only a word that keeps a letter in its result (one in twenty in mail) is copied as typed over
-// its result.
+// A unit is written and passed after one test of its flags, unless it is a long syllable or,
+// in word-check mode, one that leaves a letter. In word-check mode the bytes that end words are
+// units like any other, flagged in their entry; after a unit that leaves a letter (one word in
+// twenty in mail) the walk looks for the end of the word, where the word's start in the text
+// and in the result is found again and the word is copied as typed over its result.
 #include "FastConverter.h"
 
 #include <algorithm>
@@ -72,10 +72,11 @@ bool IsVowelClass(std::uint8_t k) { return k >= kFirstVowel && k < kCopy; }
 enum ClassVariant : unsigned { kStopped = 1, kWordCheck = 2, kLfEndsWord = 4, kWordEndSteps = 8 };
 constexpr unsigned kVariantCount = 16;
 
-// A unit's entry: bytes 0-5 the result, byte 6 its length, byte 7 the flags.
+// A unit's entry: bytes 0-5 the result, byte 6 the flags, byte 7 its length (so that the
+// length is one shift away and the flags one test).
 using Entry = std::uint64_t;
-constexpr unsigned kLengthShift = 48;
-constexpr unsigned kFlagsShift = 56;
+constexpr unsigned kFlagsShift = 48;
+constexpr unsigned kLengthShift = 56;
 constexpr std::uint32_t kLeftover = 1;  // a letter stays in the result
 constexpr std::uint32_t kEndsWord = 2;  // the byte ends a word
 constexpr std::uint32_t kLong = 4;      // a syllable of four letters or more: no entry
@@ -98,13 +99,13 @@ struct Row {
     std::string_view value;
 };
 
-// A result of the table (hiragana pairs and ASCII letters) in UTF-8.
-std::string Cp932ResultToUtf8(std::string_view cp932) {
-    std::string utf8;
+// A result of the table (hiragana pairs and ASCII letters) in UTF-8, written at out (room
+// for three bytes per pair); returns the end.
+char* PutCp932ResultAsUtf8(std::string_view cp932, char* out) {
     for (std::size_t k = 0; k < cp932.size(); ++k) {
         const auto b = static_cast<unsigned char>(cp932[k]);
         if (b < 0x80) {
-            utf8 += static_cast<char>(b);
+            *out++ = static_cast<char>(b);
             continue;
         }
         const std::int32_t c = k + 1 < cp932.size()
@@ -112,11 +113,17 @@ std::string Cp932ResultToUtf8(std::string_view cp932) {
                                    : -1;
         if (c < 0x800 || c > 0xFFFF)
             throw std::logic_error("romaji table: a value that is no hiragana");
-        utf8 += static_cast<char>(0xE0 | (c >> 12));
-        utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        *out++ = static_cast<char>(0xE0 | (c >> 12));
+        *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (c & 0x3F));
         ++k;
     }
+    return out;
+}
+
+std::string Cp932ResultToUtf8(std::string_view cp932) {
+    std::string utf8(cp932.size() * 3 / 2 + 1, '\0');
+    utf8.resize(static_cast<std::size_t>(PutCp932ResultAsUtf8(cp932, utf8.data()) - utf8.data()));
     return utf8;
 }
 
@@ -191,36 +198,31 @@ public:
     char LetterOfClass(std::uint8_t cls) const { return m_letterOfClass[cls]; }
     std::uint16_t Upper(std::uint16_t code) const { return m_upper[code]; }
 
-    // The units of up to three bytes, in one table: two letters at PairIndex, three at
-    // TripleIndex, one byte at SingleIndex. The letter index counts the vowels first, so that a
-    // syllable's entries lie together; both index tables are by the letter's low five bits (the
-    // same for a capital and a small letter) and give 0 for what they do not index, so that any
-    // byte gives an index in range.
-    static constexpr std::size_t kPairs = kConsonantCount * kLetterCount;
-    static constexpr std::size_t kTriples = kConsonantCount * kConsonantCount * kLetterCount;
-    static constexpr std::size_t PairIndex(std::size_t c0, std::size_t l1) {
-        return c0 * kLetterCount + l1;
-    }
-    static constexpr std::size_t TripleIndex(std::size_t c0, std::size_t c1, std::size_t l2) {
-        return kPairs + (c0 * kConsonantCount + c1) * kLetterCount + l2;
-    }
+    // The units of up to three bytes, in one table of 2^16 entries indexed by the unit's bytes
+    // themselves, so that an index takes a few shifts and no lookup: one byte b at
+    // SingleIndex (per variant), two or three letters at PairIndex and TripleIndex by each
+    // letter's low five bits (the same for a capital and a small letter), and kLongIndex for a
+    // syllable of four letters or more. Most of the table is never read; what a text reads
+    // lies together by first letters.
+    static constexpr std::size_t kUnitCount = std::size_t{1} << 16;
     static constexpr std::size_t SingleIndex(unsigned variant, std::size_t b) {
-        return kPairs + kTriples + variant * std::size_t{256} + b;
+        return std::size_t{variant} << 8 | b;
     }
-    // The entry of a unit that has none (kLong), after the others.
-    static constexpr std::size_t kLongIndex =
-        kConsonantCount * kLetterCount * (1 + kConsonantCount) + kVariantCount * 256;
+    static constexpr std::size_t PairIndex(std::size_t a1, std::size_t a0) {
+        return 0x1000 | a1 << 5 | a0;
+    }
+    static constexpr std::size_t TripleIndex(std::size_t a2, std::size_t a1, std::size_t a0) {
+        return 0x8000 | a2 << 10 | a1 << 5 | a0;
+    }
+    static constexpr std::size_t kLongIndex = kUnitCount - 1;
     const Entry* Units() const { return m_units.data(); }
     // The same units with their result in UTF-8 (up to three hiragana: nine bytes).
     struct alignas(16) Utf8Entry {
         char bytes[14];
-        std::uint8_t length;
         std::uint8_t flags;
+        std::uint8_t length;
     };
     const Utf8Entry* Utf8Units() const { return m_utf8Units.data(); }
-    // The letter and consonant index of a letter by its low five bits.
-    const std::array<std::uint8_t, 32>& LetterIndex() const { return m_letterIndex; }
-    const std::array<std::uint8_t, 32>& ConsonantIndex() const { return m_consonantIndex; }
     // The parts of a unit's index that its first, middle and last byte give, by the unit's
     // length (1 to 3) and the byte: the index is their sum. The middle byte of a unit of two
     // is its last one, which adds nothing as the middle.
@@ -329,23 +331,15 @@ private:
         }
     }
 
-    // The entries of every unit of up to three bytes, and the indexes.
+    // The entries of every unit of up to three bytes, and the parts of their indexes.
     void BuildUnits() {
-        std::string letters;  // in the order of the letter index: vowels first
-        for (int k = kFirstVowel; k < kCopy; ++k)
-            letters += m_letterOfClass[static_cast<std::size_t>(k)];
-        for (int k = 1; k <= kConsonantCount; ++k)
-            letters += m_letterOfClass[static_cast<std::size_t>(k)];
-        const std::string_view consonants = std::string_view(letters).substr(kVowelCount);
-        std::array<std::size_t, 32> letterIndex{};     // by the low five bits
-        std::array<std::size_t, 32> consonantIndex{};  // 0 for a vowel
-        for (std::size_t l = 0; l < letters.size(); ++l) {
-            const auto low = static_cast<std::size_t>(letters[l] & 31);
-            letterIndex[low] = l;
-            m_letterIndex[low] = static_cast<std::uint8_t>(l);
-            if (l >= kVowelCount) consonantIndex[low] = l - kVowelCount;
-            m_consonantIndex[low] = static_cast<std::uint8_t>(consonantIndex[low]);
+        std::string letters;
+        std::string consonants;
+        for (char c = 'A'; c <= 'Z'; ++c) {
+            letters += c;
+            if (IsConsonantClass(m_classes[0][static_cast<Byte>(c)])) consonants += c;
         }
+        const auto low = [](char c) { return static_cast<std::size_t>(c & 31); };
         for (unsigned variant = 0; variant < kVariantCount; ++variant) {
             PartsByLength& parts = m_parts[variant];
             for (std::size_t b = 0; b < 256; ++b) {
@@ -354,24 +348,20 @@ private:
                 };
                 parts[1][b].first = part(SingleIndex(variant, b));
                 if (!IsLetterClass(m_classes[variant][b])) continue;
-                const std::size_t c = consonantIndex[b & 31];
-                const std::size_t l = letterIndex[b & 31];
-                parts[2][b] = {part(PairIndex(c, 0)), 0, part(l), 0};
-                parts[3][b] = {part(TripleIndex(c, 0, 0)),
-                               part(TripleIndex(0, c, 0) - TripleIndex(0, 0, 0)), part(l), 0};
+                const std::size_t a = b & 31;
+                parts[2][b] = {part(PairIndex(a, 0)), 0, part(a), 0};
+                parts[3][b] = {part(TripleIndex(a, 0, 0)), part(a << 5), part(a), 0};
             }
         }
-        m_units.resize(kLongIndex + 1);
-        static_assert(kLongIndex < 0x10000, "unit indexes are 16 bits");
-        static_assert(kLongIndex == SingleIndex(kVariantCount, 0));
+        m_units.assign(kUnitCount, 0);
         m_units[kLongIndex] = static_cast<Entry>(kLong) << kFlagsShift;
-        for (std::size_t c0 = 0; c0 < consonants.size(); ++c0) {
-            for (std::size_t l1 = 0; l1 < letters.size(); ++l1) {
-                m_units[PairIndex(c0, l1)] = MakeEntry(std::string{consonants[c0], letters[l1]});
-                for (std::size_t l2 = 0; l2 < letters.size() && l1 >= kVowelCount; ++l2)
-                    m_units[TripleIndex(c0, l1 - kVowelCount, l2)] =
-                        MakeEntry(std::string{consonants[c0], letters[l1], letters[l2]});
-            }
+        for (const char c0 : consonants) {
+            for (const char l1 : letters)
+                m_units[PairIndex(low(c0), low(l1))] = MakeEntry(std::string{c0, l1});
+            for (const char c1 : consonants)
+                for (const char l2 : letters)
+                    m_units[TripleIndex(low(c0), low(c1), low(l2))] =
+                        MakeEntry(std::string{c0, c1, l2});
         }
         for (unsigned variant = 0; variant < kVariantCount; ++variant) {
             for (std::size_t b = 0; b < 256; ++b) {
@@ -390,12 +380,13 @@ private:
         m_utf8Units.resize(m_units.size());
         for (std::size_t k = 0; k < m_units.size(); ++k) {
             const Entry entry = m_units[k];
+            Utf8Entry& u = m_utf8Units[k];
+            std::memset(&u, 0, sizeof u);
+            if (entry == 0) continue;  // no unit's
             char bytes[8];
             std::memcpy(bytes, &entry, sizeof bytes);
             const std::string utf8 =
-                Cp932ResultToUtf8(std::string_view(bytes, (entry >> kLengthShift) & 0xFF));
-            Utf8Entry& u = m_utf8Units[k];
-            std::memset(&u, 0, sizeof u);
+                Cp932ResultToUtf8(std::string_view(bytes, entry >> kLengthShift));
             if (utf8.size() > sizeof u.bytes)
                 throw std::logic_error("romaji table: a syllable's result too long in UTF-8");
             std::memcpy(u.bytes, utf8.data(), utf8.size());
@@ -460,9 +451,12 @@ private:
     std::vector<Entry> m_units;
     std::vector<Utf8Entry> m_utf8Units;
     std::array<PartsByLength, kVariantCount> m_parts{};
-    std::array<std::uint8_t, 32> m_letterIndex{};
-    std::array<std::uint8_t, 32> m_consonantIndex{};
 };
+
+// The regions of the unit table do not overlap.
+static_assert(Tables::SingleIndex(kVariantCount - 1, 255) < Tables::PairIndex(0, 0));
+static_assert(Tables::PairIndex(31, 31) < Tables::TripleIndex(0, 0, 0));
+static_assert(Tables::TripleIndex(kLetterCount, 31, 31) < Tables::kLongIndex);
 
 const Tables& GetTables() {
     static const Tables tables;
@@ -574,84 +568,68 @@ __attribute__((target("avx2"), always_inline)) inline Masks Avx2MasksOf(const By
     return m;
 }
 
-// 32 bytes looked up by their low five bits in a table of 32 (lo: 0-15, hi: 16-31).
-__attribute__((target("avx2"), always_inline)) inline __m256i Lookup32(__m256i x, __m256i lo,
-                                                                       __m256i hi) {
-    const __m256i low5 = _mm256_and_si256(x, _mm256_set1_epi8(31));
-    return _mm256_blendv_epi8(_mm256_shuffle_epi8(lo, low5), _mm256_shuffle_epi8(hi, low5),
-                              _mm256_slli_epi16(low5, 3));
-}
-
-// 16 lanes of 16 bits, all ones where the bit of bits is set.
-__attribute__((target("avx2"), always_inline)) inline __m256i LaneMask(std::uint64_t bits) {
-    const __m256i k = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096,
-                                        8192, 16384, -32768);
-    const __m256i v = _mm256_set1_epi16(static_cast<short>(bits & 0xFFFF));
-    return _mm256_cmpeq_epi16(_mm256_and_si256(v, k), k);
-}
-
-// Bytes 16 * quarter to 16 * quarter + 15 of v as 16 lanes of 16 bits.
-__attribute__((target("avx2"), always_inline)) inline __m256i Widen(__m256i v, unsigned quarter) {
-    return _mm256_cvtepu8_epi16(quarter == 0 ? _mm256_castsi256_si128(v)
-                                             : _mm256_extracti128_si256(v, 1));
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i Table32(
-    const std::array<std::uint8_t, 32>& t, unsigned half) {
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.data() + 16 * half));
-    return _mm256_broadcastsi128_si256(h);
+// 32 lanes of bytes, all ones where the bit of bits is set.
+__attribute__((target("avx2"), always_inline)) inline __m256i ByteMask(std::uint32_t bits) {
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2,
+                                            2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
+    const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), spread);
+    return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
 }
 
 // The index of the unit that ends at each of the 64 bytes at q (q[-2] and q[-1] readable),
 // from the lengths that ends (bit j: a unit ends at q[j]) and prevEnds (the 64 bytes before)
-// give: the byte's own entry, a pair, a triple, or kLongIndex.
-__attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(
-    const Byte* q, std::uint64_t ends, std::uint64_t prevEnds, std::uint16_t singles,
-    const Tables& tables, std::uint16_t* indexes) {
+// give: a single byte's, a pair's or a triple's (Tables::SingleIndex, PairIndex, TripleIndex),
+// or kLongIndex. The index is built as its low and its high byte, 32 lanes at a time.
+__attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(const Byte* q,
+                                                                           std::uint64_t ends,
+                                                                           std::uint64_t prevEnds,
+                                                                           unsigned variant,
+                                                                           std::uint16_t* indexes) {
     const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
     const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
     const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
-    const std::uint64_t length1 = e1;
-    const std::uint64_t length2 = ~e1 & e2;
-    const std::uint64_t length3 = ~e1 & ~e2 & e3;
-    const __m256i letterLo = Table32(tables.LetterIndex(), 0);
-    const __m256i letterHi = Table32(tables.LetterIndex(), 1);
-    const __m256i consonantLo = Table32(tables.ConsonantIndex(), 0);
-    const __m256i consonantHi = Table32(tables.ConsonantIndex(), 1);
-    const __m256i singleBase = _mm256_set1_epi16(static_cast<short>(singles));
-    const __m256i pairBase = _mm256_set1_epi16(static_cast<short>(Tables::PairIndex(0, 0)));
-    const __m256i tripleBase = _mm256_set1_epi16(static_cast<short>(Tables::TripleIndex(0, 0, 0)));
-    const __m256i longIndex = _mm256_set1_epi16(static_cast<short>(Tables::kLongIndex));
-    const __m256i letters = _mm256_set1_epi16(kLetterCount);
-    const __m256i consonants = _mm256_set1_epi16(kConsonantCount);
+    const std::uint64_t two = ~e1;          // at least two letters
+    const std::uint64_t three = two & ~e2;  // at least three
+    const std::uint64_t four = three & ~e3;
+    const __m256i low5 = _mm256_set1_epi8(31);
+    const __m256i single =
+        _mm256_set1_epi8(static_cast<char>(Tables::SingleIndex(variant, 0) >> 8));
+    static_assert(Tables::PairIndex(0, 0) == 0x1000 && Tables::TripleIndex(0, 0, 0) == 0x8000);
     for (unsigned half = 0; half < 2; ++half) {
         const Byte* const p = q + 32 * half;
+        const unsigned shift = 32 * half;
+        const __m256i m2 = ByteMask(static_cast<std::uint32_t>(two >> shift));
+        const __m256i m3 = ByteMask(static_cast<std::uint32_t>(three >> shift));
+        const __m256i m4 = ByteMask(static_cast<std::uint32_t>(four >> shift));
         const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1));
-        const __m256i x2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2));
-        const __m256i last = Lookup32(x0, letterLo, letterHi);
-        const __m256i middle = Lookup32(x1, consonantLo, consonantHi);
-        const __m256i firstOfThree = Lookup32(x2, consonantLo, consonantHi);
-        for (unsigned quarter = 0; quarter < 2; ++quarter) {
-            const __m256i b = Widen(x0, quarter);
-            const __m256i l = Widen(last, quarter);
-            const __m256i c1 = Widen(middle, quarter);
-            const __m256i c2 = Widen(firstOfThree, quarter);
-            const __m256i one = _mm256_add_epi16(b, singleBase);
-            const __m256i two =
-                _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c1, letters), l), pairBase);
-            const __m256i three = _mm256_add_epi16(
-                _mm256_add_epi16(
-                    _mm256_mullo_epi16(_mm256_add_epi16(_mm256_mullo_epi16(c2, consonants), c1),
-                                       letters),
-                    l),
-                tripleBase);
-            const unsigned shift = 32 * half + 16 * quarter;
-            __m256i index = _mm256_blendv_epi8(longIndex, three, LaneMask(length3 >> shift));
-            index = _mm256_blendv_epi8(index, two, LaneMask(length2 >> shift));
-            index = _mm256_blendv_epi8(index, one, LaneMask(length1 >> shift));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(indexes + shift), index);
-        }
+        const __m256i a0 = _mm256_and_si256(x0, low5);
+        const __m256i a1 =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 1)), low5);
+        const __m256i a2 =
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - 2)), low5);
+        // Low byte: the byte itself, or the last letter and the low three bits of the one
+        // before. The 16-bit shifts move no set bit across a byte that the masks keep.
+        const __m256i pairLow = _mm256_or_si256(
+            a0,
+            _mm256_and_si256(_mm256_slli_epi16(a1, 5), _mm256_set1_epi8(static_cast<char>(0xE0))));
+        __m256i low = _mm256_blendv_epi8(x0, pairLow, m2);
+        // High byte: the variant, or 0x10 and the top two bits of the letter before the last,
+        // or 0x80, the first letter's five bits and those two.
+        const __m256i top = _mm256_and_si256(_mm256_srli_epi16(a1, 3), _mm256_set1_epi8(3));
+        const __m256i pairHigh = _mm256_or_si256(top, _mm256_set1_epi8(0x10));
+        const __m256i tripleHigh = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(a2, 2), top),
+                                                   _mm256_set1_epi8(static_cast<char>(0x80)));
+        __m256i high = _mm256_blendv_epi8(single, _mm256_blendv_epi8(pairHigh, tripleHigh, m3), m2);
+        low = _mm256_or_si256(low, m4);
+        high = _mm256_or_si256(high, m4);
+        // In lane order: bytes 0-7 and 16-23 of low and high side by side, then 8-15, 24-31.
+        const __m256i first = _mm256_unpacklo_epi8(low, high);
+        const __m256i second = _mm256_unpackhi_epi8(low, high);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(indexes + shift),
+                           _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(indexes + shift + 16),
+                           _mm256_permute2x128_si256(first, second, 0x31));
     }
 }
 
@@ -665,10 +643,9 @@ struct Avx2Masks {
 __attribute__((target("avx2"))) BlockEnds Avx2Block(const Byte* q, unsigned variant,
                                                     std::uint64_t nextLetter,
                                                     std::uint64_t nextCopy, std::uint64_t prevEnds,
-                                                    std::uint16_t singles, const Tables& tables,
                                                     std::uint16_t* indexes) {
     const BlockEnds block = EndsOf(Avx2MasksOf(q, variant), nextLetter, nextCopy);
-    Avx2UnitIndexes(q, block.ends, prevEnds, singles, tables, indexes);
+    Avx2UnitIndexes(q, block.ends, prevEnds, variant, indexes);
     return block;
 }
 
@@ -849,16 +826,20 @@ private:
         const Entry* const units = m_tables.Units();
         const Tables::Utf8Entry* const utf8Units = m_tables.Utf8Units();
         const Tables::PartsByLength& parts = m_tables.Parts(variant);
-        [[maybe_unused]] const auto singles =
-            static_cast<std::uint16_t>(Tables::SingleIndex(variant, 0));
-        // Units that need a look: kLong, and in word-check mode a word end with a letter left.
-        constexpr std::uint32_t kRare = kWords ? (kLeftover | kEndsWord) : kLong;
+        // A unit's flags as put gives them: where an entry holds them.
+        constexpr unsigned kShift = kUtf8 ? 0 : kFlagsShift;
+        // Units that need a look: a long syllable; in word-check mode, and where leftover
+        // letters are noted, a unit that leaves a letter. Any other unit is written and passed.
+        constexpr Entry kRare = Entry{kWords || kNote ? (kLong | kLeftover) : kLong} << kShift;
         char* o = out;
-        std::uint32_t left = 0;
         const std::size_t first = i;
         char* const outStart = o;
         std::size_t s = i;  // where the current unit starts
         std::size_t stopAt = n;
+        // Whole-text mode: every unit's flags ORed, and whether a long syllable left a letter.
+        // Word-check mode: left, the word under way keeps a letter.
+        [[maybe_unused]] Entry seen = 0;
+        bool left = false;
         // What lies before the walk ends units.
         [[maybe_unused]] std::uint64_t prevEnds = ~std::uint64_t{0};
         alignas(32) std::uint16_t indexes[64];
@@ -889,21 +870,18 @@ private:
             BlockEnds block;
 #ifdef KOTOAMI_HAVE_AVX2_PATH
             if constexpr (kIndexes)
-                block = Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, singles, m_tables,
-                                  indexes);
+                block = Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, indexes);
             else
 #endif
                 block = EndsOf(ScalarMasks::Get(q, variant, flags), nextLetter, nextCopy);
             std::uint64_t ends = block.ends;
             if (block.stop < 64) stopAt = base + static_cast<std::size_t>(block.stop);
             prevEnds = ends;
-            while (ends != 0) {
-                const int j = std::countr_zero(ends);
-                const std::size_t e = base + static_cast<std::size_t>(j);
-                ends &= ends - 1;
-                std::size_t index;
+            std::size_t index = 0;  // the entry of the unit put last
+            // Writes the result of the unit that ends at in[e]; returns its flags (at kShift).
+            const auto put = [&](std::size_t e) -> Entry {
                 if constexpr (kIndexes) {
-                    index = indexes[j];
+                    index = indexes[e - base];
                 } else {
                     const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
                     const Tables::IndexParts* const part = parts[length & 3].data();
@@ -914,91 +892,102 @@ private:
                 }
                 if constexpr (kUtf8) {
                     const Tables::Utf8Entry& u = utf8Units[index];
-                    std::memcpy(o, u.bytes, sizeof u);
+                    std::memcpy(o, &u, sizeof u);
                     o += u.length;
-                    left |= u.flags;
+                    return u.flags;
                 } else {
                     const Entry entry = units[index];
                     std::memcpy(o, &entry, sizeof entry);
-                    o += (entry >> kLengthShift) & 0xFF;
-                    left |= static_cast<std::uint32_t>(entry >> kFlagsShift);
+                    o += entry >> kLengthShift;
+                    return entry;
                 }
-                if (left >= kRare) {
-                    if ((left & kLong) != 0) {
-                        // Its letters go through the table pass, behind a cache.
-                        const std::uint8_t* const cls = m_tables.Classes(variant);
-                        std::size_t start = e;
-                        while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
-                        std::uint8_t leftover;
-                        char* const unitOut = o;
-                        std::size_t unitEnd;
-                        if constexpr (kUtf8) {
-                            thread_local std::string cp932;
-                            cp932.resize(2 * (e + 1 - start) + kSlack);
-                            const LongSyllable syllable = Long(in, start, n, cls, cp932.data());
-                            const std::string utf8 = Cp932ResultToUtf8(std::string_view(
-                                cp932.data(),
-                                static_cast<std::size_t>(syllable.out - cp932.data())));
-                            std::memcpy(o, utf8.data(), utf8.size());
-                            o += utf8.size();
-                            leftover = syllable.leftover;
-                            unitEnd = syllable.end;
-                        } else {
-                            const LongSyllable syllable = Long(in, start, n, cls, o);
-                            o = syllable.out;
-                            leftover = syllable.leftover;
-                            unitEnd = syllable.end;
+            };
+            // A syllable of four letters or more ends at in[e] (its entry wrote nothing): its
+            // letters go through the table pass, behind a cache. Returns whether a letter stays.
+            const auto putLong = [&](std::size_t e) -> bool {
+                const std::uint8_t* const cls = m_tables.Classes(variant);
+                std::size_t start = e;
+                while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
+                char* const unitOut = o;
+                LongSyllable syllable;
+                if constexpr (kUtf8) {
+                    thread_local std::string cp932;
+                    cp932.resize(2 * (e + 1 - start) + kSlack);
+                    syllable = Long(in, start, n, cls, cp932.data());
+                    o = PutCp932ResultAsUtf8(
+                        std::string_view(cp932.data(),
+                                         static_cast<std::size_t>(syllable.out - cp932.data())),
+                        o);
+                } else {
+                    syllable = Long(in, start, n, cls, o);
+                    o = syllable.out;
+                }
+                // Unconverted ranges: the letters of a long syllable that no key takes.
+                if constexpr (kNote && !kWords)
+                    if (syllable.leftover != 0)
+                        NoteLeftovers(in, start, syllable.end, cls, unitOut);
+                return syllable.leftover != 0;
+            };
+            while (ends != 0) {
+                if constexpr (kWords) {
+                    if (left) {
+                        // The word under way keeps a letter: its units are written up to the
+                        // byte that ends it, and there it is copied as typed over its result.
+                        // Its start is found again by looking back, here only.
+                        const std::size_t e =
+                            base + static_cast<std::size_t>(std::countr_zero(ends));
+                        ends &= ends - 1;
+                        const Entry got = put(e);
+                        if ((got & Entry{kLong} << kShift) != 0) putLong(e);
+                        if ((got & Entry{kEndsWord} << kShift) != 0) {
+                            const std::size_t start = WordStart(in, first, e, variant);
+                            char* const wordOut = WordOut(outStart, o - 1, variant);
+                            const std::size_t typed = e + 1 - start;
+                            // Unconverted ranges: the word, without the byte that ends it
+                            // (ASCII only, and a letter stays in its result: it holds a letter).
+                            if constexpr (kNote) {
+                                const std::size_t skip = AfterCr(in, first, start);
+                                NoteRange(in + start + skip, in + e, wordOut + skip,
+                                          wordOut + (typed - 1));
+                            }
+                            std::memcpy(wordOut, in + start, typed);
+                            o = wordOut + typed;
+                            left = false;
                         }
-                        // Unconverted ranges: the letters of a long syllable that no key takes.
-                        if constexpr (kNote && !kWords)
-                            if (leftover != 0) NoteLeftovers(in, start, unitEnd, cls, unitOut);
-                        left = (left & kLeftover) | leftover;
-                    } else if constexpr (kWords) {
-                        // The word that in[e] ends keeps a letter: it stays as typed. Its start
-                        // is found again by looking back, here only.
-                        const std::size_t start = WordStart(in, first, e, variant);
-                        char* const wordOut = WordOut(outStart, o - 1, variant);
-                        const std::size_t typed = e + 1 - start;
-                        // Unconverted ranges: the word, without the byte that ends it (ASCII
-                        // only, and a letter stays in its result: it holds a letter).
-                        if constexpr (kNote) {
-                            const std::size_t skip = AfterCr(in, first, start);
-                            NoteRange(in + start + skip, in + e, wordOut + skip,
-                                      wordOut + (typed - 1));
-                        }
-                        std::memcpy(wordOut, in + start, typed);
-                        o = wordOut + typed;
+                        continue;
                     }
                 }
-                if constexpr (kNote && !kWords) {
-                    // Unconverted ranges: the letters of a syllable that no key takes (a long
-                    // one is noted above). Its result ends at o.
-                    std::uint32_t unitFlags;
-                    std::size_t length;
-                    if constexpr (kUtf8) {
-                        unitFlags = utf8Units[index].flags;
-                        length = utf8Units[index].length;
-                    } else {
-                        unitFlags = static_cast<std::uint32_t>(units[index] >> kFlagsShift);
-                        length = (units[index] >> kLengthShift) & 0xFF;
-                    }
-                    if ((unitFlags & (kLeftover | kLong)) == kLeftover) {
+                const std::size_t e = base + static_cast<std::size_t>(std::countr_zero(ends));
+                ends &= ends - 1;
+                const Entry got = put(e);
+                if constexpr (!kWords) seen |= got;
+                if ((got & kRare) == 0) [[likely]]
+                    continue;
+                bool leftover;
+                if ((got & Entry{kLong} << kShift) != 0) {
+                    leftover = putLong(e);
+                } else {
+                    leftover = true;
+                    if constexpr (kNote && !kWords) {
+                        // Unconverted ranges: the letters of a syllable that no key takes. Its
+                        // result ends at o.
+                        const std::size_t length =
+                            kUtf8 ? utf8Units[index].length : units[index] >> kLengthShift;
                         const std::uint8_t* const cls = m_tables.Classes(variant);
                         std::size_t start = e;
                         while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
                         NoteLeftovers(in, start, e + 1, cls, o - length);
                     }
                 }
-                // A word end clears the word's flag: 3 and 2 become 0, 1 stays.
-                if constexpr (kWords) left &= (left >> 1) ^ 1;
+                left = left || leftover;
             }
             if (stopAt < n) break;
         }
         out = o;
         if constexpr (kWords)
             return {stopAt, WordStart(in, first, stopAt, variant), WordOut(outStart, o, variant),
-                    left != 0};
-        return {stopAt, first, outStart, left != 0};
+                    left};
+        return {stopAt, first, outStart, left || ((seen >> kShift) & kLeftover) != 0};
     }
 
     // The start of the word that in[end] is in: after the last byte of in[first, end) that
