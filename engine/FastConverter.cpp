@@ -838,8 +838,12 @@ private:
         std::size_t stopAt = n;
         // Whole-text mode: every unit's flags ORed, and whether a long syllable left a letter.
         // Word-check mode: left, the word under way keeps a letter.
+        // Word-check mode: where the word under way begins in the text and in the result, once
+        // it is known to keep a letter.
         [[maybe_unused]] Entry seen = 0;
         bool left = false;
+        [[maybe_unused]] std::size_t wordStart = first;
+        [[maybe_unused]] char* wordOut = o;
         // What lies before the walk ends units.
         [[maybe_unused]] std::uint64_t prevEnds = ~std::uint64_t{0};
         alignas(32) std::uint16_t indexes[64];
@@ -878,11 +882,12 @@ private:
             if (block.stop < 64) stopAt = base + static_cast<std::size_t>(block.stop);
             prevEnds = ends;
             std::size_t index = 0;  // the entry of the unit put last
-            // Writes the result of the unit that ends at in[e]; returns its flags (at kShift).
-            const auto put = [&](std::size_t e) -> Entry {
+            // Writes the result of the unit that ends at q[j]; returns its flags (at kShift).
+            const auto put = [&](unsigned j) -> Entry {
                 if constexpr (kIndexes) {
-                    index = indexes[e - base];
+                    index = indexes[j];
                 } else {
+                    const std::size_t e = base + j;
                     const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
                     const Tables::IndexParts* const part = parts[length & 3].data();
                     index = length > 3 ? Tables::kLongIndex
@@ -928,65 +933,82 @@ private:
                         NoteLeftovers(in, start, syllable.end, cls, unitOut);
                 return syllable.leftover != 0;
             };
-            while (ends != 0) {
+            for (;;) {
                 if constexpr (kWords) {
                     if (left) {
                         // The word under way keeps a letter: its units are written up to the
                         // byte that ends it, and there it is copied as typed over its result.
-                        // Its start is found again by looking back, here only.
-                        const std::size_t e =
-                            base + static_cast<std::size_t>(std::countr_zero(ends));
+                        if (ends == 0) break;
+                        const auto j = static_cast<unsigned>(std::countr_zero(ends));
                         ends &= ends - 1;
-                        const Entry got = put(e);
+                        const std::size_t e = base + j;
+                        const Entry got = put(j);
                         if ((got & Entry{kLong} << kShift) != 0) putLong(e);
                         if ((got & Entry{kEndsWord} << kShift) != 0) {
-                            const std::size_t start = WordStart(in, first, e, variant);
-                            char* const wordOut = WordOut(outStart, o - 1, variant);
-                            const std::size_t typed = e + 1 - start;
+                            const std::size_t typed = e + 1 - wordStart;
                             // Unconverted ranges: the word, without the byte that ends it
                             // (ASCII only, and a letter stays in its result: it holds a letter).
                             if constexpr (kNote) {
-                                const std::size_t skip = AfterCr(in, first, start);
-                                NoteRange(in + start + skip, in + e, wordOut + skip,
+                                const std::size_t skip = AfterCr(in, first, wordStart);
+                                NoteRange(in + wordStart + skip, in + e, wordOut + skip,
                                           wordOut + (typed - 1));
                             }
-                            std::memcpy(wordOut, in + start, typed);
+                            std::memcpy(wordOut, in + wordStart, typed);
                             o = wordOut + typed;
                             left = false;
                         }
                         continue;
                     }
                 }
-                const std::size_t e = base + static_cast<std::size_t>(std::countr_zero(ends));
-                ends &= ends - 1;
-                const Entry got = put(e);
-                if constexpr (!kWords) seen |= got;
-                if ((got & kRare) == 0) [[likely]]
-                    continue;
+                // The units that need no look, one after another.
+                Entry got = 0;
+                unsigned j = 0;
+                while (ends != 0) {
+                    j = static_cast<unsigned>(std::countr_zero(ends));
+                    ends &= ends - 1;
+                    got = put(j);
+                    if constexpr (!kWords) seen |= got;
+                    if ((got & kRare) != 0) break;
+                }
+                if ((got & kRare) == 0) break;
+                const std::size_t e = base + j;
+                // Where the unit's result begins: a long syllable's entry wrote nothing.
+                const std::size_t length =
+                    kUtf8 ? utf8Units[index].length : units[index] >> kLengthShift;
+                char* const unitOut = o - length;
                 bool leftover;
                 if ((got & Entry{kLong} << kShift) != 0) {
                     leftover = putLong(e);
                 } else {
                     leftover = true;
                     if constexpr (kNote && !kWords) {
-                        // Unconverted ranges: the letters of a syllable that no key takes. Its
-                        // result ends at o.
-                        const std::size_t length =
-                            kUtf8 ? utf8Units[index].length : units[index] >> kLengthShift;
+                        // Unconverted ranges: the letters of a syllable that no key takes.
                         const std::uint8_t* const cls = m_tables.Classes(variant);
                         std::size_t start = e;
                         while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
-                        NoteLeftovers(in, start, e + 1, cls, o - length);
+                        NoteLeftovers(in, start, e + 1, cls, unitOut);
                     }
                 }
-                left = left || leftover;
+                if constexpr (kWords) {
+                    if (leftover) {
+                        // The word stays as typed: where it starts in the text and in the result
+                        // is found by looking back, here only.
+                        left = true;
+                        wordStart = WordStart(in, first, e, variant);
+                        wordOut = WordOut(outStart, unitOut, variant);
+                    }
+                } else {
+                    left = left || leftover;
+                }
             }
             if (stopAt < n) break;
         }
         out = o;
-        if constexpr (kWords)
+        if constexpr (kWords) {
+            if (left) return {stopAt, wordStart, wordOut, true};
             return {stopAt, WordStart(in, first, stopAt, variant), WordOut(outStart, o, variant),
-                    left};
+                    false};
+        }
         return {stopAt, first, outStart, left || ((seen >> kShift) & kLeftover) != 0};
     }
 
