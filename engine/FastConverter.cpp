@@ -61,6 +61,8 @@ constexpr std::uint8_t kCopy = kFirstVowel + kVowelCount;
 constexpr std::uint8_t kWordEnd = kCopy + 1;
 // Bytes a caller's buffer needs beyond the result: a unit writes eight bytes.
 constexpr std::size_t kSlack = 16;
+// The size of the pieces that a long text is converted in.
+constexpr std::size_t kPieceBytes = 32 * 1024;
 
 bool IsLetterClass(std::uint8_t k) { return k >= 1 && k < kCopy; }
 bool IsConsonantClass(std::uint8_t k) { return k >= 1 && k <= kConsonantCount; }
@@ -651,7 +653,8 @@ __attribute__((target("avx2"))) BlockEnds Avx2Block(const Byte* q, unsigned vari
 
 bool CpuHasAvx2() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
+           __builtin_cpu_supports("bmi2") != 0;
 }
 #else
 bool CpuHasAvx2() { return false; }
@@ -704,14 +707,17 @@ struct WalkState {
 template <bool kUtf8, bool kRanges>
 class Converter {
 public:
-    Converter(const Byte* in, char* out, std::vector<UnconvertedRange>* ranges)
+    // The result is written at out; ranges are noted as offsets from inBase and outBase (where
+    // the call began), those before ranges[firstRange] being a caller's.
+    Converter(const Byte* inBase, const char* outBase, char* out,
+              std::vector<UnconvertedRange>* ranges, std::size_t firstRange)
         : m_tables(GetTables()),
           m_avx2(SelectedPath() == ConvertPath::Avx2),
           m_out(out),
-          m_inBase(in),
-          m_outBase(out),
+          m_inBase(inBase),
+          m_outBase(outBase),
           m_ranges(ranges),
-          m_firstRange(ranges != nullptr ? ranges->size() : 0) {}
+          m_firstRange(firstRange) {}
 
     char* Out() const { return m_out; }
     void Put(char byte) { *m_out++ = byte; }
@@ -807,18 +813,29 @@ private:
     template <bool kWords, bool kNote>
     WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out) {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-        if (m_avx2) return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
+        if (m_avx2) return WalkAvx2<kWords, kNote>(in, i, n, variant, out);
 #endif
         return WalkUnits<kWords, kNote, ScalarMasks>(in, i, n, variant, out);
     }
+
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+    // The walk compiled for CPUs with AVX2 (and BMI1/BMI2, which they all have), with the work
+    // per block inlined.
+    template <bool kWords, bool kNote>
+    __attribute__((target("avx2,bmi,bmi2"))) WalkState WalkAvx2(const Byte* in, std::size_t i,
+                                                                std::size_t n, unsigned variant,
+                                                                char*& out) {
+        return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
+    }
+#endif
 
     // The walk over units (see the top of this file). kWords: word-check mode, whose word ends
     // are units flagged kEndsWord; a word that keeps a letter is copied as typed at its end.
     // kNote: the unconverted ranges are noted (words kept as typed, or in whole-text mode the
     // letters no key takes), only ever on the rare paths.
     template <bool kWords, bool kNote, class MaskSource>
-    WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
-                        char*& out) {
+    __attribute__((always_inline)) WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n,
+                                                       unsigned variant, char*& out) {
         // With AVX2 the index of every unit is found 64 at a time, from the bytes at and before
         // each unit end; else from the unit's bytes, one unit at a time.
         constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
@@ -1240,14 +1257,29 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
     if (ProcessCodePage() != CodePageId::Cp932)
         throw std::logic_error("fast converter: the process code page is not 932");
     const std::size_t old = out.size();
-    // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other byte
-    // stays one byte.
-    out.resize(old + (kUtf8 ? 3 : 2) * in.size() + kSlack);
+    const std::size_t firstRange = unconverted != nullptr ? unconverted->size() : 0;
     const auto* bytes = reinterpret_cast<const Byte*>(in.data());
-    Converter<kUtf8, kRanges> converter(bytes, out.data() + old, unconverted);
     bool upperStopped = carry != nullptr && carry->upperStopped;
-    ConvertPieces(bytes, in.size(), nWordChk, rules, converter, upperStopped);
-    out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
+    // The text goes in pieces cut where the converter may cut it, so that the room each one's
+    // result needs is cleared just before it is written (while it is in the cache), not for
+    // the whole text at once.
+    std::size_t done = 0;
+    while (done < in.size()) {
+        std::size_t length = in.size() - done;
+        if (length > kPieceBytes) {
+            const std::size_t cut = LastCutPoint(in.substr(done, kPieceBytes), nWordChk, rules);
+            if (cut > 0) length = cut;
+        }
+        const std::size_t at = out.size();
+        // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other
+        // byte stays one byte.
+        out.resize(at + (kUtf8 ? 3 : 2) * length + kSlack);
+        Converter<kUtf8, kRanges> converter(bytes, out.data() + old, out.data() + at, unconverted,
+                                            firstRange);
+        ConvertPieces(bytes + done, length, nWordChk, rules, converter, upperStopped);
+        out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
+        done += length;
+    }
     if (carry != nullptr) carry->upperStopped = upperStopped;
 }
 
