@@ -1260,6 +1260,10 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
     const std::size_t firstRange = unconverted != nullptr ? unconverted->size() : 0;
     const auto* bytes = reinterpret_cast<const Byte*>(in.data());
     bool upperStopped = carry != nullptr && carry->upperStopped;
+    // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other byte
+    // stays one byte.
+    constexpr std::size_t kGrowth = kUtf8 ? 3 : 2;
+    out.reserve(old + kGrowth * in.size() + kSlack);
     // The text goes in pieces cut where the converter may cut it, so that the room each one's
     // result needs is cleared just before it is written (while it is in the cache), not for
     // the whole text at once.
@@ -1271,9 +1275,7 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
             if (cut > 0) length = cut;
         }
         const std::size_t at = out.size();
-        // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other
-        // byte stays one byte.
-        out.resize(at + (kUtf8 ? 3 : 2) * length + kSlack);
+        out.resize(at + kGrowth * length + kSlack);
         Converter<kUtf8, kRanges> converter(bytes, out.data() + old, out.data() + at, unconverted,
                                             firstRange);
         ConvertPieces(bytes + done, length, nWordChk, rules, converter, upperStopped);
