@@ -790,6 +790,7 @@ public:
             // double-byte character is copied whole.
             if (delimiter == '\r' && i < n) {
                 const Byte next = in[i++];
+                if constexpr (kUtf8) RequireAscii(next);
                 *o++ = static_cast<char>(next);
                 if (IsCp932LeadByte(next) && i < n && IsTrailByte(in[i]))
                     *o++ = static_cast<char>(in[i++]);
@@ -1157,12 +1158,19 @@ private:
         return false;
     }
 
+    // The UTF-8 result is for ASCII texts only: every other byte of a text comes here, where
+    // it is copied, before the walk gives it to Other or copies it after a CR.
+    static void RequireAscii(Byte b) {
+        if (b >= 0x80) throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
+    }
+
     // One character that is no letter of the run, at in[i]. The string that the literal
     // converter upper-cases and searches ends at n or at the first byte in ends. Returns the
     // index after it.
     std::size_t Other(const Byte* in, std::size_t i, std::size_t n, const bool* ends, char*& o,
                       bool& upperStopped) const {
         const Byte b = in[i];
+        if constexpr (kUtf8) RequireAscii(b);
         if (!IsCp932LeadByte(b)) {
             *o++ = static_cast<char>(b);
             if (b == 0) upperStopped = true;  // upper-casing walks only up to the first 0
@@ -1318,8 +1326,16 @@ bool IsAscii(std::string_view text) {
 
 void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
                         ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
-    if (!IsAscii(in)) throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
-    Convert<true>(in, nWordChk, rules, out, carry, unconverted);
+    // A byte of 0x80 or above throws where the walk meets it; what the call added goes again.
+    const std::size_t size = out.size();
+    const std::size_t ranges = unconverted != nullptr ? unconverted->size() : 0;
+    try {
+        Convert<true>(in, nWordChk, rules, out, carry, unconverted);
+    } catch (const std::invalid_argument&) {
+        out.resize(size);
+        if (unconverted != nullptr) unconverted->resize(ranges);
+        throw;
+    }
 }
 
 std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules) {

@@ -69,8 +69,9 @@ void ConvertBytes(std::string_view in, int nWordChk, ConvertRules rules, std::st
                   ConvertCarry* carry = nullptr,
                   std::vector<UnconvertedRange>* unconverted = nullptr);
 
-// ConvertBytes for a text of ASCII bytes only (else throws std::invalid_argument), with the
-// result in UTF-8: the bytes that ConvertBytes gives, each hiragana in UTF-8.
+// ConvertBytes for a text of ASCII bytes only (else throws std::invalid_argument, leaving out,
+// carry and unconverted as they were), with the result in UTF-8: the bytes that ConvertBytes
+// gives, each hiragana in UTF-8.
 void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
                         ConvertCarry* carry = nullptr,
                         std::vector<UnconvertedRange>* unconverted = nullptr);

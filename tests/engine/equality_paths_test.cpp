@@ -131,8 +131,27 @@ TEST_P(ConvertPaths, AsciiToUtf8IsTheResultInUtf8) {
                           << Escaped(utf8) << ", in code page 932 " << Escaped(cp932);
     }
     EXPECT_EQ(failures, 0);
-    std::string out;
-    EXPECT_THROW(ConvertAsciiToUtf8("ka\x82\xa0", 1, {}, out), std::invalid_argument);
+}
+
+// A byte of 0x80 or above anywhere (at the start, after letters, after a CR, after a long
+// stretch of ASCII) throws, and what the call had written goes again.
+TEST_P(ConvertPaths, AsciiToUtf8RefusesOtherBytesAndLeavesItsOutputAsItWas) {
+    const std::string longAscii = std::string(300, 'k') + "a desu ";
+    for (const std::string& text :
+         {std::string("\x82\xa0"), std::string("ka\x82\xa0"), std::string("kyou\r\x82\xa0ne"),
+          longAscii + "\xe3", longAscii + longAscii + "nn\r\x80"}) {
+        for (const int nWordChk : {0, 1}) {
+            std::string out = "before";
+            std::vector<UnconvertedRange> ranges{{1, 2, 3, 4}};
+            ConvertCarry carry{.upperStopped = true};
+            EXPECT_THROW(ConvertAsciiToUtf8(text, nWordChk, {}, out, &carry, &ranges),
+                         std::invalid_argument)
+                << Escaped(text);
+            EXPECT_EQ(out, "before") << Escaped(text);
+            EXPECT_EQ(ranges, (std::vector<UnconvertedRange>{{1, 2, 3, 4}})) << Escaped(text);
+            EXPECT_TRUE(carry.upperStopped) << Escaped(text);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ConvertPaths,

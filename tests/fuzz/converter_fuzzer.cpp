@@ -2,13 +2,16 @@
 // first byte chooses the mode (bit 0: word check) and the rules (bit 1: 0 bytes are boundaries,
 // bit 2: a lone LF ends a word); the rest is the text. A difference aborts. The text is also
 // converted in two pieces cut at the last cut point of its first half, which must give the
-// same result.
+// same result, and straight to UTF-8, which must give that result in UTF-8 for an ASCII text
+// and refuse any other.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "Codec.h"
 #include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FastConverter.h"
@@ -45,6 +48,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ConvertBytes(text.substr(0, cut), nWordChk, rules, pieces, &carry);
         ConvertBytes(text.substr(cut), nWordChk, rules, pieces, &carry);
         if (pieces != literal.View()) Fail("conversion in two pieces differs", text);
+
+        std::string utf8 = "kept";
+        bool refused = false;
+        try {
+            ConvertAsciiToUtf8(text, nWordChk, rules, utf8);
+        } catch (const std::invalid_argument&) {
+            refused = true;
+        }
+        if (refused != !IsAscii(text)) Fail("the UTF-8 result refused wrongly", text);
+        if (refused ? utf8 != "kept" : utf8 != "kept" + EngineToUtf8(literal.View(), {}))
+            Fail("the UTF-8 result differs", text);
     }
     return 0;
 }
