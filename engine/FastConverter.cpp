@@ -579,15 +579,41 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ByteMask(std::uint
     return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
 }
 
-// The index of the unit that ends at each of the 64 bytes at q (q[-2] and q[-1] readable),
-// from the lengths that ends (bit j: a unit ends at q[j]) and prevEnds (the 64 bytes before)
-// give: a single byte's, a pair's or a triple's (Tables::SingleIndex, PairIndex, TripleIndex),
-// or kLongIndex. The index is built as its low and its high byte, 32 lanes at a time.
-__attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(const Byte* q,
-                                                                           std::uint64_t ends,
-                                                                           std::uint64_t prevEnds,
-                                                                           unsigned variant,
-                                                                           std::uint16_t* indexes) {
+// For each set of the eight 16-bit lanes of a vector (bit l: lane l), the bytes that bring
+// those lanes together at its start, in order.
+constexpr std::array<std::array<std::uint8_t, 16>, 256> MakePackOrders() {
+    std::array<std::array<std::uint8_t, 16>, 256> orders{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned at = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if ((m >> lane & 1) == 0) continue;
+            orders[m][at++] = static_cast<std::uint8_t>(2 * lane);
+            orders[m][at++] = static_cast<std::uint8_t>(2 * lane + 1);
+        }
+        while (at < 16) orders[m][at++] = 0x80;
+    }
+    return orders;
+}
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kPackOrders = MakePackOrders();
+
+// The eight indexes of v whose bits of ends are set, written at list in order (eight are
+// written); returns the end of those.
+__attribute__((target("avx2,popcnt"), always_inline)) inline std::uint16_t* Pack(
+    __m128i v, unsigned ends, std::uint16_t* list) {
+    const __m128i order =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(kPackOrders[ends].data()));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(list), _mm_shuffle_epi8(v, order));
+    return list + std::popcount(ends);
+}
+
+// The index of each unit that ends in the 64 bytes at q (q[-2] and q[-1] readable), written at
+// list in order, from the lengths that ends (bit j: a unit ends at q[j]) and prevEnds (the 64
+// bytes before) give: a single byte's, a pair's or a triple's (Tables::SingleIndex, PairIndex,
+// TripleIndex), or kLongIndex. The index is built as its low and its high byte, 32 lanes at a
+// time; list has room for eight indexes more than there are units.
+__attribute__((target("avx2,popcnt"), always_inline)) inline void Avx2UnitIndexes(
+    const Byte* q, std::uint64_t ends, std::uint64_t prevEnds, unsigned variant,
+    std::uint16_t* list) {
     const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
     const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
     const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
@@ -625,13 +651,16 @@ __attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(const
         __m256i high = _mm256_blendv_epi8(single, _mm256_blendv_epi8(pairHigh, tripleHigh, m3), m2);
         low = _mm256_or_si256(low, m4);
         high = _mm256_or_si256(high, m4);
-        // In lane order: bytes 0-7 and 16-23 of low and high side by side, then 8-15, 24-31.
+        // Low and high side by side: bytes 0-7 and 16-23, and 8-15 and 24-31.
         const __m256i first = _mm256_unpacklo_epi8(low, high);
         const __m256i second = _mm256_unpackhi_epi8(low, high);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(indexes + shift),
-                           _mm256_permute2x128_si256(first, second, 0x20));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(indexes + shift + 16),
-                           _mm256_permute2x128_si256(first, second, 0x31));
+        const auto bits = [ends, shift](unsigned at) {
+            return static_cast<unsigned>(ends >> (shift + at)) & 0xFF;
+        };
+        list = Pack(_mm256_castsi256_si128(first), bits(0), list);
+        list = Pack(_mm256_castsi256_si128(second), bits(8), list);
+        list = Pack(_mm256_extracti128_si256(first, 1), bits(16), list);
+        list = Pack(_mm256_extracti128_si256(second, 1), bits(24), list);
     }
 }
 
@@ -642,19 +671,20 @@ struct Avx2Masks {
 };
 
 // The masks, the ends and the index of every unit of a block in one call.
-__attribute__((target("avx2"))) BlockEnds Avx2Block(const Byte* q, unsigned variant,
-                                                    std::uint64_t nextLetter,
-                                                    std::uint64_t nextCopy, std::uint64_t prevEnds,
-                                                    std::uint16_t* indexes) {
+__attribute__((target("avx2,popcnt"))) BlockEnds Avx2Block(const Byte* q, unsigned variant,
+                                                           std::uint64_t nextLetter,
+                                                           std::uint64_t nextCopy,
+                                                           std::uint64_t prevEnds,
+                                                           std::uint16_t* list) {
     const BlockEnds block = EndsOf(Avx2MasksOf(q, variant), nextLetter, nextCopy);
-    Avx2UnitIndexes(q, block.ends, prevEnds, variant, indexes);
+    Avx2UnitIndexes(q, block.ends, prevEnds, variant, list);
     return block;
 }
 
 bool CpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
-           __builtin_cpu_supports("bmi2") != 0;
+           __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 }
 #else
 bool CpuHasAvx2() { return false; }
@@ -664,6 +694,33 @@ ConvertPath& SelectedPath() {
     static ConvertPath path = DefaultConvertPath();
     return path;
 }
+
+// The position of the set bit of x that has r set bits below it (r below their count).
+std::size_t SelectBit(std::uint64_t x, unsigned r) {
+    std::size_t at = 0;
+    // Halving, without branches: which half holds the bit is as good as random.
+    const auto step = [&](unsigned width) {
+        const std::uint64_t low = x & ((std::uint64_t{1} << width) - 1);
+        const auto below = static_cast<unsigned>(std::popcount(low));
+        const bool high = r >= below;
+        r -= high ? below : 0;
+        x = high ? x >> width : low;
+        at += high ? width : 0;
+    };
+    step(32);
+    step(16);
+    step(8);
+    step(4);
+    step(2);
+    step(1);
+    return at;
+}
+
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+__attribute__((target("bmi,bmi2"))) std::size_t SelectBitBmi2(std::uint64_t x, unsigned r) {
+    return static_cast<std::size_t>(_tzcnt_u64(_pdep_u64(std::uint64_t{1} << r, x)));
+}
+#endif
 
 bool IsTrailByte(Byte c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
@@ -820,12 +877,12 @@ private:
     }
 
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-    // The walk compiled for CPUs with AVX2 (and BMI1/BMI2, which they all have), with the work
-    // per block inlined.
+    // The walk compiled for CPUs with AVX2 (and BMI1, BMI2 and POPCNT, which they all have).
     template <bool kWords, bool kNote>
-    __attribute__((target("avx2,bmi,bmi2"))) WalkState WalkAvx2(const Byte* in, std::size_t i,
-                                                                std::size_t n, unsigned variant,
-                                                                char*& out) {
+    __attribute__((target("avx2,bmi,bmi2,popcnt"))) WalkState WalkAvx2(const Byte* in,
+                                                                       std::size_t i, std::size_t n,
+                                                                       unsigned variant,
+                                                                       char*& out) {
         return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
     }
 #endif
@@ -837,13 +894,16 @@ private:
     template <bool kWords, bool kNote, class MaskSource>
     __attribute__((always_inline)) WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n,
                                                        unsigned variant, char*& out) {
-        // With AVX2 the index of every unit is found 64 at a time, from the bytes at and before
-        // each unit end; else from the unit's bytes, one unit at a time.
+        // The units of up to kBatch blocks are listed first (their entries' indexes, in order),
+        // then written one after another: with AVX2 the indexes of a block come 64 at a time,
+        // from the bytes at and before each unit end, and are packed into the list; else each
+        // unit's from its bytes.
         constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
+        constexpr unsigned kBatch = 4;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
         const Tables::Utf8Entry* const utf8Units = m_tables.Utf8Units();
-        const Tables::PartsByLength& parts = m_tables.Parts(variant);
+        [[maybe_unused]] const Tables::PartsByLength& parts = m_tables.Parts(variant);
         // A unit's flags as put gives them: where an entry holds them.
         constexpr unsigned kShift = kUtf8 ? 0 : kFlagsShift;
         // Units that need a look: a long syllable; in word-check mode, and where leftover
@@ -852,67 +912,98 @@ private:
         char* o = out;
         const std::size_t first = i;
         char* const outStart = o;
-        std::size_t s = i;  // where the current unit starts
+        [[maybe_unused]] std::size_t s = i;  // where the current unit starts
         std::size_t stopAt = n;
         // Whole-text mode: every unit's flags ORed, and whether a long syllable left a letter.
-        // Word-check mode: left, the word under way keeps a letter.
-        // Word-check mode: where the word under way begins in the text and in the result, once
-        // it is known to keep a letter.
+        // Word-check mode: left, the word under way keeps a letter, and once it is known to,
+        // where it begins in the text and in the result.
         [[maybe_unused]] Entry seen = 0;
         bool left = false;
         [[maybe_unused]] std::size_t wordStart = first;
         [[maybe_unused]] char* wordOut = o;
         // What lies before the walk ends units.
         [[maybe_unused]] std::uint64_t prevEnds = ~std::uint64_t{0};
-        alignas(32) std::uint16_t indexes[64];
-        for (std::size_t base = i; base < n; base += 64) {
-            std::uint64_t nextLetter = 0;
-            std::uint64_t nextCopy = 0;  // the byte after the block is ASCII and no letter
-            // The block's bytes, with the two before it for the indexes.
-            const Byte* q = in + base;
-            Byte padded[2 + 64];
-            if (n - base > 64 && (!kIndexes || base >= 2)) {
-                const std::uint8_t next = flags[in[base + 64]];
-                nextLetter = (next & kLetterFlag) != 0 ? 1 : 0;
-                nextCopy = next == 0 ? 1 : 0;
-            } else {
-                // At the start or the end of the text: a copy, after the end 0 bytes, which stop
-                // the walk.
-                std::memset(padded, 0, sizeof padded);
-                const std::size_t before = std::min<std::size_t>(base, 2);
-                const std::size_t count = std::min<std::size_t>(n - base, 64);
-                std::memcpy(padded + 2 - before, in + base - before, before + count);
-                if (n - base > 64) {
+        // Packing writes eight indexes at a time.
+        alignas(32) std::uint16_t list[kBatch * 64 + 8];
+        struct Listed {
+            std::size_t base;    // the block's first byte
+            std::uint64_t ends;  // where its units end
+            std::size_t from;    // its first unit in the list
+        };
+        Listed blocks[kBatch + 1];
+        for (std::size_t base = i; base < n;) {
+            std::size_t count = 0;
+            unsigned listed = 0;
+            bool stopped = false;
+            do {
+                std::uint64_t nextLetter = 0;
+                std::uint64_t nextCopy = 0;  // the byte after the block is ASCII and no letter
+                // The block's bytes, with the two before it for the indexes.
+                const Byte* q = in + base;
+                Byte padded[2 + 64];
+                if (n - base > 64 && (!kIndexes || base >= 2)) {
                     const std::uint8_t next = flags[in[base + 64]];
                     nextLetter = (next & kLetterFlag) != 0 ? 1 : 0;
                     nextCopy = next == 0 ? 1 : 0;
-                }
-                q = padded + 2;
-            }
-            BlockEnds block;
-#ifdef KOTOAMI_HAVE_AVX2_PATH
-            if constexpr (kIndexes)
-                block = Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, indexes);
-            else
-#endif
-                block = EndsOf(ScalarMasks::Get(q, variant, flags), nextLetter, nextCopy);
-            std::uint64_t ends = block.ends;
-            if (block.stop < 64) stopAt = base + static_cast<std::size_t>(block.stop);
-            prevEnds = ends;
-            std::size_t index = 0;  // the entry of the unit put last
-            // Writes the result of the unit that ends at q[j]; returns its flags (at kShift).
-            const auto put = [&](unsigned j) -> Entry {
-                if constexpr (kIndexes) {
-                    index = indexes[j];
                 } else {
-                    const std::size_t e = base + j;
-                    const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
-                    const Tables::IndexParts* const part = parts[length & 3].data();
-                    index = length > 3 ? Tables::kLongIndex
-                                       : std::size_t{part[in[s]].first} +
-                                             part[in[s + (length >> 1)]].middle + part[in[e]].last;
-                    s = e + 1;
+                    // At the start or the end of the text: a copy, after the end 0 bytes, which
+                    // stop the walk.
+                    std::memset(padded, 0, sizeof padded);
+                    const std::size_t before = std::min<std::size_t>(base, 2);
+                    const std::size_t bytes = std::min<std::size_t>(n - base, 64);
+                    std::memcpy(padded + 2 - before, in + base - before, before + bytes);
+                    if (n - base > 64) {
+                        const std::uint8_t next = flags[in[base + 64]];
+                        nextLetter = (next & kLetterFlag) != 0 ? 1 : 0;
+                        nextCopy = next == 0 ? 1 : 0;
+                    }
+                    q = padded + 2;
                 }
+                BlockEnds block;
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+                if constexpr (kIndexes) {
+                    block = Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, list + count);
+                } else
+#endif
+                {
+                    block = EndsOf(ScalarMasks::Get(q, variant, flags), nextLetter, nextCopy);
+                    std::size_t at = count;
+                    for (std::uint64_t ends = block.ends; ends != 0; ends &= ends - 1) {
+                        const std::size_t e =
+                            base + static_cast<std::size_t>(std::countr_zero(ends));
+                        const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
+                        const Tables::IndexParts* const part = parts[length & 3].data();
+                        list[at++] = static_cast<std::uint16_t>(
+                            length > 3 ? Tables::kLongIndex
+                                       : std::size_t{part[in[s]].first} +
+                                             part[in[s + (length >> 1)]].middle + part[in[e]].last);
+                        s = e + 1;
+                    }
+                }
+                blocks[listed++] = {base, block.ends, count};
+                count += static_cast<std::size_t>(std::popcount(block.ends));
+                prevEnds = block.ends;
+                if (block.stop < 64) {
+                    stopAt = base + static_cast<std::size_t>(block.stop);
+                    stopped = true;
+                }
+                base += 64;
+            } while (!stopped && listed < kBatch && base < n);
+            blocks[listed] = {base, 0, count};
+            // Where the unit at list[k] ends in the text (for the rare paths).
+            const auto endOf = [&](std::size_t k) {
+                unsigned b = 0;
+                while (blocks[b + 1].from <= k) ++b;
+                const auto r = static_cast<unsigned>(k - blocks[b].from);
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+                if constexpr (kIndexes) return blocks[b].base + SelectBitBmi2(blocks[b].ends, r);
+#endif
+                return blocks[b].base + SelectBit(blocks[b].ends, r);
+            };
+            std::size_t index = 0;  // the entry of the unit put last
+            // Writes the result of the unit at list[k]; returns its flags (at kShift).
+            const auto put = [&](std::size_t k) -> Entry {
+                index = list[k];
                 if constexpr (kUtf8) {
                     const Tables::Utf8Entry& u = utf8Units[index];
                     std::memcpy(o, &u, sizeof u);
@@ -951,18 +1042,17 @@ private:
                         NoteLeftovers(in, start, syllable.end, cls, unitOut);
                 return syllable.leftover != 0;
             };
+            std::size_t k = 0;
             for (;;) {
                 if constexpr (kWords) {
                     if (left) {
                         // The word under way keeps a letter: its units are written up to the
                         // byte that ends it, and there it is copied as typed over its result.
-                        if (ends == 0) break;
-                        const auto j = static_cast<unsigned>(std::countr_zero(ends));
-                        ends &= ends - 1;
-                        const std::size_t e = base + j;
-                        const Entry got = put(j);
-                        if ((got & Entry{kLong} << kShift) != 0) putLong(e);
+                        if (k == count) break;
+                        const Entry got = put(k);
+                        if ((got & Entry{kLong} << kShift) != 0) putLong(endOf(k));
                         if ((got & Entry{kEndsWord} << kShift) != 0) {
+                            const std::size_t e = endOf(k);
                             const std::size_t typed = e + 1 - wordStart;
                             // Unconverted ranges: the word, without the byte that ends it
                             // (ASCII only, and a letter stays in its result: it holds a letter).
@@ -975,21 +1065,20 @@ private:
                             o = wordOut + typed;
                             left = false;
                         }
+                        ++k;
                         continue;
                     }
                 }
                 // The units that need no look, one after another.
                 Entry got = 0;
-                unsigned j = 0;
-                while (ends != 0) {
-                    j = static_cast<unsigned>(std::countr_zero(ends));
-                    ends &= ends - 1;
-                    got = put(j);
+                for (; k < count; ++k) {
+                    got = put(k);
                     if constexpr (!kWords) seen |= got;
                     if ((got & kRare) != 0) break;
                 }
-                if ((got & kRare) == 0) break;
-                const std::size_t e = base + j;
+                if (k == count) break;
+                const std::size_t e = endOf(k);
+                ++k;
                 // Where the unit's result begins: a long syllable's entry wrote nothing.
                 const std::size_t length =
                     kUtf8 ? utf8Units[index].length : units[index] >> kLengthShift;
@@ -1019,7 +1108,7 @@ private:
                     left = left || leftover;
                 }
             }
-            if (stopAt < n) break;
+            if (stopped) break;
         }
         out = o;
         if constexpr (kWords) {
