@@ -5,8 +5,10 @@
 // Opens FILE through the page's Open command, then at the start, the middle and the end of the
 // text types KEYS keys (a letter and Backspace in turn) and measures, in the page, from the
 // keydown event to the change of the viewer's lines on the screen (its DOM), to the first
-// animation frame after it (requestAnimationFrame) and to the end of that frame's layout and
-// paint (a message posted from the frame callback).
+// animation frame after it (requestAnimationFrame: when its callback runs, and when that frame
+// began, the time the callback is given) and to the end of that frame's layout and paint (a
+// message posted from the frame callback). A key whose frame began less than a frame interval
+// (1/60 s) after it is shown by the next frame.
 
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
@@ -43,11 +45,12 @@ await page.evaluate(() => {
     if (changed || down === 0) return;
     changed = true;
     const shown = performance.now();
-    requestAnimationFrame(() => {
+    requestAnimationFrame((begun) => {
       const frame = performance.now();
       const channel = new MessageChannel();
-      channel.port1.onmessage = () =>
-        window.samples.push({ shown: shown - down, frame: frame - down, painted: performance.now() - down });
+      channel.port1.onmessage = () => window.samples.push({
+        shown: shown - down, begun: begun - down, frame: frame - down, painted: performance.now() - down,
+      });
       channel.port2.postMessage(0);
     });
   }).observe(kotoamiPage.viewer.contentDOM, { childList: true, subtree: true, characterData: true });
@@ -61,7 +64,7 @@ function stats(values) {
 
 const length = await page.evaluate(() => kotoamiPage.editor.state.doc.length);
 console.log(`${file}: ${bytes.length} bytes, ${length} characters; ${keys} keys at each place;`);
-console.log("median (90th percentile), from keydown: viewer changed | next frame | frame painted");
+console.log("median (90th percentile), from keydown: viewer changed | its frame began | frame callback | frame painted | keys shown by the next frame");
 for (const [name, at] of [["start", 0], ["middle", length >> 1], ["end", length]]) {
   await page.evaluate((position) => {
     const { editor } = kotoamiPage;
@@ -76,7 +79,10 @@ for (const [name, at] of [["start", 0], ["middle", length >> 1], ["end", length]
     await page.waitForFunction((count) => window.samples.length >= count, i + 1, { timeout: 10000 });
   }
   const samples = await page.evaluate(() => window.samples);
-  console.log(`${name.padEnd(7)} ${stats(samples.map((s) => s.shown))} | ${stats(samples.map((s) => s.frame))} | ${stats(samples.map((s) => s.painted))}`);
+  const next = samples.filter((s) => s.begun < 1000 / 60).length;
+  console.log(`${name.padEnd(7)} ${[stats(samples.map((s) => s.shown)), stats(samples.map((s) => s.begun)),
+                                    stats(samples.map((s) => s.frame)), stats(samples.map((s) => s.painted)),
+                                    `${next}/${samples.length}`].join(" | ")}`);
 }
 const ok = await page.evaluate(() => kotoamiPage.viewer.state.doc.length > 0);
 await browser.close();

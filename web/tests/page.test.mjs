@@ -203,6 +203,13 @@ test("the editor's keys: select all and copy, undo and redo, IME composition; th
   await page.context().close();
 });
 
+test("the site carries the licences of the editor views bundled into its script", async () => {
+  const licences = await (await fetch(new URL("licenses.txt", browser.url))).text();
+  for (const name of ["@codemirror/state", "@codemirror/view", "@codemirror/commands"]) {
+    assert.match(licences, new RegExp(`^${name} [0-9.]+ \\(MIT\\)\n\nMIT License`, "m"), name);
+  }
+});
+
 test("Japanese, or English where preferred; fits 360 pixels; every control reached by Tab", async () => {
   for (const [locale, open, lang] of [["ja-JP", "開く", "ja"], ["en-US", "Open...", "en"], ["fr-FR", "開く", "ja"]]) {
     const page = await browser.newPage({ locale, width: 360, height: 640 });
