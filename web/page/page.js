@@ -105,10 +105,6 @@ function editorState(text) {
 
 const editor = new EditorView({ parent: paneRoot("editor-pane"), state: editorState("") });
 
-function showAll() {
-  viewer.setText(segmented.hiragana());
-}
-
 function showName() {
   fileNameLabel.textContent = documentFile.name ?? strings.untitled;
   document.title = `${documentFile.name ?? strings.untitled} - ${strings.title}`;
@@ -120,8 +116,8 @@ function say(message) {
 
 wordCheckBox.addEventListener("change", () => {
   storeWordCheck(wordCheckBox.checked);
-  segmented.setWordCheck(wordCheckBox.checked);
-  showAll();
+  // The viewer stays where it is, as the editor does.
+  viewer.setText(segmented.setWordCheck(wordCheckBox.checked), { fromStart: false });
 });
 
 function loadText(name, bytes) {
@@ -134,7 +130,7 @@ function loadText(name, bytes) {
   // A new state: the opened text starts a new undo history, with the caret at its start.
   editor.setState(editorState(shown.text));
   segmented.setText(shown.text);
-  showAll();
+  viewer.setText(segmented.hiragana(), { fromStart: true });
   showName();
   editor.focus();
 }

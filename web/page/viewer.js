@@ -30,13 +30,23 @@ export class HiraganaViewer {
     return this.view.state.doc.toString();
   }
 
-  // A new text (a file opened, the option changed): shown from its start.
-  setText(text) {
-    this.view.dispatch({
-      changes: { from: 0, to: this.view.state.doc.length, insert: text },
-      selection: { anchor: 0 },
-      effects: EditorView.scrollIntoView(0),
-    });
+  // A new text: a file opened, shown from its start (fromStart), or the option changed, where
+  // the view stays in place.
+  setText(text, { fromStart }) {
+    const { view } = this;
+    const changes = { from: 0, to: view.state.doc.length, insert: text };
+    if (fromStart) {
+      view.dispatch({ changes, selection: { anchor: 0 }, effects: EditorView.scrollIntoView(0) });
+      return;
+    }
+    // The line at the top stays at the top: the option changes no line break.
+    const height = view.scrollDOM.scrollTop - view.documentPadding.top;
+    const top = view.lineBlockAtHeight(height);
+    const line = view.state.doc.lineAt(top.from).number;
+    const offset = height - top.top;
+    view.dispatch({ changes });
+    const at = view.state.doc.line(Math.min(line, view.state.doc.lines)).from;
+    view.dispatch({ effects: EditorView.scrollIntoView(at, { y: "start", yMargin: -offset }) });
   }
 
   // The code units [start, end) of the text become replacement. The view scrolls just far

@@ -153,7 +153,7 @@ test("an edit in the middle of a long text converts as the whole", async () => {
   await page.context().close();
 });
 
-test("the editor's keys: select all and copy, undo and redo, IME composition; the viewer copies all", async () => {
+test("the editor's keys: select all and copy, undo and redo, IME composition; the viewer copies all and keeps its place", async () => {
   const page = await browser.newPage();
   await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
   const text = corpus(200 * 1024, 6);
@@ -200,6 +200,21 @@ test("the editor's keys: select all and copy, undo and redo, IME composition; th
   await page.keyboard.type("ka");
   await page.keyboard.press("Backspace");
   await assertViewerIsNative(page, true);
+
+  // The option changed: the viewer converts all again and keeps its place.
+  const topLine = () => page.evaluate(() => {
+    const { viewer } = kotoamiPage;
+    const top = viewer.lineBlockAtHeight(viewer.scrollDOM.scrollTop - viewer.documentPadding.top);
+    return viewer.state.doc.lineAt(top.from).number;
+  });
+  await page.evaluate(() => { kotoamiPage.viewer.scrollDOM.scrollTop = 20000; });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const before = await topLine();
+  assert.ok(before > 100, `the viewer scrolled to line ${before}`);
+  await page.click("#word-check");
+  await assertViewerIsNative(page, false);
+  const after = await topLine();
+  assert.ok(Math.abs(after - before) <= 1, `line ${before} at the top before, ${after} after`);
   await page.context().close();
 });
 
