@@ -5,7 +5,7 @@ import { EditorView, keymap } from "@codemirror/view";
 import { history, historyKeymap, insertNewline, standardKeymap } from "@codemirror/commands";
 
 import * as kotoami from "./kotoami/index.js";
-import { paneRoot, paneTheme } from "./panes.js";
+import { paneRoot, paneTheme, rawByteMarks } from "./panes.js";
 import { SegmentedText } from "./segments.js";
 import { pickStrings } from "./strings.js";
 import { HiraganaViewer } from "./viewer.js";
@@ -91,6 +91,7 @@ function editorState(text) {
       keymap.of([{ key: "Enter", run: insertNewline }, ...standardKeymap, ...historyKeymap]),
       EditorView.lineWrapping,
       paneTheme,
+      rawByteMarks,
       EditorView.contentAttributes.of({
         id: "editor",
         "aria-label": strings.editor,

@@ -6,7 +6,7 @@ import { EditorState } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
 import { standardKeymap } from "@codemirror/commands";
 
-import { paneTheme } from "./panes.js";
+import { paneTheme, rawByteMarks } from "./panes.js";
 
 export class HiraganaViewer {
   // parent: where the view goes; attributes: those of the element that takes the focus.
@@ -18,6 +18,7 @@ export class HiraganaViewer {
           EditorState.readOnly.of(true),
           EditorView.lineWrapping,
           paneTheme,
+          rawByteMarks,
           keymap.of(standardKeymap),
           // No on-screen keyboard for a text that cannot be typed in.
           EditorView.contentAttributes.of({ ...attributes, "aria-readonly": "true", inputmode: "none" }),

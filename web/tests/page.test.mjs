@@ -88,6 +88,10 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
   await chooser.setFiles({ name: "memo.txt", mimeType: "text/plain", buffer: Buffer.from(bytes) });
   await page.waitForFunction(() => kotoamiPage.editor.state.doc.toString().startsWith("kyou"));
   assert.equal(await editorText(page), "kyou ha あ ame\nTokyo \uF782 desu\uF70D");
+  // The bytes that are no character are marked in both panes, as the desktop program marks them.
+  assert.deepEqual(await page.evaluate(() => [kotoamiPage.editor, kotoamiPage.viewer].map((view) =>
+    [...view.contentDOM.querySelectorAll(".cm-raw-byte")].map((mark) => mark.textContent))),
+                   [["\uF782", "\uF70D"], ["\uF782", "\uF70D"]]);
   const expected = nativeConvert(bytes, { shiftJis: true });
   assert.equal(await viewerText(page),
                kotoami.decodeText(expected).text.replace("\r\n", "\n").replace(/\r$/, "\uF70D"));
