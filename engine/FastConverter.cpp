@@ -44,6 +44,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace kotoami {
 
@@ -478,7 +481,9 @@ struct Masks {
 };
 
 // Portable: eight bytes' flags in one word, each flag's bits gathered by a multiplication.
+// kUnitIndexes: whether the source also gives the index of every unit (Avx2Block).
 struct ScalarMasks {
+    static constexpr bool kUnitIndexes = false;
     static Masks Get(const Byte* p, unsigned /*variant*/, const std::uint8_t* flags) {
         constexpr std::uint64_t kLow = 0x0101010101010101ULL;
         constexpr std::uint64_t kGather = 0x0102040810204080ULL;
@@ -656,6 +661,7 @@ __attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(
 }
 
 struct Avx2Masks {
+    static constexpr bool kUnitIndexes = true;
     static Masks Get(const Byte* p, unsigned variant, const std::uint8_t* /*flags*/) {
         return Avx2MasksOf(p, variant);
     }
@@ -678,6 +684,57 @@ bool CpuHasAvx2() {
 }
 #else
 bool CpuHasAvx2() { return false; }
+#endif
+
+#if defined(__wasm_simd128__)
+#define KOTOAMI_HAVE_WASM_SIMD_PATH 1
+
+// WebAssembly SIMD (a build for it, -msimd128): the masks from comparisons on 16 bytes at a
+// time, for the variant's rules, as Avx2MasksOf finds them.
+struct WasmSimdMasks {
+    static constexpr bool kUnitIndexes = false;
+    static Masks Get(const Byte* p, unsigned variant, const std::uint8_t* /*flags*/) {
+        const bool stopped = (variant & kStopped) != 0;
+        const bool wordCheck = (variant & kWordCheck) != 0;
+        const bool wordEndsStop = wordCheck && (variant & kWordEndSteps) == 0;
+        const bool lf = (variant & kLfEndsWord) != 0;
+        const bool crIsUnit = CrIsUnit(variant);
+        const char first = stopped ? 'A' : 'a';
+        const v128_t fold = wasm_i8x16_splat(stopped ? 0 : 0x20);
+        const v128_t shift = wasm_i8x16_splat(static_cast<std::int8_t>(0x80 - first));
+        const v128_t letterLimit = wasm_i8x16_splat(-128 + 26);
+        Masks m{0, 0, 0, 0};
+        for (unsigned quarter = 0; quarter < 4; ++quarter) {
+            const v128_t x = wasm_v128_load(p + 16 * quarter);
+            const auto eq = [&x](char c) { return wasm_i8x16_eq(x, wasm_i8x16_splat(c)); };
+            // Letters folded to small ones unless upper-casing has stopped, then shifted so that
+            // 26 letters are the 26 smallest signed bytes.
+            const v128_t folded = wasm_v128_or(x, fold);
+            const v128_t letter = wasm_i8x16_lt(wasm_i8x16_add(folded, shift), letterLimit);
+            const auto is = [&folded, first](char upper) {
+                return wasm_i8x16_eq(folded,
+                                     wasm_i8x16_splat(static_cast<char>(first + upper - 'A')));
+            };
+            const v128_t vowel = wasm_v128_or(
+                wasm_v128_or(wasm_v128_or(is('A'), is('I')), wasm_v128_or(is('U'), is('E'))),
+                is('O'));
+            v128_t stop = wasm_v128_or(eq(0), wasm_i8x16_lt(x, wasm_i8x16_splat(0)));
+            const v128_t cr = eq('\r');
+            if (wordCheck && !crIsUnit) stop = wasm_v128_or(stop, cr);
+            if (wordEndsStop) {
+                stop = wasm_v128_or(stop, wasm_v128_or(wasm_v128_or(eq(' '), eq(',')),
+                                                       wasm_v128_or(eq('('), eq(')'))));
+                if (lf) stop = wasm_v128_or(stop, eq('\n'));
+            }
+            const unsigned at = 16 * quarter;
+            m.letter |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(letter)) << at;
+            m.vowel |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(vowel)) << at;
+            m.stop |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(stop)) << at;
+            if (crIsUnit) m.cr |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(cr)) << at;
+        }
+        return m;
+    }
+};
 #endif
 
 ConvertPath& SelectedPath() {
@@ -730,6 +787,7 @@ public:
     Converter(const Byte* in, char* out, std::vector<UnconvertedRange>* ranges)
         : m_tables(GetTables()),
           m_avx2(SelectedPath() == ConvertPath::Avx2),
+          m_wasmSimd(SelectedPath() == ConvertPath::WasmSimd),
           m_out(out),
           m_inBase(in),
           m_outBase(out),
@@ -832,6 +890,9 @@ private:
 #ifdef KOTOAMI_HAVE_AVX2_PATH
         if (m_avx2) return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
 #endif
+#ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
+        if (m_wasmSimd) return WalkUnits<kWords, kNote, WasmSimdMasks>(in, i, n, variant, out);
+#endif
         return WalkUnits<kWords, kNote, ScalarMasks>(in, i, n, variant, out);
     }
 
@@ -844,7 +905,7 @@ private:
                         char*& out) {
         // With AVX2 the index of every unit is found 64 at a time, from the bytes at and before
         // each unit end; else from the unit's bytes, one unit at a time.
-        constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
+        constexpr bool kIndexes = MaskSource::kUnitIndexes;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
         const Tables::Utf8Entry* const utf8Units = m_tables.Utf8Units();
@@ -893,7 +954,7 @@ private:
                                   indexes);
             else
 #endif
-                block = EndsOf(ScalarMasks::Get(q, variant, flags), nextLetter, nextCopy);
+                block = EndsOf(MaskSource::Get(q, variant, flags), nextLetter, nextCopy);
             std::uint64_t ends = block.ends;
             if (block.stop < 64) stopAt = base + static_cast<std::size_t>(block.stop);
             prevEnds = ends;
@@ -1164,6 +1225,7 @@ private:
 
     const Tables& m_tables;
     bool m_avx2;
+    [[maybe_unused]] bool m_wasmSimd;
     char* m_out;
     // Where the call's input and result begin, and the ranges it notes (kRanges only): those
     // before m_firstRange are a caller's.
@@ -1203,12 +1265,34 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
 
 }  // namespace
 
+namespace {
+
+constexpr bool HasWasmSimd() {
+#ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool IsConvertPathAvailable(ConvertPath path) {
-    return path == ConvertPath::Scalar || CpuHasAvx2();
+    switch (path) {
+        case ConvertPath::Scalar:
+            return true;
+        case ConvertPath::Avx2:
+            return CpuHasAvx2();
+        case ConvertPath::WasmSimd:
+            return HasWasmSimd();
+    }
+    return false;
 }
 
 ConvertPath DefaultConvertPath() {
-    static const ConvertPath path = CpuHasAvx2() ? ConvertPath::Avx2 : ConvertPath::Scalar;
+    static const ConvertPath path = HasWasmSimd()  ? ConvertPath::WasmSimd
+                                    : CpuHasAvx2() ? ConvertPath::Avx2
+                                                   : ConvertPath::Scalar;
     return path;
 }
 
