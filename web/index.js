@@ -48,7 +48,9 @@ export function toHiragana(text, options) {
     throw new TypeError(`toHiragana: text must be a string, not ${describe(text)}`);
   }
   const wordCheck = wordCheckOf(options, "toHiragana");
-  const units = engine._kotoami_convert_utf8(putUtf8(text), wordCheck);
+  const bytes = putUtf8(text);
+  // One byte for each code unit: ASCII only.
+  const units = engine._kotoami_convert_utf8(bytes, wordCheck, bytes === text.length ? 1 : 0);
   return utf16.decode(output(units * 2));
 }
 

@@ -17,6 +17,7 @@
 
 #include "Codec.h"
 #include "FastConverter.h"
+#include "RomajiTable.h"
 #include "TextEncoding.h"
 
 namespace {
@@ -32,6 +33,8 @@ struct Buffers {
     EngineText engine;
     std::string converted;
     std::u16string units;
+    std::unique_ptr<char16_t[]> asciiUnits;  // the result of an ASCII text, written over
+    std::size_t asciiUnitsCapacity = 0;
     const char* result = nullptr;  // the last call's result: in output, or in units
     std::uint32_t flags = 0;
     std::size_t unrepresentable = 0;
@@ -48,6 +51,47 @@ int WordCheck(int wordCheck) { return wordCheck != 0 ? 1 : 0; }
 
 // The result's length as the JavaScript side reads it (the module's memory is below 4 GiB).
 std::uint32_t Length(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+// Hiragana in code page 932: 0x82 0x9F (U+3041) to 0x82 0xF1 (U+3093), one run in both.
+constexpr unsigned char kHiraganaLead = 0x82;
+constexpr unsigned char kFirstHiraganaTrail = 0x9F;
+constexpr unsigned char kLastHiraganaTrail = 0xF1;
+constexpr char16_t kFirstHiragana = 0x3041;
+
+// Whether every value of the romaji table is hiragana: then the converted result of an ASCII
+// text holds ASCII bytes (the 0 byte, which splits the text, included) and hiragana only, and
+// a byte of 0x82 or below stands for one code unit while a trail byte stands for none.
+bool TableIsHiragana() {
+    static const bool hiragana = [] {
+        for (const RomajiRow& row : g_RomajiTable) {
+            const CString& value = row.value;
+            if (value.GetLength() % 2 != 0) return false;
+            for (int k = 0; k < value.GetLength(); k += 2) {
+                if (value[k] != kHiraganaLead || value[k + 1] < kFirstHiraganaTrail ||
+                    value[k + 1] > kLastHiraganaTrail)
+                    return false;
+            }
+        }
+        return true;
+    }();
+    return hiragana;
+}
+
+// The converted result of an ASCII text (TableIsHiragana) as UTF-16 code units at out, which has
+// room for one unit per byte; returns the end. Without a branch on the bytes: each byte writes
+// its unit, and only a byte that is no trail byte moves on. bytes[size] is readable (a
+// std::string's terminating 0).
+char16_t* HiraganaResultToUtf16(const std::string& bytes, char16_t* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned b = p[i];
+        const auto kana = static_cast<char16_t>(kFirstHiragana + p[i + 1] - kFirstHiraganaTrail);
+        *out = b < 0x80 ? static_cast<char16_t>(b) : kana;
+        out += b <= kHiraganaLead ? 1 : 0;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -67,13 +111,28 @@ char* kotoami_input(std::uint32_t n) {
 // The result of the last call.
 const char* kotoami_output() { return State().result; }
 
-// Converts n bytes of UTF-8 at the input. The result is UTF-16LE (which a browser turns into a
-// string several times faster than UTF-8); returns its count of code units, or -1 (and no result)
-// when the bytes are no valid UTF-8, which TextEncoder never produces.
-std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck) {
+// Converts n bytes of UTF-8 at the input; ascii tells that they are all ASCII (TextEncoder wrote
+// one byte per code unit), the text of romaji mail, converted straight to UTF-16. The result is
+// UTF-16LE (which a browser turns into a string several times faster than UTF-8); returns its
+// count of code units, or -1 (and no result) when the bytes are no valid UTF-8, which
+// TextEncoder never produces.
+std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck, int ascii) {
     Buffers& s = State();
     s.output.clear();
     s.units.clear();
+    if (ascii != 0 && TableIsHiragana()) {
+        // ASCII is its own engine form, and a 0 byte splits the text (kFilterRules) in the
+        // converter itself.
+        s.converted.clear();
+        ConvertBytes(Input(n), WordCheck(wordCheck), kFilterRules, s.converted);
+        if (s.converted.size() > s.asciiUnitsCapacity) {
+            s.asciiUnitsCapacity = std::max(s.converted.size(), 2 * s.asciiUnitsCapacity);
+            s.asciiUnits.reset(new char16_t[s.asciiUnitsCapacity]);
+        }
+        char16_t* const end = HiraganaResultToUtf16(s.converted, s.asciiUnits.get());
+        s.result = reinterpret_cast<const char*>(s.asciiUnits.get());
+        return static_cast<std::int32_t>(end - s.asciiUnits.get());
+    }
     // The text on each side of a 0 byte converts alone and the 0 byte stays (kFilterRules), so
     // each piece between them goes to the edit-control form of its own, where a 0 byte would be
     // a raw byte.
@@ -81,18 +140,14 @@ std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck) {
     for (;;) {
         const std::size_t nul = rest.find('\0');
         const std::string_view piece = rest.substr(0, nul);
-        // ASCII is its own engine form (and romaji mail is mostly ASCII): no decoding then.
-        const bool ascii = IsAscii(piece);
         std::size_t badOffset = 0;
-        if (!ascii && !Utf8ToEngine(piece, s.engine, badOffset)) {
+        if (!Utf8ToEngine(piece, s.engine, badOffset)) {
             s.units.clear();
             s.result = s.output.data();
             return -1;
         }
-        if (ascii) s.engine.standIns.clear();
         s.converted.clear();
-        ConvertBytes(ascii ? piece : std::string_view(s.engine.bytes), WordCheck(wordCheck),
-                     kFilterRules, s.converted);
+        ConvertBytes(s.engine.bytes, WordCheck(wordCheck), kFilterRules, s.converted);
         if (s.units.empty()) {
             s.units = EngineToUtf16(s.converted, s.engine.standIns);
         } else {
@@ -163,5 +218,12 @@ std::uint32_t kotoami_encode_text(std::uint32_t units, std::uint32_t flags) {
 }
 
 std::uint32_t kotoami_unrepresentable() { return Length(State().unrepresentable); }
+
+// Makes every later conversion find syllable ends with WebAssembly SIMD (simd not 0) or with the
+// portable code, so that a test can compare both in one module. Returns 0, changing nothing,
+// when the module was built without that path.
+int kotoami_select_path(int simd) {
+    return SelectConvertPath(simd != 0 ? ConvertPath::WasmSimd : ConvertPath::Scalar) ? 1 : 0;
+}
 
 }  // extern "C"

@@ -46,9 +46,13 @@ function spiced(text, seed, spice = SPICE) {
 
 const MAIL = corpus(256 * 1024, 7);
 const MIXED = spiced(corpus(64 * 1024, 8), 9);
+// ASCII only, the text that goes straight from the converter to UTF-16: line ends, 0 bytes,
+// capitals, signs.
+const ASCII = spiced(corpus(64 * 1024, 13), 14, SPICE.filter((s) => /^[\x00-\x7f]+$/.test(s)));
+const TEXTS = [["mail", MAIL], ["mixed", MIXED], ["ascii", ASCII]];
 
 test("toHiragana equals kotoami-convert in both modes", () => {
-  for (const [name, text] of [["mail", MAIL], ["mixed", MIXED]]) {
+  for (const [name, text] of TEXTS) {
     for (const wordCheck of [true, false]) {
       const expected = nativeConvert(text, { wordCheck });
       const actual = toHiragana(text, { wordCheck });
@@ -57,6 +61,33 @@ test("toHiragana equals kotoami-convert in both modes", () => {
   }
   assert.equal(toHiragana("konnichiha Tokyo PDF"), "こんにちは ときょ PDF");
   assert.equal(toHiragana("pdf desu", {}), toHiragana("pdf desu", { wordCheck: true }));
+});
+
+test("the module's portable walk and its SIMD walk both equal kotoami-convert", async () => {
+  // A module of its own, so that choosing a walk leaves the package's alone.
+  const { default: createKotoamiEngine } =
+    await import(pathToFileURL(join(packageDir, "kotoami-engine.mjs")).href);
+  const engine = await createKotoamiEngine();
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder("utf-16le", { ignoreBOM: true });
+  const convert = (text, wordCheck) => {
+    const at = engine._kotoami_input(text.length * 3);
+    const { written } = encoder.encodeInto(text, engine.HEAPU8.subarray(at, at + text.length * 3));
+    const units = engine._kotoami_convert_utf8(written, wordCheck ? 1 : 0, written === text.length ? 1 : 0);
+    const out = engine._kotoami_output();
+    return decoder.decode(engine.HEAPU8.subarray(out, out + 2 * units));
+  };
+  const simdBuilt = process.env.KOTOAMI_WASM_SIMD === "1";
+  assert.equal(engine._kotoami_select_path(1), simdBuilt ? 1 : 0, "the SIMD walk is in the module");
+  for (const simd of simdBuilt ? [0, 1] : [0]) {
+    assert.equal(engine._kotoami_select_path(simd), 1);
+    for (const [name, text] of TEXTS) {
+      for (const wordCheck of [true, false]) {
+        const expected = nativeConvert(text, { wordCheck });
+        assert.ok(convert(text, wordCheck) === expected, `simd ${simd}, ${name}, wordCheck ${wordCheck}`);
+      }
+    }
+  }
 });
 
 test("convertShiftJis equals kotoami-convert -e shift_jis in both modes", () => {
