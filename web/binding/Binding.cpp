@@ -8,12 +8,18 @@
 // text, and characters that code page 932 cannot represent come out as they went in.
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
 
 #include "Codec.h"
 #include "FastConverter.h"
@@ -77,14 +83,63 @@ bool TableIsHiragana() {
     return hiragana;
 }
 
+#ifdef __wasm_simd128__
+// For each set of kept lanes (bit k: lane k of 16 bits is kept), the swizzle that moves the kept
+// lanes to the front, in order.
+struct Compactions {
+    std::array<std::array<std::uint8_t, 16>, 256> swizzles{};
+    Compactions() {
+        for (unsigned keep = 0; keep < 256; ++keep) {
+            unsigned to = 0;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if ((keep >> lane & 1) == 0) continue;
+                swizzles[keep][2 * to] = static_cast<std::uint8_t>(2 * lane);
+                swizzles[keep][2 * to + 1] = static_cast<std::uint8_t>(2 * lane + 1);
+                ++to;
+            }
+        }
+    }
+};
+
+// Eight code units, the kept ones (keep) stored at out in order; returns the end.
+char16_t* StoreKept(v128_t units, unsigned keep, char16_t* out) {
+    static const Compactions compactions;
+    const v128_t swizzle = wasm_v128_load(compactions.swizzles[keep].data());
+    wasm_v128_store(out, wasm_i8x16_swizzle(units, swizzle));
+    return out + std::popcount(keep);
+}
+#endif
+
 // The converted result of an ASCII text (TableIsHiragana) as UTF-16 code units at out, which has
-// room for one unit per byte; returns the end. Without a branch on the bytes: each byte writes
-// its unit, and only a byte that is no trail byte moves on. bytes[size] is readable (a
-// std::string's terminating 0).
+// room for one unit per byte; returns the end. Without a branch on the bytes: each byte gives
+// its unit (an ASCII byte itself, a lead byte the hiragana of the byte after it), and only the
+// units of the bytes that are no trail bytes are kept. bytes[size] is readable (a std::string's
+// terminating 0).
 char16_t* HiraganaResultToUtf16(const std::string& bytes, char16_t* out) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+#ifdef __wasm_simd128__
+    // Sixteen bytes at a time, and the one after them.
+    const v128_t kanaOffset = wasm_i16x8_splat(kFirstHiragana - kFirstHiraganaTrail);
+    const v128_t lastAscii = wasm_i16x8_splat(0x7F);
+    const v128_t lastKept = wasm_u8x16_splat(kHiraganaLead);
+    for (; i + 17 <= n; i += 16) {
+        const v128_t x = wasm_v128_load(p + i);
+        const v128_t next = wasm_v128_load(p + i + 1);
+        const auto keep = static_cast<unsigned>(wasm_i8x16_bitmask(wasm_u8x16_le(x, lastKept)));
+        for (unsigned half = 0; half < 2; ++half) {
+            const v128_t b =
+                half == 0 ? wasm_u16x8_extend_low_u8x16(x) : wasm_u16x8_extend_high_u8x16(x);
+            const v128_t trail =
+                half == 0 ? wasm_u16x8_extend_low_u8x16(next) : wasm_u16x8_extend_high_u8x16(next);
+            const v128_t kana = wasm_i16x8_add(trail, kanaOffset);
+            const v128_t units = wasm_v128_bitselect(kana, b, wasm_u16x8_gt(b, lastAscii));
+            out = StoreKept(units, keep >> (8 * half) & 0xFF, out);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
         const unsigned b = p[i];
         const auto kana = static_cast<char16_t>(kFirstHiragana + p[i + 1] - kFirstHiraganaTrail);
         *out = b < 0x80 ? static_cast<char16_t>(b) : kana;
