@@ -16,11 +16,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #ifdef __wasm_simd128__
 #include <wasm_simd128.h>
 #endif
 
+#include "CodePage.h"
 #include "Codec.h"
 #include "FastConverter.h"
 #include "RomajiTable.h"
@@ -41,7 +44,9 @@ struct Buffers {
     std::u16string units;
     std::unique_ptr<char16_t[]> asciiUnits;  // the result of an ASCII text, written over
     std::size_t asciiUnitsCapacity = 0;
-    const char* result = nullptr;  // the last call's result: in output, or in units
+    std::vector<UnconvertedRange> ranges;
+    std::vector<std::uint32_t> rangeIndexes;  // four for each range, as UTF-16 indexes
+    const char* result = nullptr;             // the last call's result: in output, or in units
     std::uint32_t flags = 0;
     std::size_t unrepresentable = 0;
 };
@@ -148,6 +153,61 @@ char16_t* HiraganaResultToUtf16(const std::string& bytes, char16_t* out) {
     return out;
 }
 
+// UTF-16 indexes of byte offsets in engine bytes (CP932 with stand-ins), counted as
+// EngineToUtf16 decodes them; offsets are asked for in increasing order.
+class Utf16Counter {
+public:
+    Utf16Counter(std::string_view bytes, std::u32string_view standIns)
+        : m_bytes(bytes), m_standIns(standIns) {}
+
+    std::size_t At(std::size_t offset) {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data());
+        while (m_at < offset) {
+            const unsigned char b = p[m_at];
+            if (b == kStandInByte) {
+                m_units += m_nextStandIn < m_standIns.size() && m_standIns[m_nextStandIn] >= 0x10000
+                               ? 2
+                               : 1;
+                ++m_nextStandIn;
+                ++m_at;
+            } else if (m_at + 1 < m_bytes.size() && Cp932DecodePair(b, p[m_at + 1]) >= 0) {
+                ++m_units;
+                m_at += 2;
+            } else {
+                ++m_units;
+                ++m_at;
+            }
+        }
+        return m_units;
+    }
+
+private:
+    std::string_view m_bytes;
+    std::u32string_view m_standIns;
+    std::size_t m_at = 0;
+    std::size_t m_units = 0;
+    std::size_t m_nextStandIn = 0;
+};
+
+// Appends the ranges of one piece of text (in, converted to out) to indexes as UTF-16 indexes,
+// the piece starting at inBase of the whole text and at outBase of the whole result. Returns the
+// piece's length in UTF-16 code units in the text and in the result.
+std::pair<std::size_t, std::size_t> AppendRangeIndexes(const std::vector<UnconvertedRange>& ranges,
+                                                       std::string_view in, std::string_view out,
+                                                       std::u32string_view standIns,
+                                                       std::size_t inBase, std::size_t outBase,
+                                                       std::vector<std::uint32_t>& indexes) {
+    Utf16Counter inUnits(in, standIns);
+    Utf16Counter outUnits(out, standIns);
+    for (const UnconvertedRange& range : ranges) {
+        indexes.push_back(Length(inBase + inUnits.At(range.inBegin)));
+        indexes.push_back(Length(inBase + inUnits.At(range.inEnd)));
+        indexes.push_back(Length(outBase + outUnits.At(range.outBegin)));
+        indexes.push_back(Length(outBase + outUnits.At(range.outEnd)));
+    }
+    return {inUnits.At(in.size()), outUnits.At(out.size())};
+}
+
 }  // namespace
 
 extern "C" {
@@ -214,6 +274,45 @@ std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck, int ascii) {
     }
     s.result = reinterpret_cast<const char*>(s.units.data());
     return static_cast<std::int32_t>(s.units.size());
+}
+
+// The unconverted ranges (FastConverter.h) of n bytes of UTF-8 at the input, ascii as for
+// kotoami_convert_utf8: at kotoami_output(), four 32-bit numbers for each range, its start and
+// end in the text and in the text's conversion (kotoami_convert_utf8), as UTF-16 indexes.
+// Returns the count of ranges, or -1 when the bytes are no valid UTF-8.
+std::int32_t kotoami_find_unconverted(std::uint32_t n, int wordCheck, int ascii) {
+    Buffers& s = State();
+    s.rangeIndexes.clear();
+    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+    std::string_view rest = Input(n);
+    std::size_t inBase = 0;
+    std::size_t outBase = 0;
+    // Pieces between 0 bytes, as kotoami_convert_utf8 converts them; an ASCII text at once.
+    for (;;) {
+        const std::size_t nul = ascii != 0 ? std::string_view::npos : rest.find('\0');
+        const std::string_view piece = rest.substr(0, nul);
+        std::size_t badOffset = 0;
+        if (ascii != 0) {
+            s.engine.bytes.assign(piece);
+            s.engine.standIns.clear();
+        } else if (!Utf8ToEngine(piece, s.engine, badOffset)) {
+            s.rangeIndexes.clear();
+            return -1;
+        }
+        s.converted.clear();
+        s.ranges.clear();
+        ConvertBytes(s.engine.bytes, WordCheck(wordCheck), kFilterRules, s.converted, nullptr,
+                     &s.ranges);
+        const auto [inUnits, outUnits] =
+            AppendRangeIndexes(s.ranges, s.engine.bytes, s.converted, s.engine.standIns, inBase,
+                               outBase, s.rangeIndexes);
+        if (nul == std::string_view::npos) break;
+        inBase += inUnits + 1;  // and the 0
+        outBase += outUnits + 1;
+        rest.remove_prefix(nul + 1);
+    }
+    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+    return static_cast<std::int32_t>(s.rangeIndexes.size() / 4);
 }
 
 // Converts n bytes of Shift-JIS (code page 932) at the input; the bytes go through as they
