@@ -44,6 +44,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace kotoami {
 
@@ -478,7 +481,9 @@ struct Masks {
 };
 
 // Portable: eight bytes' flags in one word, each flag's bits gathered by a multiplication.
+// kUnitIndexes: whether the source also gives the index of every unit (Avx2Block).
 struct ScalarMasks {
+    static constexpr bool kUnitIndexes = false;
     static Masks Get(const Byte* p, unsigned /*variant*/, const std::uint8_t* flags) {
         constexpr std::uint64_t kLow = 0x0101010101010101ULL;
         constexpr std::uint64_t kGather = 0x0102040810204080ULL;
@@ -655,12 +660,6 @@ __attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(
     }
 }
 
-struct Avx2Masks {
-    static Masks Get(const Byte* p, unsigned variant, const std::uint8_t* /*flags*/) {
-        return Avx2MasksOf(p, variant);
-    }
-};
-
 // The masks, the ends and the index of every unit of a block in one call.
 __attribute__((target("avx2"))) BlockEnds Avx2Block(const Byte* q, unsigned variant,
                                                     std::uint64_t nextLetter,
@@ -672,12 +671,145 @@ __attribute__((target("avx2"))) BlockEnds Avx2Block(const Byte* q, unsigned vari
     return block;
 }
 
+struct Avx2Masks {
+    static constexpr bool kUnitIndexes = true;
+    static BlockEnds Block(const Byte* q, unsigned variant, std::uint64_t nextLetter,
+                           std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t singles,
+                           const Tables& tables, std::uint16_t* indexes) {
+        return Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, singles, tables, indexes);
+    }
+};
+
 bool CpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0;
 }
 #else
 bool CpuHasAvx2() { return false; }
+#endif
+
+#if defined(__wasm_simd128__)
+#define KOTOAMI_HAVE_WASM_SIMD_PATH 1
+
+// WebAssembly SIMD (a build for it, -msimd128): the masks from comparisons on 16 bytes at a
+// time, for the variant's rules, as Avx2MasksOf finds them.
+inline Masks WasmSimdMasksOf(const Byte* p, unsigned variant) {
+    const bool stopped = (variant & kStopped) != 0;
+    const bool wordCheck = (variant & kWordCheck) != 0;
+    const bool wordEndsStop = wordCheck && (variant & kWordEndSteps) == 0;
+    const bool lf = (variant & kLfEndsWord) != 0;
+    const bool crIsUnit = CrIsUnit(variant);
+    const char first = stopped ? 'A' : 'a';
+    const v128_t fold = wasm_i8x16_splat(stopped ? 0 : 0x20);
+    const v128_t shift = wasm_i8x16_splat(static_cast<std::int8_t>(0x80 - first));
+    const v128_t letterLimit = wasm_i8x16_splat(-128 + 26);
+    Masks m{0, 0, 0, 0};
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const v128_t x = wasm_v128_load(p + 16 * quarter);
+        const auto eq = [&x](char c) { return wasm_i8x16_eq(x, wasm_i8x16_splat(c)); };
+        // Letters folded to small ones unless upper-casing has stopped, then shifted so that
+        // 26 letters are the 26 smallest signed bytes.
+        const v128_t folded = wasm_v128_or(x, fold);
+        const v128_t letter = wasm_i8x16_lt(wasm_i8x16_add(folded, shift), letterLimit);
+        const auto is = [&folded, first](char upper) {
+            return wasm_i8x16_eq(folded, wasm_i8x16_splat(static_cast<char>(first + upper - 'A')));
+        };
+        const v128_t vowel = wasm_v128_or(
+            wasm_v128_or(wasm_v128_or(is('A'), is('I')), wasm_v128_or(is('U'), is('E'))), is('O'));
+        v128_t stop = wasm_v128_or(eq(0), wasm_i8x16_lt(x, wasm_i8x16_splat(0)));
+        const v128_t cr = eq('\r');
+        if (wordCheck && !crIsUnit) stop = wasm_v128_or(stop, cr);
+        if (wordEndsStop) {
+            stop = wasm_v128_or(
+                stop, wasm_v128_or(wasm_v128_or(eq(' '), eq(',')), wasm_v128_or(eq('('), eq(')'))));
+            if (lf) stop = wasm_v128_or(stop, eq('\n'));
+        }
+        const unsigned at = 16 * quarter;
+        m.letter |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(letter)) << at;
+        m.vowel |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(vowel)) << at;
+        m.stop |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(stop)) << at;
+        if (crIsUnit) m.cr |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(cr)) << at;
+    }
+    return m;
+}
+
+// 16 bytes looked up by their low five bits in a table of 32 (lo: 0-15, hi: 16-31): a swizzle
+// gives 0 for an index beyond 15.
+inline v128_t WasmLookup32(v128_t x, v128_t lo, v128_t hi) {
+    const v128_t low5 = wasm_v128_and(x, wasm_i8x16_splat(31));
+    return wasm_v128_or(wasm_i8x16_swizzle(lo, low5),
+                        wasm_i8x16_swizzle(hi, wasm_i8x16_sub(low5, wasm_i8x16_splat(16))));
+}
+
+// The index of the unit that ends at each of the 64 bytes at q, as Avx2UnitIndexes finds it.
+inline void WasmSimdUnitIndexes(const Byte* q, std::uint64_t ends, std::uint64_t prevEnds,
+                                std::uint16_t singles, const Tables& tables,
+                                std::uint16_t* indexes) {
+    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
+    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
+    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
+    const std::uint64_t length1 = e1;
+    const std::uint64_t length2 = ~e1 & e2;
+    const std::uint64_t length3 = ~e1 & ~e2 & e3;
+    const v128_t letterLo = wasm_v128_load(tables.LetterIndex().data());
+    const v128_t letterHi = wasm_v128_load(tables.LetterIndex().data() + 16);
+    const v128_t consonantLo = wasm_v128_load(tables.ConsonantIndex().data());
+    const v128_t consonantHi = wasm_v128_load(tables.ConsonantIndex().data() + 16);
+    const auto splat = [](std::size_t value) {
+        return wasm_i16x8_splat(static_cast<std::int16_t>(value));
+    };
+    const v128_t singleBase = splat(singles);
+    const v128_t pairBase = splat(Tables::PairIndex(0, 0));
+    const v128_t tripleBase = splat(Tables::TripleIndex(0, 0, 0));
+    const v128_t longIndex = splat(Tables::kLongIndex);
+    const v128_t letters = splat(kLetterCount);
+    const v128_t consonants = splat(kConsonantCount);
+    // 8 lanes of 16 bits, all ones where the bit of bits is set.
+    const v128_t laneBits = wasm_i16x8_make(1, 2, 4, 8, 16, 32, 64, 128);
+    const auto laneMask = [&laneBits, &splat](std::uint64_t bits) {
+        return wasm_i16x8_eq(wasm_v128_and(splat(bits & 0xFF), laneBits), laneBits);
+    };
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const Byte* const p = q + 16 * quarter;
+        const v128_t x0 = wasm_v128_load(p);
+        const v128_t last = WasmLookup32(x0, letterLo, letterHi);
+        const v128_t middle = WasmLookup32(wasm_v128_load(p - 1), consonantLo, consonantHi);
+        const v128_t firstOfThree = WasmLookup32(wasm_v128_load(p - 2), consonantLo, consonantHi);
+        for (unsigned half = 0; half < 2; ++half) {
+            const auto widen = [half](v128_t v) {
+                return half == 0 ? wasm_u16x8_extend_low_u8x16(v) : wasm_u16x8_extend_high_u8x16(v);
+            };
+            const v128_t l = widen(last);
+            const v128_t c1 = widen(middle);
+            const v128_t one = wasm_i16x8_add(widen(x0), singleBase);
+            const v128_t two =
+                wasm_i16x8_add(wasm_i16x8_add(wasm_i16x8_mul(c1, letters), l), pairBase);
+            const v128_t three = wasm_i16x8_add(
+                wasm_i16x8_add(
+                    wasm_i16x8_mul(
+                        wasm_i16x8_add(wasm_i16x8_mul(widen(firstOfThree), consonants), c1),
+                        letters),
+                    l),
+                tripleBase);
+            const unsigned shift = 16 * quarter + 8 * half;
+            v128_t index = wasm_v128_bitselect(three, longIndex, laneMask(length3 >> shift));
+            index = wasm_v128_bitselect(two, index, laneMask(length2 >> shift));
+            index = wasm_v128_bitselect(one, index, laneMask(length1 >> shift));
+            wasm_v128_store(indexes + shift, index);
+        }
+    }
+}
+
+struct WasmSimdMasks {
+    static constexpr bool kUnitIndexes = true;
+    static BlockEnds Block(const Byte* q, unsigned variant, std::uint64_t nextLetter,
+                           std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t singles,
+                           const Tables& tables, std::uint16_t* indexes) {
+        const BlockEnds block = EndsOf(WasmSimdMasksOf(q, variant), nextLetter, nextCopy);
+        WasmSimdUnitIndexes(q, block.ends, prevEnds, singles, tables, indexes);
+        return block;
+    }
+};
 #endif
 
 ConvertPath& SelectedPath() {
@@ -730,6 +862,7 @@ public:
     Converter(const Byte* in, char* out, std::vector<UnconvertedRange>* ranges)
         : m_tables(GetTables()),
           m_avx2(SelectedPath() == ConvertPath::Avx2),
+          m_wasmSimd(SelectedPath() == ConvertPath::WasmSimd),
           m_out(out),
           m_inBase(in),
           m_outBase(out),
@@ -832,6 +965,9 @@ private:
 #ifdef KOTOAMI_HAVE_AVX2_PATH
         if (m_avx2) return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
 #endif
+#ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
+        if (m_wasmSimd) return WalkUnits<kWords, kNote, WasmSimdMasks>(in, i, n, variant, out);
+#endif
         return WalkUnits<kWords, kNote, ScalarMasks>(in, i, n, variant, out);
     }
 
@@ -844,7 +980,7 @@ private:
                         char*& out) {
         // With AVX2 the index of every unit is found 64 at a time, from the bytes at and before
         // each unit end; else from the unit's bytes, one unit at a time.
-        constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
+        constexpr bool kIndexes = MaskSource::kUnitIndexes;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
         const Tables::Utf8Entry* const utf8Units = m_tables.Utf8Units();
@@ -887,13 +1023,11 @@ private:
                 q = padded + 2;
             }
             BlockEnds block;
-#ifdef KOTOAMI_HAVE_AVX2_PATH
             if constexpr (kIndexes)
-                block = Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, singles, m_tables,
-                                  indexes);
+                block = MaskSource::Block(q, variant, nextLetter, nextCopy, prevEnds, singles,
+                                          m_tables, indexes);
             else
-#endif
-                block = EndsOf(ScalarMasks::Get(q, variant, flags), nextLetter, nextCopy);
+                block = EndsOf(MaskSource::Get(q, variant, flags), nextLetter, nextCopy);
             std::uint64_t ends = block.ends;
             if (block.stop < 64) stopAt = base + static_cast<std::size_t>(block.stop);
             prevEnds = ends;
@@ -1164,6 +1298,7 @@ private:
 
     const Tables& m_tables;
     bool m_avx2;
+    [[maybe_unused]] bool m_wasmSimd;
     char* m_out;
     // Where the call's input and result begin, and the ranges it notes (kRanges only): those
     // before m_firstRange are a caller's.
@@ -1203,12 +1338,34 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
 
 }  // namespace
 
+namespace {
+
+constexpr bool HasWasmSimd() {
+#ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool IsConvertPathAvailable(ConvertPath path) {
-    return path == ConvertPath::Scalar || CpuHasAvx2();
+    switch (path) {
+        case ConvertPath::Scalar:
+            return true;
+        case ConvertPath::Avx2:
+            return CpuHasAvx2();
+        case ConvertPath::WasmSimd:
+            return HasWasmSimd();
+    }
+    return false;
 }
 
 ConvertPath DefaultConvertPath() {
-    static const ConvertPath path = CpuHasAvx2() ? ConvertPath::Avx2 : ConvertPath::Scalar;
+    static const ConvertPath path = HasWasmSimd()  ? ConvertPath::WasmSimd
+                                    : CpuHasAvx2() ? ConvertPath::Avx2
+                                                   : ConvertPath::Scalar;
     return path;
 }
 
