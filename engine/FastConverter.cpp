@@ -1434,6 +1434,22 @@ void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, s
     Convert<true>(in, nWordChk, rules, out, carry, unconverted);
 }
 
+void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
+                           const std::vector<UnconvertedRange>& piece, std::size_t inOffset,
+                           std::size_t outOffset) {
+    for (const UnconvertedRange& r : piece) {
+        const UnconvertedRange moved{r.inBegin + inOffset, r.inEnd + inOffset,
+                                     r.outBegin + outOffset, r.outEnd + outOffset};
+        if (!whole.empty() && whole.back().inEnd == moved.inBegin &&
+            whole.back().outEnd == moved.outBegin) {
+            whole.back().inEnd = moved.inEnd;
+            whole.back().outEnd = moved.outEnd;
+        } else {
+            whole.push_back(moved);
+        }
+    }
+}
+
 std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules) {
     for (std::size_t p = in.size(); p > 0; --p) {
         const auto c = static_cast<Byte>(in[p - 1]);

@@ -46,6 +46,13 @@ struct UnconvertedRange {
     bool operator==(const UnconvertedRange&) const = default;
 };
 
+// Appends the ranges of a piece, whose input begins at inOffset and whose result at outOffset
+// of the whole text, to the ranges of the pieces before it, joining a range that touches the
+// last of them.
+void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
+                           const std::vector<UnconvertedRange>& piece, std::size_t inOffset,
+                           std::size_t outOffset);
+
 // Converts in and appends the result to out (which is grown as needed; nothing else in it is
 // touched). nWordChk and rules as for ConvertText. carry, when given, is read at the start and
 // updated at the end, so that a text converted piece by piece at the cut points below equals the
