@@ -7,7 +7,8 @@
 // measured besides the generated corpus. The literal converter takes seconds per megabyte, so
 // it runs once per measurement and on at most the first 1 MiB of a text. At the end the fast
 // converter's speed is printed as a ratio to the table-copy loop of TableCopy.cpp, per text,
-// mode and path (medians when there are repetitions).
+// mode and path (medians when there are repetitions); "+ranges" names the runs that ask for the
+// unconverted ranges too.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -63,17 +64,21 @@ void TableCopy(benchmark::State& state, const Text& text) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
 }
 
+// ranges: the unconverted ranges are asked for too.
 void Fast(benchmark::State& state, const Text& text, int nWordChk, ConvertRules rules,
-          ConvertPath path) {
+          ConvertPath path, bool ranges) {
     if (!SelectConvertPath(path)) {
         state.SkipWithError("this CPU lacks the path");
         return;
     }
     std::string out;
+    std::vector<UnconvertedRange> unconverted;
     for (auto _ : state) {
         out.clear();
-        ConvertBytes(text.bytes, nWordChk, rules, out);
+        unconverted.clear();
+        ConvertBytes(text.bytes, nWordChk, rules, out, nullptr, ranges ? &unconverted : nullptr);
         benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(unconverted.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.bytes.size()));
     SelectConvertPath(DefaultConvertPath());
@@ -117,12 +122,15 @@ void Register(const Text& text) {
     for (const ConvertPath path : {ConvertPath::Avx2, ConvertPath::Scalar}) {
         if (!IsConvertPathAvailable(path)) continue;
         const std::string p = path == ConvertPath::Avx2 ? "avx2/" : "scalar/";
-        benchmark::RegisterBenchmark(("Fast/whole-text/" + p + n).c_str(), Fast, std::cref(text), 0,
-                                     ConvertRules{}, path);
-        benchmark::RegisterBenchmark(("Fast/word-check/" + p + n).c_str(), Fast, std::cref(text), 1,
-                                     ConvertRules{}, path);
-        benchmark::RegisterBenchmark(("Fast/word-check+filter-rules/" + p + n).c_str(), Fast,
-                                     std::cref(text), 1, filterRules, path);
+        for (const bool ranges : {false, true}) {
+            const std::string r = ranges ? "+ranges" : "";
+            benchmark::RegisterBenchmark(("Fast/whole-text" + r + "/" + p + n).c_str(), Fast,
+                                         std::cref(text), 0, ConvertRules{}, path, ranges);
+            benchmark::RegisterBenchmark(("Fast/word-check" + r + "/" + p + n).c_str(), Fast,
+                                         std::cref(text), 1, ConvertRules{}, path, ranges);
+            benchmark::RegisterBenchmark(("Fast/word-check+filter-rules" + r + "/" + p + n).c_str(),
+                                         Fast, std::cref(text), 1, filterRules, path, ranges);
+        }
     }
     benchmark::RegisterBenchmark(("Literal/whole-text/" + n).c_str(), Literal, std::cref(text), 0)
         ->Iterations(1)
@@ -156,12 +164,14 @@ public:
         for (const std::string& n : names) {
             const auto copy = m_times.find("TableCopy/" + n);
             if (copy == m_times.end()) continue;
-            for (const char* mode : {"whole-text", "word-check", "word-check+filter-rules"}) {
+            for (const char* mode :
+                 {"whole-text", "whole-text+ranges", "word-check", "word-check+ranges",
+                  "word-check+filter-rules", "word-check+filter-rules+ranges"}) {
                 for (const char* path : {"avx2", "scalar"}) {
                     const auto fast =
                         m_times.find(std::string("Fast/") + mode + "/" + path + "/" + n);
                     if (fast == m_times.end()) continue;
-                    std::printf("  %-24s %-24s %-6s 1/%.2f\n", n.c_str(), mode, path,
+                    std::printf("  %-24s %-30s %-6s 1/%.2f\n", n.c_str(), mode, path,
                                 fast->second / copy->second);
                 }
             }

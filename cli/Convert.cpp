@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "Codec.h"
 #include "KotoamiBuildInfo.h"
+#include "UnconvertedLister.h"
 
 namespace kotoami::cli {
 
@@ -34,6 +36,11 @@ constexpr std::string_view kHelp =
     "                         a word that cannot be converted completely as typed)\n"
     "  -e, --encoding=ENC   encoding of input and output: utf-8 (the default) or\n"
     "                         shift_jis (also sjis, cp932, windows-31j), any case\n"
+    "      --list-unconverted\n"
+    "                       print what stays as typed instead of the converted\n"
+    "                         text, one FILE:LINE:COLUMN: WORD line each: words\n"
+    "                         left as typed that hold a Latin letter, or with -W\n"
+    "                         the letters that no syllable takes\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"
@@ -46,15 +53,21 @@ constexpr std::string_view kHelp =
     "text before the invalid byte is converted and written, the error names the\n"
     "byte's offset (counted from 0), and the next FILE is converted as usual.\n"
     "\n"
+    "With --list-unconverted, FILE is shown as given and standard input as\n"
+    "(standard input); lines end at LF, CR LF or CR, and columns count characters\n"
+    "from 1 (a TAB is one).\n"
+    "\n"
     "Exit status: 0 on success, 1 if a FILE could not be read, held invalid\n"
     "UTF-8 or was the output file itself, or the output could not be written,\n"
-    "2 for a usage error.\n";
+    "2 for a usage error. With --list-unconverted: 0 if nothing stays as typed,\n"
+    "1 if something does, 2 for any error (which wins over 1).\n";
 
 enum class Encoding { Utf8, ShiftJis };
 
 struct Settings {
     int nWordChk = 1;
     Encoding encoding = Encoding::Utf8;
+    bool listUnconverted = false;
     std::vector<std::string> files;
 };
 
@@ -191,8 +204,8 @@ Parsed WriteText(COutput& output, int err, std::string_view text) {
 }
 
 Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int err) {
-    static constexpr std::string_view kLongOptions[] = {"whole-text", "encoding", "help",
-                                                        "version"};
+    static constexpr std::string_view kLongOptions[] = {"whole-text", "encoding",
+                                                        "list-unconverted", "help", "version"};
     Parsed parsed;
     Settings& s = parsed.settings;
     auto setEncoding = [&](std::string_view value) -> bool {
@@ -246,6 +259,8 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
                 return UsageError(err, "option '" + spelled + "' doesn't allow an argument");
             if (option == "whole-text")
                 s.nWordChk = 0;
+            else if (option == "list-unconverted")
+                s.listUnconverted = true;
             else if (option == "help")
                 return WriteText(output, err, kHelp);
             else
@@ -322,12 +337,20 @@ std::string ShiftJisHint(int fd, std::string_view lastRead, std::uint64_t lastSt
     return " (it reads as Shift-JIS: try -e shift_jis)";
 }
 
-// Converts one file (or standard input) to the output. Returns false when it failed; the
-// failure has been reported, except a failed write, which the caller reports once.
-// outStat describes the output when it is a regular file: an input that is the same file would
-// grow with every byte written and never end.
+// The conversion of one text: Write and Finish as CParallelConverter's, BadOffset after false.
+struct TextSink {
+    std::function<bool(std::string_view)> write;
+    std::function<bool()> finish;
+    std::function<std::size_t()> badOffset;
+};
+
+// Converts one file (or standard input) to the output, or lists what in it stays as typed.
+// Returns false when it failed; the failure has been reported, except a failed write, which the
+// caller reports once. outStat describes the output when it is a regular file: an input that is
+// the same file would grow with every byte written and never end.
 bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& output, int err,
-                 const RunOptions& options, const std::optional<struct stat>& outStat) {
+                 const RunOptions& options, const std::optional<struct stat>& outStat,
+                 std::uint64_t& unconverted) {
     const bool isStdin = name == "-";
     const std::string shown = isStdin ? "standard input" : Quoted(name);
     const int fd = isStdin ? in : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -344,9 +367,29 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     }
 
     const ConvertRules rules{.nulIsBoundary = true, .lfEndsWord = true};
-    CParallelConverter converter(
-        s.nWordChk, rules, s.encoding == Encoding::Utf8,
-        [&output](std::string_view bytes) { output.Append(bytes); }, options.convert);
+    const bool utf8 = s.encoding == Encoding::Utf8;
+    std::optional<CParallelConverter> parallel;
+    std::optional<CUnconvertedLister> lister;
+    TextSink converter;
+    if (s.listUnconverted) {
+        // FILE:LINE:COLUMN: WORD, the file name as given, as grep -n and compilers print it.
+        const std::string file = isStdin ? "(standard input)" : name;
+        CUnconvertedLister::Sink sink{[&output, file](std::uint64_t line, std::uint64_t column) {
+                                          output.Append(file + ":" + std::to_string(line) + ":" +
+                                                        std::to_string(column) + ": ");
+                                      },
+                                      [&output](std::string_view typed) { output.Append(typed); },
+                                      [&output] { output.Append("\n"); }};
+        lister.emplace(s.nWordChk, rules, utf8, std::move(sink), options.convert.stream);
+        converter = {[&](std::string_view bytes) { return lister->Write(bytes); },
+                     [&] { return lister->Finish(); }, [&] { return lister->BadOffset(); }};
+    } else {
+        parallel.emplace(
+            s.nWordChk, rules, utf8, [&output](std::string_view bytes) { output.Append(bytes); },
+            options.convert);
+        converter = {[&](std::string_view bytes) { return parallel->Write(bytes); },
+                     [&] { return parallel->Finish(); }, [&] { return parallel->BadOffset(); }};
+    }
     int readErrno = 0;
     bool valid = true;
     std::string buffer(std::max<std::size_t>(options.readBytes, 1), '\0');
@@ -366,14 +409,15 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
         }
         lastStart += lastLength;
         lastLength = static_cast<std::size_t>(n);
-        valid = converter.Write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        valid = converter.write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
         if (!valid || output.Errno() != 0) break;
     }
-    valid = converter.Finish() && valid;
+    valid = converter.finish() && valid;
+    if (lister) unconverted = lister->Count();
     const std::string hint =
         valid ? std::string()
               : ShiftJisHint(fd, std::string_view(buffer.data(), lastLength), lastStart,
-                             lastStart + lastLength, atEnd, converter.BadOffset());
+                             lastStart + lastLength, atEnd, converter.badOffset());
     if (!isStdin) ::close(fd);
     if (readErrno == 0 && valid) return true;
     // The output so far goes out before the message, so that the two read in order.
@@ -381,7 +425,7 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     if (readErrno != 0) WriteMessage(err, shown + ": " + std::strerror(readErrno));
     if (!valid)
         WriteMessage(
-            err, shown + ": invalid UTF-8 at byte " + std::to_string(converter.BadOffset()) + hint);
+            err, shown + ": invalid UTF-8 at byte " + std::to_string(converter.badOffset()) + hint);
     return false;
 }
 
@@ -396,24 +440,32 @@ int run(const std::vector<std::string>& args, int in, int out, int err, const Ru
     struct stat st {};
     if (::fstat(out, &st) == 0 && S_ISREG(st.st_mode)) outStat = st;
 
+    // Listing, every error is 2, which wins over the 1 of something found (as grep's statuses).
+    const bool listing = parsed.settings.listUnconverted;
+    const int failed = listing ? 2 : 1;
     int status = 0;
+    std::uint64_t found = 0;
     try {
         for (const std::string& name : parsed.settings.files) {
-            if (!ConvertFile(name, parsed.settings, in, output, err, options, outStat)) status = 1;
+            std::uint64_t unconverted = 0;
+            if (!ConvertFile(name, parsed.settings, in, output, err, options, outStat, unconverted))
+                status = failed;
+            found += unconverted;
             if (output.Errno() != 0) break;
         }
         output.Flush();
     } catch (const std::bad_alloc&) {
         WriteMessage(err, "memory exhausted");
-        return 1;
+        return failed;
     } catch (const std::system_error& e) {
         WriteMessage(err, e.what());
-        return 1;
+        return failed;
     }
     if (output.Errno() != 0) {
         WriteMessage(err, std::string("write error: ") + std::strerror(output.Errno()));
-        return 1;
+        return failed;
     }
+    if (listing && status == 0 && found > 0) return 1;
     return status;
 }
 

@@ -44,6 +44,9 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace kotoami {
 
@@ -474,7 +477,9 @@ struct Masks {
 };
 
 // Portable: eight bytes' flags in one word, each flag's bits gathered by a multiplication.
+// kUnitIndexes: whether the source also gives the index of every unit (Avx2Block).
 struct ScalarMasks {
+    static constexpr bool kUnitIndexes = false;
     static Masks Get(const Byte* p, unsigned /*variant*/, const std::uint8_t* flags) {
         constexpr std::uint64_t kLow = 0x0101010101010101ULL;
         constexpr std::uint64_t kGather = 0x0102040810204080ULL;
@@ -514,6 +519,23 @@ inline BlockEnds EndsOf(Masks m, std::uint64_t nextLetter, std::uint64_t nextCop
     }
     return {ends, stop};
 }
+
+// For each set of the eight 16-bit lanes of a vector (bit l: lane l), the bytes that bring
+// those lanes together at its start, in order.
+constexpr std::array<std::array<std::uint8_t, 16>, 256> MakePackOrders() {
+    std::array<std::array<std::uint8_t, 16>, 256> orders{};
+    for (unsigned m = 0; m < 256; ++m) {
+        unsigned at = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            if ((m >> lane & 1) == 0) continue;
+            orders[m][at++] = static_cast<std::uint8_t>(2 * lane);
+            orders[m][at++] = static_cast<std::uint8_t>(2 * lane + 1);
+        }
+        while (at < 16) orders[m][at++] = 0x80;
+    }
+    return orders;
+}
+alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kPackOrders = MakePackOrders();
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KOTOAMI_HAVE_AVX2_PATH 1
@@ -578,23 +600,6 @@ __attribute__((target("avx2"), always_inline)) inline __m256i ByteMask(std::uint
     const __m256i v = _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(bits)), spread);
     return _mm256_cmpeq_epi8(_mm256_and_si256(v, bit), bit);
 }
-
-// For each set of the eight 16-bit lanes of a vector (bit l: lane l), the bytes that bring
-// those lanes together at its start, in order.
-constexpr std::array<std::array<std::uint8_t, 16>, 256> MakePackOrders() {
-    std::array<std::array<std::uint8_t, 16>, 256> orders{};
-    for (unsigned m = 0; m < 256; ++m) {
-        unsigned at = 0;
-        for (unsigned lane = 0; lane < 8; ++lane) {
-            if ((m >> lane & 1) == 0) continue;
-            orders[m][at++] = static_cast<std::uint8_t>(2 * lane);
-            orders[m][at++] = static_cast<std::uint8_t>(2 * lane + 1);
-        }
-        while (at < 16) orders[m][at++] = 0x80;
-    }
-    return orders;
-}
-alignas(16) constexpr std::array<std::array<std::uint8_t, 16>, 256> kPackOrders = MakePackOrders();
 
 // The eight indexes of v whose bits of ends are set, written at list in order (eight are
 // written); returns the end of those.
@@ -664,12 +669,6 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline void Avx2UnitIndexe
     }
 }
 
-struct Avx2Masks {
-    static Masks Get(const Byte* p, unsigned variant, const std::uint8_t* /*flags*/) {
-        return Avx2MasksOf(p, variant);
-    }
-};
-
 // The masks, the ends and the index of every unit of a block in one call.
 __attribute__((target("avx2,popcnt"))) BlockEnds Avx2Block(const Byte* q, unsigned variant,
                                                            std::uint64_t nextLetter,
@@ -681,6 +680,14 @@ __attribute__((target("avx2,popcnt"))) BlockEnds Avx2Block(const Byte* q, unsign
     return block;
 }
 
+struct Avx2Masks {
+    static constexpr bool kUnitIndexes = true;
+    static BlockEnds Block(const Byte* q, unsigned variant, std::uint64_t nextLetter,
+                           std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t* list) {
+        return Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, list);
+    }
+};
+
 bool CpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
@@ -688,6 +695,122 @@ bool CpuHasAvx2() {
 }
 #else
 bool CpuHasAvx2() { return false; }
+#endif
+
+#if defined(__wasm_simd128__)
+#define KOTOAMI_HAVE_WASM_SIMD_PATH 1
+
+// WebAssembly SIMD (a build for it, -msimd128): the masks from comparisons on 16 bytes at a
+// time, for the variant's rules, as Avx2MasksOf finds them.
+inline Masks WasmSimdMasksOf(const Byte* p, unsigned variant) {
+    const bool stopped = (variant & kStopped) != 0;
+    const bool wordCheck = (variant & kWordCheck) != 0;
+    const bool wordEndsStop = wordCheck && (variant & kWordEndSteps) == 0;
+    const bool lf = (variant & kLfEndsWord) != 0;
+    const bool crIsUnit = CrIsUnit(variant);
+    const char first = stopped ? 'A' : 'a';
+    const v128_t fold = wasm_i8x16_splat(stopped ? 0 : 0x20);
+    const v128_t shift = wasm_i8x16_splat(static_cast<std::int8_t>(0x80 - first));
+    const v128_t letterLimit = wasm_i8x16_splat(-128 + 26);
+    Masks m{0, 0, 0, 0};
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const v128_t x = wasm_v128_load(p + 16 * quarter);
+        const auto eq = [&x](char c) { return wasm_i8x16_eq(x, wasm_i8x16_splat(c)); };
+        // Letters folded to small ones unless upper-casing has stopped, then shifted so that
+        // 26 letters are the 26 smallest signed bytes.
+        const v128_t folded = wasm_v128_or(x, fold);
+        const v128_t letter = wasm_i8x16_lt(wasm_i8x16_add(folded, shift), letterLimit);
+        const auto is = [&folded, first](char upper) {
+            return wasm_i8x16_eq(folded, wasm_i8x16_splat(static_cast<char>(first + upper - 'A')));
+        };
+        const v128_t vowel = wasm_v128_or(
+            wasm_v128_or(wasm_v128_or(is('A'), is('I')), wasm_v128_or(is('U'), is('E'))), is('O'));
+        v128_t stop = wasm_v128_or(eq(0), wasm_i8x16_lt(x, wasm_i8x16_splat(0)));
+        const v128_t cr = eq('\r');
+        if (wordCheck && !crIsUnit) stop = wasm_v128_or(stop, cr);
+        if (wordEndsStop) {
+            stop = wasm_v128_or(
+                stop, wasm_v128_or(wasm_v128_or(eq(' '), eq(',')), wasm_v128_or(eq('('), eq(')'))));
+            if (lf) stop = wasm_v128_or(stop, eq('\n'));
+        }
+        const unsigned at = 16 * quarter;
+        m.letter |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(letter)) << at;
+        m.vowel |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(vowel)) << at;
+        m.stop |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(stop)) << at;
+        if (crIsUnit) m.cr |= static_cast<std::uint64_t>(wasm_i8x16_bitmask(cr)) << at;
+    }
+    return m;
+}
+
+// The index of each unit that ends in the 64 bytes at q, written at list in order, as
+// Avx2UnitIndexes finds them: 16 lanes of bytes at a time, the low and the high byte of each
+// index apart, packed eight indexes at a time (a swizzle gives 0 for an index beyond 15).
+inline void WasmSimdUnitIndexes(const Byte* q, std::uint64_t ends, std::uint64_t prevEnds,
+                                unsigned variant, std::uint16_t* list) {
+    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
+    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
+    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
+    const std::uint64_t two = ~e1;          // at least two letters
+    const std::uint64_t three = two & ~e2;  // at least three
+    const std::uint64_t four = three & ~e3;
+    const v128_t low5 = wasm_i8x16_splat(31);
+    const v128_t single =
+        wasm_i8x16_splat(static_cast<std::int8_t>(Tables::SingleIndex(variant, 0) >> 8));
+    // 16 lanes of bytes, all ones where the bit of bits is set.
+    const v128_t laneBits =
+        wasm_u8x16_make(1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128);
+    const auto byteMask = [&laneBits](std::uint64_t bits) {
+        const v128_t v =
+            wasm_i8x16_swizzle(wasm_i16x8_splat(static_cast<std::int16_t>(bits)),
+                               wasm_u8x16_make(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+        return wasm_i8x16_eq(wasm_v128_and(v, laneBits), laneBits);
+    };
+    const auto pack = [&list](v128_t v, unsigned bits) {
+        const v128_t order = wasm_v128_load(kPackOrders[bits].data());
+        wasm_v128_store(list, wasm_i8x16_swizzle(v, order));
+        list += std::popcount(bits);
+    };
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+        const Byte* const p = q + 16 * quarter;
+        const unsigned shift = 16 * quarter;
+        const v128_t m2 = byteMask(two >> shift);
+        const v128_t m3 = byteMask(three >> shift);
+        const v128_t m4 = byteMask(four >> shift);
+        const v128_t x0 = wasm_v128_load(p);
+        const v128_t a0 = wasm_v128_and(x0, low5);
+        const v128_t a1 = wasm_v128_and(wasm_v128_load(p - 1), low5);
+        const v128_t a2 = wasm_v128_and(wasm_v128_load(p - 2), low5);
+        // Low byte: the byte itself, or the last letter and the low three bits of the one
+        // before; high byte: the variant, or 0x10 and the top two bits of the letter before the
+        // last, or 0x80, the first letter's five bits and those two.
+        const v128_t pairLow = wasm_v128_or(a0, wasm_i8x16_shl(a1, 5));
+        v128_t low = wasm_v128_bitselect(pairLow, x0, m2);
+        const v128_t top = wasm_u8x16_shr(a1, 3);
+        const v128_t pairHigh = wasm_v128_or(top, wasm_i8x16_splat(0x10));
+        const v128_t tripleHigh = wasm_v128_or(wasm_v128_or(wasm_i8x16_shl(a2, 2), top),
+                                               wasm_i8x16_splat(static_cast<std::int8_t>(0x80)));
+        v128_t high =
+            wasm_v128_bitselect(wasm_v128_bitselect(tripleHigh, pairHigh, m3), single, m2);
+        low = wasm_v128_or(low, m4);
+        high = wasm_v128_or(high, m4);
+        const unsigned bits = static_cast<unsigned>(ends >> shift);
+        pack(wasm_i8x16_shuffle(low, high, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23),
+             bits & 0xFF);
+        pack(wasm_i8x16_shuffle(low, high, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15,
+                                31),
+             bits >> 8 & 0xFF);
+    }
+}
+
+struct WasmSimdMasks {
+    static constexpr bool kUnitIndexes = true;
+    static BlockEnds Block(const Byte* q, unsigned variant, std::uint64_t nextLetter,
+                           std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t* list) {
+        const BlockEnds block = EndsOf(WasmSimdMasksOf(q, variant), nextLetter, nextCopy);
+        WasmSimdUnitIndexes(q, block.ends, prevEnds, variant, list);
+        return block;
+    }
+};
 #endif
 
 ConvertPath& SelectedPath() {
@@ -770,6 +893,7 @@ public:
               std::vector<UnconvertedRange>* ranges, std::size_t firstRange)
         : m_tables(GetTables()),
           m_avx2(SelectedPath() == ConvertPath::Avx2),
+          m_wasmSimd(SelectedPath() == ConvertPath::WasmSimd),
           m_out(out),
           m_inBase(inBase),
           m_outBase(outBase),
@@ -873,6 +997,9 @@ private:
 #ifdef KOTOAMI_HAVE_AVX2_PATH
         if (m_avx2) return WalkAvx2<kWords, kNote>(in, i, n, variant, out);
 #endif
+#ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
+        if (m_wasmSimd) return WalkUnits<kWords, kNote, WasmSimdMasks>(in, i, n, variant, out);
+#endif
         return WalkUnits<kWords, kNote, ScalarMasks>(in, i, n, variant, out);
     }
 
@@ -898,7 +1025,7 @@ private:
         // then written one after another: with AVX2 the indexes of a block come 64 at a time,
         // from the bytes at and before each unit end, and are packed into the list; else each
         // unit's from its bytes.
-        constexpr bool kIndexes = !std::is_same_v<MaskSource, ScalarMasks>;
+        constexpr bool kIndexes = MaskSource::kUnitIndexes;
         constexpr unsigned kBatch = 4;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
@@ -960,13 +1087,11 @@ private:
                     q = padded + 2;
                 }
                 BlockEnds block;
-#ifdef KOTOAMI_HAVE_AVX2_PATH
                 if constexpr (kIndexes) {
-                    block = Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, list + count);
-                } else
-#endif
-                {
-                    block = EndsOf(ScalarMasks::Get(q, variant, flags), nextLetter, nextCopy);
+                    block =
+                        MaskSource::Block(q, variant, nextLetter, nextCopy, prevEnds, list + count);
+                } else {
+                    block = EndsOf(MaskSource::Get(q, variant, flags), nextLetter, nextCopy);
                     std::size_t at = count;
                     for (std::uint64_t ends = block.ends; ends != 0; ends &= ends - 1) {
                         const std::size_t e =
@@ -996,7 +1121,8 @@ private:
                 while (blocks[b + 1].from <= k) ++b;
                 const auto r = static_cast<unsigned>(k - blocks[b].from);
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-                if constexpr (kIndexes) return blocks[b].base + SelectBitBmi2(blocks[b].ends, r);
+                if constexpr (std::is_same_v<MaskSource, Avx2Masks>)
+                    return blocks[b].base + SelectBitBmi2(blocks[b].ends, r);
 #endif
                 return blocks[b].base + SelectBit(blocks[b].ends, r);
             };
@@ -1289,6 +1415,7 @@ private:
 
     const Tables& m_tables;
     bool m_avx2;
+    [[maybe_unused]] bool m_wasmSimd;
     char* m_out;
     // Where the call's input and result begin, and the ranges it notes (kRanges only): those
     // before m_firstRange are a caller's.
@@ -1328,12 +1455,34 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
 
 }  // namespace
 
+namespace {
+
+constexpr bool HasWasmSimd() {
+#ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
+    return true;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 bool IsConvertPathAvailable(ConvertPath path) {
-    return path == ConvertPath::Scalar || CpuHasAvx2();
+    switch (path) {
+        case ConvertPath::Scalar:
+            return true;
+        case ConvertPath::Avx2:
+            return CpuHasAvx2();
+        case ConvertPath::WasmSimd:
+            return HasWasmSimd();
+    }
+    return false;
 }
 
 ConvertPath DefaultConvertPath() {
-    static const ConvertPath path = CpuHasAvx2() ? ConvertPath::Avx2 : ConvertPath::Scalar;
+    static const ConvertPath path = HasWasmSimd()  ? ConvertPath::WasmSimd
+                                    : CpuHasAvx2() ? ConvertPath::Avx2
+                                                   : ConvertPath::Scalar;
     return path;
 }
 
@@ -1424,6 +1573,22 @@ void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, s
         out.resize(size);
         if (unconverted != nullptr) unconverted->resize(ranges);
         throw;
+    }
+}
+
+void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
+                           const std::vector<UnconvertedRange>& piece, std::size_t inOffset,
+                           std::size_t outOffset) {
+    for (const UnconvertedRange& r : piece) {
+        const UnconvertedRange moved{r.inBegin + inOffset, r.inEnd + inOffset,
+                                     r.outBegin + outOffset, r.outEnd + outOffset};
+        if (!whole.empty() && whole.back().inEnd == moved.inBegin &&
+            whole.back().outEnd == moved.outBegin) {
+            whole.back().inEnd = moved.inEnd;
+            whole.back().outEnd = moved.outEnd;
+        } else {
+            whole.push_back(moved);
+        }
     }
 }
 

@@ -46,6 +46,13 @@ struct UnconvertedRange {
     bool operator==(const UnconvertedRange&) const = default;
 };
 
+// Appends the ranges of a piece, whose input begins at inOffset and whose result at outOffset
+// of the whole text, to the ranges of the pieces before it, joining a range that touches the
+// last of them.
+void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
+                           const std::vector<UnconvertedRange>& piece, std::size_t inOffset,
+                           std::size_t outOffset);
+
 // Converts in and appends the result to out (which is grown as needed; nothing else in it is
 // touched). nWordChk and rules as for ConvertText. carry, when given, is read at the start and
 // updated at the end, so that a text converted piece by piece at the cut points below equals the
@@ -78,10 +85,11 @@ void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, s
 
 bool IsAscii(std::string_view text);
 
-// How ConvertBytes finds where syllables end: with AVX2 (x86-64 CPUs that have it) or with
-// portable code. Both give the same bytes. The default is the fastest the CPU has; tests and
-// benchmarks may choose one for the whole process, before any conversion runs on another thread.
-enum class ConvertPath { Scalar, Avx2 };
+// How ConvertBytes finds where syllables end: with AVX2 (x86-64 CPUs that have it), with
+// WebAssembly SIMD (a WebAssembly build with -msimd128) or with portable code. All give the same
+// bytes. The default is the fastest the CPU or the build has; tests and benchmarks may choose
+// one for the whole process, before any conversion runs on another thread.
+enum class ConvertPath { Scalar, Avx2, WasmSimd };
 ConvertPath DefaultConvertPath();
 bool IsConvertPathAvailable(ConvertPath path);
 // Returns false, changing nothing, when the CPU or the build lacks the path.

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "CodePage.h"
+#include "Utf8.h"
 
 namespace kotoami {
 
@@ -163,7 +164,8 @@ void CStreamConverter::Finish() {
 void CStreamConverter::Drain() {
     if (m_pending.size() < m_options.batchBytes) return;
     std::size_t cut = LastCutPoint(m_pending, m_nWordChk, m_rules);
-    if (cut == 0 && m_pending.size() >= m_options.cutBytes) cut = FinerCutPoint();
+    if (cut == 0 && m_pending.size() >= m_options.cutBytes)
+        cut = FinerCutPoint(m_pending, m_nWordChk, m_rules, m_carry);
     if (cut > 0) {
         ConvertAndEmit(cut);
         return;
@@ -209,16 +211,14 @@ void CStreamConverter::ConvertAndEmit(std::size_t length) {
     if (!m_out.empty()) (utf8 ? m_utf8Sink : m_sink)(m_out);
 }
 
-std::size_t CStreamConverter::FinerCutPoint() const {
-    return m_nWordChk == 1 ? WordCheckCutPoint() : WholeTextCutPoint();
-}
+namespace {
 
-// Walks m_pending by characters from its start, where upper-casing is stopped or not as the
-// carry says, and returns the last cut described in the header (0 when there is none).
-std::size_t CStreamConverter::WholeTextCutPoint() const {
-    const auto* p = reinterpret_cast<const unsigned char*>(m_pending.data());
-    const std::size_t n = m_pending.size();
-    bool stopped = m_carry.upperStopped;
+// Walks text by characters from its start, where upper-casing is stopped or not as the carry
+// says, and returns the last cut described in the header (0 when there is none).
+std::size_t WholeTextCutPoint(std::string_view text, ConvertCarry carry) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    bool stopped = carry.upperStopped;
     std::size_t best = 0;
     // The kinds of the last three characters (k1 the latest) and where the last two start.
     Kind k3 = Kind::Other, k2 = Kind::Other, k1 = Kind::Other;
@@ -259,14 +259,14 @@ std::size_t CStreamConverter::WholeTextCutPoint() const {
     return best;
 }
 
-// Walks m_pending from its start, a word start, as the word-check loop does.
-std::size_t CStreamConverter::WordCheckCutPoint() const {
-    const auto* p = reinterpret_cast<const unsigned char*>(m_pending.data());
-    const std::size_t n = m_pending.size();
+// Walks text from its start, a word start, as the word-check loop does.
+std::size_t WordCheckCutPoint(std::string_view text, ConvertRules rules) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
     std::size_t best = 0;
     for (std::size_t i = 0; i < n;) {
         const unsigned char b = p[i];
-        if (!EndsWord(b, m_rules)) {
+        if (!EndsWord(b, rules)) {
             ++i;
             continue;
         }
@@ -289,6 +289,13 @@ std::size_t CStreamConverter::WordCheckCutPoint() const {
         }
     }
     return best;
+}
+
+}  // namespace
+
+std::size_t FinerCutPoint(std::string_view text, int nWordChk, ConvertRules rules,
+                          ConvertCarry carry) {
+    return nWordChk == 1 ? WordCheckCutPoint(text, rules) : WholeTextCutPoint(text, carry);
 }
 
 std::string_view CStreamConverter::FeedLongWord(std::string_view bytes) {
@@ -328,24 +335,6 @@ void CStreamConverter::EndLongWord() {
 
 // ---- CUtf8StreamConverter ----
 
-namespace {
-
-// The length of an incomplete UTF-8 sequence at the end of s (0 when s ends complete, or with
-// bytes that no further byte can make valid).
-std::size_t IncompleteTail(std::string_view s) {
-    const std::size_t n = s.size();
-    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
-        const auto b = static_cast<unsigned char>(s[n - k]);
-        if ((b & 0xC0) == 0x80) continue;
-        if (b < 0xC0) return 0;
-        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        return need > k ? k : 0;
-    }
-    return 0;
-}
-
-}  // namespace
-
 CUtf8StreamConverter::CUtf8StreamConverter(int nWordChk, ConvertRules rules, Sink sink,
                                            StreamOptions options)
     : m_sink(std::move(sink)),
@@ -364,7 +353,7 @@ bool CUtf8StreamConverter::Write(std::string_view utf8) {
         m_carry.clear();
         text = m_joined;
     }
-    const std::size_t tail = IncompleteTail(text);
+    const std::size_t tail = Utf8IncompleteTail(text);
     m_carry.assign(text.substr(text.size() - tail));
     return Decode(text.substr(0, text.size() - tail), false);
 }

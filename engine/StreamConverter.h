@@ -66,6 +66,11 @@ private:
     std::size_t m_fileBytes = 0;
 };
 
+// The last of the finer cuts above in text, which starts at a cut point with carry (0 when there
+// is none); a lead byte that ends text is taken as the start of a character not complete yet.
+std::size_t FinerCutPoint(std::string_view text, int nWordChk, ConvertRules rules,
+                          ConvertCarry carry);
+
 // Converts a code page 932 text given in pieces.
 class CStreamConverter {
 public:
@@ -92,9 +97,6 @@ private:
 
     void Drain();
     void ConvertAndEmit(std::size_t length);
-    std::size_t FinerCutPoint() const;
-    std::size_t WholeTextCutPoint() const;
-    std::size_t WordCheckCutPoint() const;
     std::string_view FeedLongWord(std::string_view bytes);
     void EndLongWord();
 

@@ -41,6 +41,20 @@ inline int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp) {
     return 0;
 }
 
+// The length of an incomplete UTF-8 sequence at the end of s (0 when s ends complete, or with
+// bytes that no further byte can make valid).
+inline std::size_t Utf8IncompleteTail(std::string_view s) {
+    const std::size_t n = s.size();
+    for (std::size_t k = 1; k <= 3 && k <= n; ++k) {
+        const auto b = static_cast<unsigned char>(s[n - k]);
+        if ((b & 0xC0) == 0x80) continue;
+        if (b < 0xC0) return 0;
+        const std::size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+        return need > k ? k : 0;
+    }
+    return 0;
+}
+
 // Writes the UTF-8 form of cp (any value below 0x110000, a lone surrogate in its three-byte
 // form) at out, which has room for four bytes; returns the end of what it wrote.
 inline char* PutUtf8(char* out, char32_t cp) {

@@ -19,14 +19,17 @@ void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry
             carry.letter = true;
         }
     }
+    CheckConvertedWord(std::string_view(out).substr(start), carry);
+}
+
+void CheckConvertedWord(std::string_view converted, WordCarry& carry) {
     // The word check walks the converted word byte by byte; the byte after 0x82 is never tested.
-    const std::size_t n = out.size();
-    for (std::size_t i = start; i < n; ++i) {
+    for (const char c : converted) {
         if (carry.skipNext) {
             carry.skipNext = false;
             continue;
         }
-        const auto b = static_cast<unsigned char>(out[i]);
+        const auto b = static_cast<unsigned char>(c);
         if (IsHiraganaLead(b) == 1)
             carry.skipNext = true;
         else if (b >= 'A' && b <= 'Z')

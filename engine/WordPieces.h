@@ -46,6 +46,10 @@ struct WordCarry {
 // above), so the letter test of one piece never needs the next.
 void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry);
 
+// The word check of ConvertWordPiece over the next bytes of a word's converted form, however it
+// was converted (skipNext and keptAsTyped of carry).
+void CheckConvertedWord(std::string_view converted, WordCarry& carry);
+
 // How many bytes after a cut IsSyllableCut looks at.
 constexpr std::size_t kSyllableLookahead = 3;
 

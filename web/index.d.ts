@@ -11,6 +11,30 @@ export interface ConvertOptions {
 /** Romaji to hiragana. Throws TypeError when text is no string. */
 export function toHiragana(text: string, options?: ConvertOptions): string;
 
+/**
+ * A stretch that toHiragana left as typed: UTF-16 indexes (as String.prototype.slice takes them)
+ * in the text and in its conversion.
+ */
+export interface UnconvertedRange {
+  inputStart: number;
+  inputEnd: number;
+  outputStart: number;
+  outputEnd: number;
+}
+
+/**
+ * The stretches of text that toHiragana(text, options) leaves as typed, in order. With word check
+ * (the default): each word kept as typed that holds a Latin letter, without its delimiters. With
+ * wordCheck false: each run of letters that no syllable took.
+ *
+ * @example
+ * findUnconverted("mail wo okurimasu");
+ * // [{ inputStart: 0, inputEnd: 4, outputStart: 0, outputEnd: 4 }]   "mail"
+ * findUnconverted("mail wo okurimasu", { wordCheck: false });
+ * // [{ inputStart: 3, inputEnd: 4, outputStart: 2, outputEnd: 3 }]   "l" of "まいL"
+ */
+export function findUnconverted(text: string, options?: ConvertOptions): UnconvertedRange[];
+
 /** Shift-JIS (code page 932) bytes to converted Shift-JIS bytes. */
 export function convertShiftJis(bytes: Uint8Array, options?: ConvertOptions): Uint8Array;
 

@@ -48,8 +48,38 @@ export function toHiragana(text, options) {
     throw new TypeError(`toHiragana: text must be a string, not ${describe(text)}`);
   }
   const wordCheck = wordCheckOf(options, "toHiragana");
-  const units = engine._kotoami_convert_utf8(putUtf8(text), wordCheck);
+  const bytes = putUtf8(text);
+  // One byte for each code unit: ASCII only.
+  const units = engine._kotoami_convert_utf8(bytes, wordCheck, bytes === text.length ? 1 : 0);
   return utf16.decode(output(units * 2));
+}
+
+/**
+ * The stretches of text that toHiragana leaves as typed, in order: with word check (the
+ * default) each word kept as typed that holds a Latin letter (a-z, A-Z), without its
+ * delimiters; with wordCheck: false each run of letters that no syllable took. Each range is
+ * { inputStart, inputEnd, outputStart, outputEnd }: UTF-16 indexes (as String.prototype.slice
+ * takes them) in text and in toHiragana(text, options).
+ */
+export function findUnconverted(text, options) {
+  if (typeof text !== "string") {
+    throw new TypeError(`findUnconverted: text must be a string, not ${describe(text)}`);
+  }
+  const wordCheck = wordCheckOf(options, "findUnconverted");
+  const bytes = putUtf8(text);
+  const count = engine._kotoami_find_unconverted(bytes, wordCheck, bytes === text.length ? 1 : 0);
+  const at = engine._kotoami_output() >>> 2;
+  const indexes = new Uint32Array(heap().buffer).subarray(at, at + 4 * count);
+  const ranges = new Array(count);
+  for (let k = 0; k < count; ++k) {
+    ranges[k] = {
+      inputStart: indexes[4 * k],
+      inputEnd: indexes[4 * k + 1],
+      outputStart: indexes[4 * k + 2],
+      outputEnd: indexes[4 * k + 3],
+    };
+  }
+  return ranges;
 }
 
 /** Converts Shift-JIS (code page 932) bytes; returns the converted bytes as a new Uint8Array. */

@@ -16,6 +16,7 @@
 
 #include "Codec.h"
 #include "FastConverter.h"
+#include "UnconvertedLister.h"
 
 namespace {
 
@@ -167,19 +168,36 @@ struct Part {
     std::size_t repeat;
 };
 
+// How many lines --list-unconverted prints for text.
+std::uint64_t Findings(std::string_view text, int mode) {
+    kotoami::CUnconvertedLister lister(
+        mode, {.nulIsBoundary = true, .lfEndsWord = true}, true,
+        {[](std::uint64_t, std::uint64_t) {}, [](std::string_view) {}, [] {}});
+    EXPECT_TRUE(lister.Write(text));
+    EXPECT_TRUE(lister.Finish());
+    return lister.Count();
+}
+
 // Feeds the parts through a pipe to the program and checks its output against the parts
-// converted one by one, and its peak resident memory.
+// converted one by one (listing: as many lines as the parts' findings), and its peak resident
+// memory.
 void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
-                      const std::vector<Part>& parts) {
+                      const std::vector<Part>& parts, bool listing = false) {
     ::signal(SIGPIPE, SIG_IGN);
     Child c = Start(args);
     std::uint64_t expectedHash = 14695981039346656037ULL;
     std::size_t expectedBytes = 0;
+    std::uint64_t expectedLines = 0;
     for (const Part& part : parts) {
+        if (listing) {
+            expectedLines += Findings(part.text, mode) * part.repeat;
+            continue;
+        }
         const std::string converted = ConvertUtf8(part.text, mode);
         for (std::size_t i = 0; i < part.repeat; ++i) expectedHash = Fnv1a(expectedHash, converted);
         expectedBytes += converted.size() * part.repeat;
     }
+    std::uint64_t lines = 0;
 
     std::uint64_t hash = 14695981039346656037ULL;
     std::size_t bytes = 0;
@@ -187,8 +205,10 @@ void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
         std::string buffer(1 << 20, '\0');
         ssize_t n = 0;
         while ((n = ::read(c.out, buffer.data(), buffer.size())) > 0) {
-            hash = Fnv1a(hash, std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-            bytes += static_cast<std::size_t>(n);
+            const std::string_view got(buffer.data(), static_cast<std::size_t>(n));
+            hash = Fnv1a(hash, got);
+            bytes += got.size();
+            lines += static_cast<std::uint64_t>(std::count(got.begin(), got.end(), '\n'));
         }
         ::close(c.out);
     });
@@ -207,9 +227,14 @@ void ExpectFlatMemory(const std::vector<std::string>& args, int mode,
     ASSERT_EQ(::wait4(c.pid, &status, 0, &usage), c.pid);
     EXPECT_TRUE(written);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
-    EXPECT_EQ(bytes, expectedBytes);
-    EXPECT_EQ(hash, expectedHash);
+    if (listing) {
+        EXPECT_EQ(WEXITSTATUS(status), expectedLines > 0 ? 1 : 0) << err;
+        EXPECT_EQ(lines, expectedLines);
+    } else {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        EXPECT_EQ(bytes, expectedBytes);
+        EXPECT_EQ(hash, expectedHash);
+    }
     if (!kSanitized) {
         EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident memory in KiB";
     }
@@ -246,6 +271,32 @@ TEST(Executable, MemoryStaysFlatOnALongPipedInput) {
     const std::size_t used = 2 * convertible.size() + 3;
     parts.push_back({block, total > used ? (total - used) / block.size() : 1});
     ExpectFlatMemory({}, 1, parts);
+}
+
+// The parts of the listing tests: a long first line, then mail. The test process keeps little
+// else, since the child's peak memory counts what it shared at the fork.
+std::vector<Part> ListingParts(std::string first) {
+    const std::size_t total = InputMiB() << 20;
+    const std::string block = MailBlock();
+    const std::size_t repeat = total > first.size() ? (total - first.size()) / block.size() : 1;
+    std::vector<Part> parts;
+    parts.push_back({std::move(first), 1});
+    parts.push_back({block, repeat});
+    return parts;
+}
+
+TEST(Executable, MemoryStaysFlatListingUnconverted) {
+    // A word of 16 MiB left as typed at its end: one finding, held (in a temporary file) until
+    // the word ends; then the findings of the mail.
+    std::string word;
+    for (int i = 0; i < (8 << 20); ++i) word += "ka";
+    ExpectFlatMemory({"--list-unconverted"}, 1, ListingParts(std::move(word) + "L\n"), true);
+}
+
+TEST(Executable, MemoryStaysFlatListingLeftoverLetters) {
+    // A run of 4 MiB leftover letters, cut between syllables and joined again into one finding.
+    ExpectFlatMemory({"--list-unconverted", "-W"}, 0,
+                     ListingParts(std::string(4 << 20, 'x') + "\n"), true);
 }
 
 TEST(Executable, MemoryStaysFlatInWholeTextMode) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -455,6 +456,119 @@ TEST_F(RunTest, SmallReadsGiveTheSameOutput) {
         EXPECT_EQ(tiny.out, whole.out);
         EXPECT_EQ(Run({mode}, text).out, whole.out);
     }
+}
+
+// --list-unconverted: where each word stays as typed (in whole-text mode each run of letters
+// no syllable takes), as FILE:LINE:COLUMN: WORD, and grep's exit statuses.
+TEST_F(RunTest, ListUnconvertedSaysWhereTextStaysAsTyped) {
+    const std::string sjisMail = "\x82\xa0 Los desu\x81\x42";  // あ Los desu。
+    const Case cases[] = {
+        {"an English word and a typo in a mail; line ends LF, CR LF and a lone CR",
+         {"--list-unconverted"},
+         "Dear Tanaka-san,\r\nyoroshiku onegaishimsu.\r\nka\nka Los\rka\r\rka Los",
+         "(standard input):1:1: Dear\n(standard input):2:11: onegaishimsu.\n"
+         "(standard input):4:4: Los\n(standard input):7:4: Los\n",
+         "",
+         1},
+        {"columns in characters: a TAB is one, a kana is one, an emoji is one and comes back",
+         {"--list-unconverted"},
+         "\xe3\x81\x82\tka Los \xf0\x9f\x98\x80la",
+         "(standard input):1:6: Los\n(standard input):1:10: \xf0\x9f\x98\x80la\n",
+         "",
+         1},
+        {"whole-text mode: the letters no syllable takes, as typed",
+         {"-W", "--list-unconverted"},
+         "Los Angels\nmatcha",
+         "(standard input):1:1: L\n(standard input):1:3: s\n(standard input):1:9: ls\n"
+         "(standard input):2:3: t\n",
+         "",
+         1},
+        {"Shift-JIS: the same columns, the word in Shift-JIS",
+         {"--list-unconverted", "-e", "sjis"},
+         sjisMail,
+         "(standard input):1:3: Los\n(standard input):1:7: desu\x81\x42\n",
+         "",
+         1},
+        {"nothing stays; a word without a Latin letter is no finding",
+         {"--list-unconverted"},
+         "konnichiha \xe3\x82\xa2 123\n",
+         "",
+         "",
+         0},
+        {"the empty text", {"--list-unconverted", "-W"}, "", "", "", 0},
+        {"a usage error",
+         {"--list-unconverted", "--bogus"},
+         "Los",
+         "",
+         std::string("kotoami-convert: unrecognized option '--bogus'\n") + kTry,
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Run(c.args, c.input);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+TEST_F(RunTest, ListUnconvertedOverSeveralFilesAndErrors) {
+    WriteFile("a.txt", "Los ka");
+    WriteFile("b.txt", "ka ki");
+    WriteFile("bad.txt", "Los ka\xff Angels");
+    // Names as given, standard input by its name; a file that cannot be read makes it 2 but does
+    // not stop the others.
+    const Result several = Run({"--list-unconverted", "a.txt", "missing.txt", "-", "b.txt"}, "la");
+    EXPECT_EQ(several.out, "a.txt:1:1: Los\n(standard input):1:1: la\n");
+    EXPECT_EQ(several.err, "kotoami-convert: missing.txt: No such file or directory\n");
+    EXPECT_EQ(several.status, 2);
+    EXPECT_EQ(Run({"--list-unconverted", "b.txt", "b.txt"}).status, 0);
+    // Invalid UTF-8 ends the text: what stands before it is listed, and the status is 2.
+    const Result bad = Run({"--list-unconverted", "bad.txt"});
+    EXPECT_EQ(bad.out, "bad.txt:1:1: Los\n");
+    EXPECT_EQ(bad.err, "kotoami-convert: bad.txt: invalid UTF-8 at byte 6\n");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(Run({"--list-unconverted", "b.txt", "bad.txt"}).status, 2);
+    // The help says so.
+    EXPECT_NE(Run({"--help"}).out.find("--list-unconverted"), std::string::npos);
+}
+
+// The listing comes in pieces of every size (reads of a few bytes, tiny batches, a long word
+// kept in a temporary file, runs of leftover letters cut between syllables) as at once.
+TEST_F(RunTest, ListUnconvertedInPiecesGivesTheSameLines) {
+    std::string long_word;
+    for (int i = 0; i < 300; ++i) long_word += "kakikukeko";
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "Los Angels, (matcha) \xe3\x81\x82\tLos\r\nkan'i \xf0\x9f\x98\x80la ka\rki\n" +
+                long_word + (i % 2 == 0 ? "L " : " ") + "xqxqxqxqxqxqxqxqxqxqxqxqnnnnnnnnna" +
+                std::string(1, '\0') + "la\rla\r";
+    const std::string sjis = "\x82\xa0Los \x83\x41la desu\x81\x42";  // あLos アla desu。
+    const RunOptions tiny{
+        .readBytes = 3,
+        .convert = {.threads = 1, .stream = {.batchBytes = 1, .cutBytes = 16, .holdBytes = 16}}};
+    for (const char* mode : {"-W", "--encoding=utf-8", "-We sjis", "-e sjis"}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> args = {"--list-unconverted"};
+        std::istringstream words(mode);
+        for (std::string word; words >> word;) args.push_back(word);
+        const std::string input = std::string(mode).find("sjis") != std::string::npos
+                                      ? std::string(text) + sjis + text
+                                      : text;
+        const Result whole = Run(args, input, {.readBytes = 1 << 24, .convert = {}});
+        const Result pieces = Run(args, input, tiny);
+        EXPECT_EQ(whole.status, 1);
+        EXPECT_EQ(pieces.status, 1);
+        EXPECT_EQ(pieces.out, whole.out);
+        EXPECT_EQ(pieces.err, "");
+    }
+    // The long word that stays as typed is one line, after 4 lines of the first round.
+    const Result words = Run({"--list-unconverted"}, text, tiny);
+    EXPECT_NE(words.out.find("(standard input):4:1: " + long_word + "L\n"), std::string::npos)
+        << words.out.substr(0, 400);
+    // A run of leftover letters cut between syllables is joined again.
+    const Result runs = Run({"--list-unconverted", "-W"}, text, tiny);
+    EXPECT_NE(runs.out.find(": xqxqxqxqxqxqxqxqxqxqxqxq\n"), std::string::npos);
 }
 
 }  // namespace

@@ -50,8 +50,7 @@ Ranges FastRanges(std::string_view text, int nWordChk, ConvertRules rules, bool 
     return ranges;
 }
 
-// The ranges of text converted in pieces cut at cuts (in order), the carry handed on, moved to
-// the whole text's offsets and touching ones joined.
+// The ranges of text converted in pieces cut at cuts (in order), the carry handed on, joined.
 Ranges PieceRanges(std::string_view text, std::vector<std::size_t> cuts, int nWordChk,
                    ConvertRules rules, bool utf8) {
     cuts.push_back(text.size());
@@ -67,16 +66,7 @@ Ranges PieceRanges(std::string_view text, std::vector<std::size_t> cuts, int nWo
             ConvertAsciiToUtf8(piece, nWordChk, rules, out, &carry, &ranges);
         else
             ConvertBytes(piece, nWordChk, rules, out, &carry, &ranges);
-        for (UnconvertedRange r : ranges) {
-            r = {r.inBegin + from, r.inEnd + from, r.outBegin + outFrom, r.outEnd + outFrom};
-            if (!joined.empty() && joined.back().inEnd == r.inBegin &&
-                joined.back().outEnd == r.outBegin) {
-                joined.back().inEnd = r.inEnd;
-                joined.back().outEnd = r.outEnd;
-            } else {
-                joined.push_back(r);
-            }
-        }
+        JoinUnconvertedRanges(joined, ranges, from, outFrom);
         from = cut;
     }
     return joined;

@@ -3,18 +3,22 @@
 // bit 2: a lone LF ends a word); the rest is the text. A difference aborts. The text is also
 // converted in two pieces cut at the last cut point of its first half, which must give the
 // same result, and straight to UTF-8, which must give that result in UTF-8 for an ASCII text
-// and refuse any other.
+// and refuse any other. The unconverted ranges, at once and in the two pieces (joined where
+// they touch), must be those derived from the literal converter, in code page 932 and, for an
+// ASCII text, in UTF-8.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Codec.h"
 #include "ConvertTextLiteral.h"
 #include "Converter.h"
 #include "FastConverter.h"
+#include "UnconvertedRangesLiteral.h"
 
 namespace {
 
@@ -23,6 +27,29 @@ void Fail(const char* what, std::string_view text) {
     for (const char c : text) std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
     std::fprintf(stderr, "\n");
     std::abort();
+}
+
+using Ranges = std::vector<kotoami::UnconvertedRange>;
+
+// The ranges of text converted in two pieces cut at cut, joined.
+Ranges PieceRanges(std::string_view text, std::size_t cut, int nWordChk,
+                   kotoami::ConvertRules rules, bool utf8) {
+    using namespace kotoami;
+    std::string out;
+    ConvertCarry carry;
+    Ranges ranges;
+    Ranges second;
+    const auto convert = [&](std::string_view piece, Ranges& into) {
+        if (utf8)
+            ConvertAsciiToUtf8(piece, nWordChk, rules, out, &carry, &into);
+        else
+            ConvertBytes(piece, nWordChk, rules, out, &carry, &into);
+    };
+    convert(text.substr(0, cut), ranges);
+    const std::size_t outCut = out.size();
+    convert(text.substr(cut), second);
+    JoinUnconvertedRanges(ranges, second, cut, outCut);
+    return ranges;
 }
 
 }  // namespace
@@ -49,16 +76,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ConvertBytes(text.substr(cut), nWordChk, rules, pieces, &carry);
         if (pieces != literal.View()) Fail("conversion in two pieces differs", text);
 
-        std::string utf8 = "kept";
+        std::string direct = "kept";
         bool refused = false;
         try {
-            ConvertAsciiToUtf8(text, nWordChk, rules, utf8);
+            ConvertAsciiToUtf8(text, nWordChk, rules, direct);
         } catch (const std::invalid_argument&) {
             refused = true;
         }
         if (refused != !IsAscii(text)) Fail("the UTF-8 result refused wrongly", text);
-        if (refused ? utf8 != "kept" : utf8 != "kept" + EngineToUtf8(literal.View(), {}))
+        if (refused ? direct != "kept" : direct != "kept" + EngineToUtf8(literal.View(), {}))
             Fail("the UTF-8 result differs", text);
+
+        for (const bool utf8 : {false, true}) {
+            if (utf8 && !IsAscii(text)) continue;
+            const Ranges expected = UnconvertedRangesLiteral(text, nWordChk, rules, utf8).ranges;
+            std::string out;
+            Ranges ranges;
+            if (utf8)
+                ConvertAsciiToUtf8(text, nWordChk, rules, out, nullptr, &ranges);
+            else
+                ConvertBytes(text, nWordChk, rules, out, nullptr, &ranges);
+            if (ranges != expected) Fail("unconverted ranges differ from the literal ones", text);
+            if (PieceRanges(text, cut, nWordChk, rules, utf8) != expected)
+                Fail("unconverted ranges in two pieces differ", text);
+        }
     }
     return 0;
 }

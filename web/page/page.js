@@ -1,9 +1,14 @@
 // Kotoami's page: romaji typed in the editor is shown as hiragana in the viewer on every change.
 
+import { EditorState } from "@codemirror/state";
+import { EditorView, keymap } from "@codemirror/view";
+import { history, historyKeymap, insertNewline, standardKeymap } from "@codemirror/commands";
+
 import * as kotoami from "./kotoami/index.js";
+import { paneRoot, paneTheme, rawByteMarks } from "./panes.js";
 import { SegmentedText } from "./segments.js";
 import { pickStrings } from "./strings.js";
-import { LineViewer } from "./viewer.js";
+import { HiraganaViewer } from "./viewer.js";
 
 const WORD_CHECK_KEY = "kotoami.wordCheck";
 
@@ -13,8 +18,7 @@ for (const element of document.querySelectorAll("[data-text]")) {
   element.textContent = strings[element.dataset.text];
 }
 
-const editor = document.getElementById("editor");
-const viewer = new LineViewer(document.getElementById("viewer"));
+const viewer = new HiraganaViewer(paneRoot("viewer-pane"), { id: "viewer", "aria-label": strings.viewer });
 const wordCheckBox = document.getElementById("word-check");
 const fileInput = document.getElementById("file");
 const fileNameLabel = document.getElementById("file-name");
@@ -40,7 +44,7 @@ function storeWordCheck(on) {
 // The open document: its name and how its file is written back.
 const documentFile = { name: null, encoding: "utf-8", bom: false, crlf: false };
 
-// A text area holds LF line ends only. A file with CR LF line ends is shown with LF and written
+// The editor holds LF line ends only. A file with CR LF line ends is shown with LF and written
 // with CR LF again; a line break foreign to the file's own (a CR alone, or a LF alone in a CR LF
 // file) is kept as its raw-byte character (U+F700 + byte, as the desktop program marks it), which
 // is written back as the byte it was.
@@ -58,9 +62,49 @@ function fileText(text) {
 const segmented = new SegmentedText(kotoami, storedWordCheck());
 wordCheckBox.checked = segmented.wordCheck;
 
-function showAll() {
-  viewer.setText(segmented.hiragana());
+// An edit converts again the segments it reached; the viewer follows, as the desktop program's
+// does: the changed line comes into view. The edits of one update (several cursors) are taken as
+// the one range that holds them all.
+function converted(update) {
+  if (!update.docChanged) return;
+  let fromA = Infinity;
+  let toA = 0;
+  let fromB = Infinity;
+  let toB = 0;
+  update.changes.iterChangedRanges((changeFromA, changeToA, changeFromB, changeToB) => {
+    fromA = Math.min(fromA, changeFromA);
+    toA = Math.max(toA, changeToA);
+    fromB = Math.min(fromB, changeFromB);
+    toB = Math.max(toB, changeToB);
+  });
+  const change = segmented.edit(fromA, toA, update.state.doc.sliceString(fromB, toB));
+  viewer.replace(change.start, change.end, change.replacement);
 }
+
+// The romaji editor lays out only the lines in sight, so a keystroke costs the same in a
+// megabyte as in a line. Plain text keys: Enter breaks the line and adds no indentation.
+function editorState(text) {
+  return EditorState.create({
+    doc: text,
+    extensions: [
+      history(),
+      keymap.of([{ key: "Enter", run: insertNewline }, ...standardKeymap, ...historyKeymap]),
+      EditorView.lineWrapping,
+      paneTheme,
+      rawByteMarks,
+      EditorView.contentAttributes.of({
+        id: "editor",
+        "aria-label": strings.editor,
+        spellcheck: "false",
+        autocorrect: "off",
+        autocapitalize: "off",
+      }),
+      EditorView.updateListener.of(converted),
+    ],
+  });
+}
+
+const editor = new EditorView({ parent: paneRoot("editor-pane"), state: editorState("") });
 
 function showName() {
   fileNameLabel.textContent = documentFile.name ?? strings.untitled;
@@ -71,16 +115,10 @@ function say(message) {
   status.textContent = message;
 }
 
-editor.addEventListener("input", () => {
-  const change = segmented.setText(editor.value);
-  // The viewer follows the edit, as the desktop program's does: the changed line comes into view.
-  if (change) viewer.reveal(viewer.replace(change.start, change.end, change.replacement));
-});
-
 wordCheckBox.addEventListener("change", () => {
   storeWordCheck(wordCheckBox.checked);
-  segmented.setWordCheck(wordCheckBox.checked);
-  showAll();
+  // The viewer stays where it is, as the editor does.
+  viewer.setText(segmented.setWordCheck(wordCheckBox.checked), { fromStart: false });
 });
 
 function loadText(name, bytes) {
@@ -90,12 +128,11 @@ function loadText(name, bytes) {
   documentFile.bom = decoded.bom;
   const shown = editorText(decoded.text);
   documentFile.crlf = shown.crlf;
-  editor.value = shown.text;
-  segmented.setText(editor.value);
-  showAll();
+  // A new state: the opened text starts a new undo history, with the caret at its start.
+  editor.setState(editorState(shown.text));
+  segmented.setText(shown.text);
+  viewer.setText(segmented.hiragana(), { fromStart: true });
   showName();
-  editor.setSelectionRange(0, 0);
-  editor.scrollTop = 0;
   editor.focus();
 }
 
@@ -141,7 +178,7 @@ function baseName() {
 
 function saveRomaji() {
   const name = documentFile.name ?? `${strings.untitled}.txt`;
-  const bytes = encodeForSave(editor.value, name);
+  const bytes = encodeForSave(editor.state.doc.toString(), name);
   if (bytes) download(bytes, name);
 }
 
@@ -157,8 +194,10 @@ async function copyHiragana() {
     say(strings.copied);
   } catch {
     // Without the clipboard API (an address that is not secure): select the viewer and copy.
-    viewer.element.focus();
-    window.getSelection().selectAllChildren(viewer.element);
+    // The viewer's own copy takes its whole selection, also the lines not laid out.
+    const { view } = viewer;
+    view.focus();
+    view.dispatch({ selection: { anchor: 0, head: view.state.doc.length } });
     say(document.execCommand("copy") ? strings.copied : strings.copyFailed);
   }
 }
@@ -181,9 +220,9 @@ document.addEventListener("keydown", (event) => {
   }
 });
 
+// The page's two views, for the scripts that drive it (its tests and benchmark).
+window.kotoamiPage = { editor, viewer: viewer.view };
+
 showName();
-segmented.setText(editor.value);
-showAll();
-editor.disabled = false;
 editor.focus();
 document.body.dataset.ready = "1";

@@ -14,7 +14,10 @@ export class SegmentedText {
     this.wordCheck = wordCheck;
     this.sources = [];
     this.outputs = [];
-    this.text = "";
+  }
+
+  text() {
+    return this.sources.join("");
   }
 
   hiragana() {
@@ -24,66 +27,74 @@ export class SegmentedText {
   // Converts everything again (the option changed); returns the whole hiragana.
   setWordCheck(wordCheck) {
     this.wordCheck = wordCheck;
-    const text = this.text;
+    const text = this.text();
     this.sources = [];
     this.outputs = [];
-    this.text = "";
-    this.setText(text);
+    this.edit(0, 0, text);
     return this.hiragana();
   }
 
-  // Takes the editor's new text. Returns the change of the hiragana: the code units
-  // [start, end) of the old hiragana become replacement; null when nothing changed.
+  // Takes a whole new text and converts what differs from the one held. Returns the change of
+  // the hiragana as edit does; null when nothing changed.
   setText(text) {
-    if (text === this.text) return null;
+    const old = this.text();
+    if (text === old) return null;
+    let from = 0;
+    const shorter = Math.min(old.length, text.length);
+    while (from < shorter && old.charCodeAt(from) === text.charCodeAt(from)) ++from;
+    let kept = 0; // code units equal at the end, after from in both texts
+    while (kept < shorter - from &&
+           old.charCodeAt(old.length - 1 - kept) === text.charCodeAt(text.length - 1 - kept)) {
+      ++kept;
+    }
+    return this.edit(from, old.length - kept, text.slice(from, text.length - kept));
+  }
+
+  // The code units [from, to) of the romaji text become inserted. Returns the change of the
+  // hiragana: the code units [start, end) of the old hiragana become replacement.
+  edit(from, to, inserted) {
     const sources = this.sources;
     const n = sources.length;
-    // Kept at the start: segments that end at a cut point, which all but the last do.
+    // Segments [first, last) hold [at, at + their length) of the old text, which covers [from,
+    // to). An edit at the start of a segment goes into it: the cut before it holds whatever
+    // follows.
     let first = 0;
-    let from = 0;
-    while (first < n - 1 && from + sources[first].length <= text.length &&
-           text.startsWith(sources[first], from)) {
-      from += sources[first].length;
-      ++first;
+    let at = 0;
+    while (first < n - 1 && at + sources[first].length <= from) at += sources[first++].length;
+    let last = first;
+    let end = at;
+    while (last < n && (end < to || last === first)) end += sources[last++].length;
+    const old = sources.slice(first, last).join("");
+    let region = old.slice(0, from - at) + inserted + old.slice(to - at);
+    // The changed text before the kept segments must end where the text may be cut; else the
+    // kept segment that follows joins the segments converted again.
+    while (last < n && region.length > 0 &&
+           this.engine.lastCutPoint(region.slice(-1), this.options()) !== 1) {
+      region += sources[last++];
     }
-    let last = n; // segments [last, n) are kept at the end
-    let to = text.length;
-    while (last > first && to - sources[last - 1].length >= from &&
-           text.startsWith(sources[last - 1], to - sources[last - 1].length)) {
-      to -= sources[last - 1].length;
-      --last;
-    }
-    // The new text before the kept end must end where the text may be cut; else the kept
-    // segment that follows joins the segments converted again.
-    while (last < n && to > from &&
-           this.engine.lastCutPoint(text.slice(Math.max(from, to - 1), to), this.options()) !== 1) {
-      to += sources[last].length;
-      ++last;
-    }
-    const pieces = this.cut(text, from, to);
+    const pieces = this.cut(region);
     const converted = pieces.map((piece) => this.engine.toHiragana(piece, this.options()));
     let start = 0;
     for (let i = 0; i < first; ++i) start += this.outputs[i].length;
-    let end = start;
-    for (let i = first; i < last; ++i) end += this.outputs[i].length;
+    let replacedEnd = start;
+    for (let i = first; i < last; ++i) replacedEnd += this.outputs[i].length;
     sources.splice(first, last - first, ...pieces);
     this.outputs.splice(first, last - first, ...converted);
-    this.text = text;
-    return { start, end, replacement: converted.join("") };
+    return { start, end: replacedEnd, replacement: converted.join("") };
   }
 
   options() {
     return { wordCheck: this.wordCheck };
   }
 
-  // text[from, to) as segments of about TARGET code units, each ending at a cut point except
-  // perhaps the last.
-  cut(text, from, to) {
+  // text as segments of about TARGET code units, each ending at a cut point except perhaps the
+  // last.
+  cut(text) {
     const pieces = [];
-    let at = from;
-    while (at < to) {
-      let end = to;
-      for (let window = TARGET; to - at > window + TARGET / 2; window *= 2) {
+    let at = 0;
+    while (at < text.length) {
+      let end = text.length;
+      for (let window = TARGET; text.length - at > window + TARGET / 2; window *= 2) {
         const cut = this.engine.lastCutPoint(text.slice(at, at + window), this.options());
         if (cut > 0) {
           end = at + cut;

@@ -1,77 +1,66 @@
-// The hiragana viewer: one block per line, so that a change re-lays out only the lines it
-// touched (a text area lays out all of its text again on every change).
+// The hiragana viewer: a read-only editor view that lays out only the lines in sight, so that a
+// change costs the same in a megabyte as in a line. The caret, selection by keyboard or mouse and
+// copy work as in the editor; only the text cannot be changed.
 
-export class LineViewer {
-  constructor(element) {
-    this.element = element;
-    this.lines = [""];
-    this.setText("");
+import { EditorState } from "@codemirror/state";
+import { EditorView, keymap } from "@codemirror/view";
+import { standardKeymap } from "@codemirror/commands";
+
+import { paneTheme, rawByteMarks } from "./panes.js";
+
+export class HiraganaViewer {
+  // parent: where the view goes; attributes: those of the element that takes the focus.
+  constructor(parent, attributes) {
+    this.view = new EditorView({
+      parent,
+      state: EditorState.create({
+        extensions: [
+          EditorState.readOnly.of(true),
+          EditorView.lineWrapping,
+          paneTheme,
+          rawByteMarks,
+          keymap.of(standardKeymap),
+          // No on-screen keyboard for a text that cannot be typed in.
+          EditorView.contentAttributes.of({ ...attributes, "aria-readonly": "true", inputmode: "none" }),
+        ],
+      }),
+    });
   }
 
   text() {
-    return this.lines.join("\n");
+    return this.view.state.doc.toString();
   }
 
-  setText(text) {
-    this.lines = text.split("\n");
-    const fragment = document.createDocumentFragment();
-    for (const line of this.lines) fragment.append(this.block(line));
-    this.element.replaceChildren(fragment);
+  // A new text: a file opened, shown from its start (fromStart), or the option changed, where
+  // the view stays in place.
+  setText(text, { fromStart }) {
+    const { view } = this;
+    const changes = { from: 0, to: view.state.doc.length, insert: text };
+    if (fromStart) {
+      view.dispatch({ changes, selection: { anchor: 0 }, effects: EditorView.scrollIntoView(0) });
+      return;
+    }
+    // The line at the top stays at the top: the option changes no line break.
+    const height = view.scrollDOM.scrollTop - view.documentPadding.top;
+    const top = view.lineBlockAtHeight(height);
+    const line = view.state.doc.lineAt(top.from).number;
+    const offset = height - top.top;
+    view.dispatch({ changes });
+    const at = view.state.doc.line(Math.min(line, view.state.doc.lines)).from;
+    view.dispatch({ effects: EditorView.scrollIntoView(at, { y: "start", yMargin: -offset }) });
   }
 
-  // The code units [start, end) of the text become replacement. Returns the index of the first
-  // line whose text changed (or that came or went).
+  // The code units [start, end) of the text become replacement. The view scrolls just far
+  // enough to show where the text first differs, as the desktop program's viewer follows an edit.
   replace(start, end, replacement) {
-    const lines = this.lines;
-    let first = 0;
-    let firstAt = 0; // where line first starts
-    while (first < lines.length - 1 && firstAt + lines[first].length < start) {
-      firstAt += lines[first].length + 1;
-      ++first;
-    }
-    let last = first;
-    let lastEnd = firstAt + lines[first].length; // where line last ends
-    while (last < lines.length - 1 && lastEnd < end) {
-      ++last;
-      lastEnd += 1 + lines[last].length;
-    }
-    const old = lines.slice(first, last + 1).join("\n");
-    const changed = (old.slice(0, start - firstAt) + replacement + old.slice(end - firstAt)).split("\n");
-    const blocks = this.element.children;
-    const kept = Math.min(changed.length, last - first + 1);
-    let firstChanged = first + kept;
-    for (let i = 0; i < kept; ++i) {
-      if (lines[first + i] !== changed[i]) {
-        blocks[first + i].textContent = changed[i];
-        firstChanged = Math.min(firstChanged, first + i);
-      }
-    }
-    if (changed.length > kept) {
-      const fragment = document.createDocumentFragment();
-      for (const line of changed.slice(kept)) fragment.append(this.block(line));
-      blocks[first + kept - 1].after(fragment);
-    } else {
-      for (let i = last; i >= first + kept; --i) blocks[i].remove();
-    }
-    lines.splice(first, last - first + 1, ...changed);
-    return firstChanged;
-  }
-
-  // Scrolls just far enough to show line index, when it is out of view.
-  reveal(index) {
-    const block = this.element.children[Math.min(index, this.lines.length - 1)];
-    const view = this.element.getBoundingClientRect();
-    const line = block.getBoundingClientRect();
-    if (line.top < view.top) {
-      this.element.scrollTop -= view.top - line.top;
-    } else if (line.bottom > view.bottom) {
-      this.element.scrollTop += Math.min(line.bottom - view.bottom, line.top - view.top);
-    }
-  }
-
-  block(line) {
-    const block = document.createElement("div");
-    block.textContent = line;
-    return block;
+    const old = this.view.state.sliceDoc(start, end);
+    let same = 0;
+    const shorter = Math.min(old.length, replacement.length);
+    while (same < shorter && old.charCodeAt(same) === replacement.charCodeAt(same)) ++same;
+    if (same === old.length && same === replacement.length) return;
+    this.view.dispatch({
+      changes: { from: start + same, to: end, insert: replacement.slice(same) },
+      effects: EditorView.scrollIntoView(start + same, { y: "nearest" }),
+    });
   }
 }

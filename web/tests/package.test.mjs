@@ -14,7 +14,7 @@ import { corpus, nativeConvert, packageDir, sourceDir } from "./support.mjs";
 const typescript = join(sourceDir, "web", "node_modules", "typescript", "bin", "tsc");
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
-const { toHiragana, convertShiftJis, decodeText, encodeText, lastCutPoint } = kotoami;
+const { toHiragana, convertShiftJis, decodeText, encodeText, findUnconverted, lastCutPoint } = kotoami;
 
 // A small deterministic generator (mulberry32), so that a failure can be replayed.
 function random(seed) {
@@ -46,9 +46,13 @@ function spiced(text, seed, spice = SPICE) {
 
 const MAIL = corpus(256 * 1024, 7);
 const MIXED = spiced(corpus(64 * 1024, 8), 9);
+// ASCII only, the text that goes straight from the converter to UTF-16: line ends, 0 bytes,
+// capitals, signs.
+const ASCII = spiced(corpus(64 * 1024, 13), 14, SPICE.filter((s) => /^[\x00-\x7f]+$/.test(s)));
+const TEXTS = [["mail", MAIL], ["mixed", MIXED], ["ascii", ASCII]];
 
 test("toHiragana equals kotoami-convert in both modes", () => {
-  for (const [name, text] of [["mail", MAIL], ["mixed", MIXED]]) {
+  for (const [name, text] of TEXTS) {
     for (const wordCheck of [true, false]) {
       const expected = nativeConvert(text, { wordCheck });
       const actual = toHiragana(text, { wordCheck });
@@ -57,6 +61,97 @@ test("toHiragana equals kotoami-convert in both modes", () => {
   }
   assert.equal(toHiragana("konnichiha Tokyo PDF"), "こんにちは ときょ PDF");
   assert.equal(toHiragana("pdf desu", {}), toHiragana("pdf desu", { wordCheck: true }));
+});
+
+test("the module's portable walk and its SIMD walk both equal kotoami-convert", async () => {
+  // A module of its own, so that choosing a walk leaves the package's alone.
+  const { default: createKotoamiEngine } =
+    await import(pathToFileURL(join(packageDir, "kotoami-engine.mjs")).href);
+  const engine = await createKotoamiEngine();
+  const encoder = new TextEncoder();
+  const decoder = new TextDecoder("utf-16le", { ignoreBOM: true });
+  const convert = (text, wordCheck) => {
+    const at = engine._kotoami_input(text.length * 3);
+    const { written } = encoder.encodeInto(text, engine.HEAPU8.subarray(at, at + text.length * 3));
+    const units = engine._kotoami_convert_utf8(written, wordCheck ? 1 : 0, written === text.length ? 1 : 0);
+    const out = engine._kotoami_output();
+    return decoder.decode(engine.HEAPU8.subarray(out, out + 2 * units));
+  };
+  const simdBuilt = process.env.KOTOAMI_WASM_SIMD === "1";
+  assert.equal(engine._kotoami_select_path(1), simdBuilt ? 1 : 0, "the SIMD walk is in the module");
+  for (const simd of simdBuilt ? [0, 1] : [0]) {
+    assert.equal(engine._kotoami_select_path(simd), 1);
+    for (const [name, text] of TEXTS) {
+      for (const wordCheck of [true, false]) {
+        const expected = nativeConvert(text, { wordCheck });
+        assert.ok(convert(text, wordCheck) === expected, `simd ${simd}, ${name}, wordCheck ${wordCheck}`);
+      }
+    }
+  }
+});
+
+// The words of a text as word check takes them, [start, end) in UTF-16 indexes: ended by a
+// space, ',', '(', ')', LF, CR or 0; the character after a CR belongs to no word.
+function words(text) {
+  const result = [];
+  let start = 0;
+  for (let i = 0; i < text.length;) {
+    const c = text[i++];
+    if (!" ,()\n\r\0".includes(c)) continue;
+    if (i - 1 > start) result.push([start, i - 1]);
+    if (c === "\r" && i < text.length) i += text.codePointAt(i) > 0xffff ? 2 : 1;
+    start = i;
+  }
+  if (start < text.length) result.push([start, text.length]);
+  return result;
+}
+
+const LETTER = /[A-Za-z]/;
+
+test("findUnconverted gives the stretches that kotoami-convert left as typed", () => {
+  for (const [name, text] of TEXTS) {
+    for (const wordCheck of [true, false]) {
+      const context = `${name}, wordCheck ${wordCheck}`;
+      const converted = nativeConvert(text, { wordCheck });
+      const ranges = findUnconverted(text, { wordCheck });
+      const outputs = ranges.map((r) => [r.outputStart, r.outputEnd]);
+      if (wordCheck) {
+        // The words of the result that hold a letter are the words kept as typed, the same
+        // words as in the text.
+        const inWords = words(text);
+        const outWords = words(converted);
+        assert.equal(inWords.length, outWords.length, context);
+        const kept = outWords.flatMap((word, k) =>
+          LETTER.test(converted.slice(...word)) ? [[k, word]] : []);
+        assert.deepEqual(outputs, kept.map(([, word]) => word), context);
+        assert.deepEqual(ranges.map((r) => [r.inputStart, r.inputEnd]),
+                         kept.map(([k]) => inWords[k]), context);
+      } else {
+        // The letters of the result are the letters no syllable took, upper-cased.
+        const runs = [...converted.matchAll(/[A-Za-z]+/g)].map((m) => [m.index, m.index + m[0].length]);
+        assert.deepEqual(outputs, runs, context);
+        let end = 0;
+        for (const r of ranges) {
+          assert.ok(end <= r.inputStart && r.inputStart < r.inputEnd, context);
+          assert.equal(text.slice(r.inputStart, r.inputEnd).toUpperCase(),
+                       converted.slice(r.outputStart, r.outputEnd), context);
+          end = r.inputEnd;
+        }
+      }
+      for (const r of ranges) {
+        assert.equal(text.slice(r.inputStart, r.inputEnd).toUpperCase(),
+                     converted.slice(r.outputStart, r.outputEnd).toUpperCase(), context);
+      }
+      assert.ok(ranges.length > 10, `${context}: ranges found`);
+    }
+  }
+  assert.deepEqual(findUnconverted("mail wo okurimasu"),
+                   [{ inputStart: 0, inputEnd: 4, outputStart: 0, outputEnd: 4 }]);
+  assert.deepEqual(findUnconverted("ka\u{1F600}mail ki\0PDF", { wordCheck: false }), [
+    { inputStart: 7, inputEnd: 8, outputStart: 5, outputEnd: 6 },     // か😀まいL
+    { inputStart: 12, inputEnd: 15, outputStart: 9, outputEnd: 12 },  // PDF after the 0
+  ]);
+  assert.deepEqual(findUnconverted("sushi wo tabeta"), []);
 });
 
 test("convertShiftJis equals kotoami-convert -e shift_jis in both modes", () => {
@@ -89,6 +184,7 @@ test("string edges: a lone surrogate becomes U+FFFD, a leading U+FEFF stays", ()
 test("wrong arguments are a TypeError that names the function", () => {
   for (const value of [undefined, null, 42, ["ka"], { text: "ka" }, new String("ka")]) {
     assert.throws(() => toHiragana(value), { name: "TypeError", message: /^toHiragana: text must be a string/ });
+    assert.throws(() => findUnconverted(value), { name: "TypeError", message: /^findUnconverted: text must be a string/ });
   }
   assert.throws(() => convertShiftJis("ka"), { name: "TypeError", message: /Uint8Array/ });
   assert.throws(() => toHiragana("ka", true), { name: "TypeError", message: /options/ });
@@ -149,17 +245,19 @@ test("npm pack gives a package that installs into an empty folder and runs", () 
     assert.deepEqual(files, ["LICENSE", "README.md", "index.d.ts", "index.js", "kotoami-engine.mjs", "package.json"]);
     // The declarations describe the API as a TypeScript user calls it, wrong calls rejected.
     writeFileSync(join(app, "use.ts"), [
-      'import { toHiragana, convertShiftJis, decodeText, encodeText, lastCutPoint } from "kotoami";',
+      'import { toHiragana, convertShiftJis, decodeText, encodeText, findUnconverted, lastCutPoint } from "kotoami";',
       'const kana: string = toHiragana("ka", { wordCheck: false });',
       'const bytes: Uint8Array = convertShiftJis(new Uint8Array([0x6b, 0x61]), { wordCheck: true });',
       'const decoded = decodeText(bytes);',
       'const back: Uint8Array = encodeText(decoded.text, decoded).bytes;',
       'const cut: number = lastCutPoint(kana);',
+      'const [first] = findUnconverted("mail", { wordCheck: true });',
+      'const end: number = first.inputEnd + first.outputEnd;',
       '// @ts-expect-error a number is no text',
       'toHiragana(42);',
       '// @ts-expect-error no such encoding',
       'encodeText("ka", { encoding: "latin1" });',
-      'export { back, cut };',
+      'export { back, cut, end };',
       "",
     ].join("\n"));
     execFileSync(process.execPath, [typescript, "--noEmit", "--strict", "--module", "nodenext",

@@ -18,15 +18,17 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
+  // No page asked anything of another site or logged an error.
+  assert.deepEqual(browser?.foreign, []);
 });
 
-const value = (page, selector) => page.locator(selector).inputValue();
-// The viewer's text: its lines, one block each.
-const viewerText = (page) =>
-  page.evaluate(() => [...document.getElementById("viewer").children].map((line) => line.textContent).join("\n"));
+// The texts of the editor and of the viewer (their whole documents: only the lines in sight are
+// laid out).
+const editorText = (page) => page.evaluate(() => kotoamiPage.editor.state.doc.toString());
+const viewerText = (page) => page.evaluate(() => kotoamiPage.viewer.state.doc.toString());
 
 async function assertViewerIsNative(page, wordCheck) {
-  const editor = await value(page, "#editor");
+  const editor = await editorText(page);
   assert.ok((await viewerText(page)) === nativeConvert(editor, { wordCheck }),
             `viewer for ${JSON.stringify(editor.slice(0, 80))}..., wordCheck ${wordCheck}`);
 }
@@ -84,8 +86,12 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
                                  0x82, ...Buffer.from(" desu\r")]);
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Control+o")]);
   await chooser.setFiles({ name: "memo.txt", mimeType: "text/plain", buffer: Buffer.from(bytes) });
-  await page.waitForFunction(() => document.getElementById("editor").value.startsWith("kyou"));
-  assert.equal(await value(page, "#editor"), "kyou ha あ ame\nTokyo \uF782 desu\uF70D");
+  await page.waitForFunction(() => kotoamiPage.editor.state.doc.toString().startsWith("kyou"));
+  assert.equal(await editorText(page), "kyou ha あ ame\nTokyo \uF782 desu\uF70D");
+  // The bytes that are no character are marked in both panes, as the desktop program marks them.
+  assert.deepEqual(await page.evaluate(() => [kotoamiPage.editor, kotoamiPage.viewer].map((view) =>
+    [...view.contentDOM.querySelectorAll(".cm-raw-byte")].map((mark) => mark.textContent))),
+                   [["\uF782", "\uF70D"], ["\uF782", "\uF70D"]]);
   const expected = nativeConvert(bytes, { shiftJis: true });
   assert.equal(await viewerText(page),
                kotoami.decodeText(expected).text.replace("\r\n", "\n").replace(/\r$/, "\uF70D"));
@@ -100,7 +106,7 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
   await page.keyboard.insertText("😀");
   page.once("dialog", (dialog) => dialog.accept());
   const utf8 = await saved(page, () => page.keyboard.press("Control+s"));
-  const shown = await value(page, "#editor");
+  const shown = await editorText(page);
   assert.deepEqual(utf8.bytes, kotoami.encodeText(shown.replaceAll("\n", "\r\n"), { encoding: "utf-8" }).bytes);
   assert.ok(Buffer.from(utf8.bytes).toString("utf8").startsWith("kyou ha あ ame😀\r\nTokyo "));
   await page.context().close();
@@ -109,16 +115,16 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
 test("an edit in the middle of a long text converts as the whole", async () => {
   const page = await browser.newPage();
   const text = corpus(512 * 1024, 2);
-  // Pasted at once, as a paste arrives.
+  // Pasted at once, as a paste arrives; the caret then in the middle.
   await page.evaluate((pasted) => {
-    const editor = document.getElementById("editor");
-    editor.value = pasted;
-    editor.dispatchEvent(new Event("input"));
+    const { editor } = kotoamiPage;
+    editor.dispatch({ changes: { from: 0, insert: pasted }, userEvent: "input.paste" });
+    editor.dispatch({ selection: { anchor: editor.state.doc.length >> 1 }, scrollIntoView: true });
   }, text);
-  await page.evaluate(() => {
-    const editor = document.getElementById("editor");
-    editor.setSelectionRange(editor.value.length >> 1, editor.value.length >> 1);
-  });
+  // Only the lines in sight are laid out, in the editor and in the viewer.
+  const laidOut = await page.evaluate(() =>
+    [kotoamiPage.editor, kotoamiPage.viewer].map((view) => view.contentDOM.querySelectorAll(".cm-line").length));
+  assert.ok(laidOut.every((lines) => lines > 0 && lines < 200), `lines laid out: ${laidOut}`);
   await page.keyboard.type("ka(shi)");
   await page.keyboard.press("Backspace");
   await page.keyboard.press("Enter");
@@ -136,18 +142,94 @@ test("an edit in the middle of a long text converts as the whole", async () => {
   await page.keyboard.press("Enter");
   await page.keyboard.type("owari");
   await assertViewerIsNative(page, true);
-  // The viewer scrolled to the line typed at the end.
+  // The viewer scrolled to the line typed at the end, which it shows.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const shown = await page.evaluate(() => {
-    const viewer = document.getElementById("viewer");
-    const view = viewer.getBoundingClientRect();
-    const line = viewer.lastElementChild.getBoundingClientRect();
-    return line.top >= view.top && line.bottom <= view.bottom + 1;
+    const { viewer } = kotoamiPage;
+    const view = viewer.scrollDOM.getBoundingClientRect();
+    const end = viewer.coordsAtPos(viewer.state.doc.length);
+    const lines = [...viewer.contentDOM.querySelectorAll(".cm-line")];
+    return { inView: end !== null && end.top >= view.top && end.bottom <= view.bottom + 1,
+             last: lines.at(-1)?.textContent };
   });
-  assert.ok(shown, "the last line is in view");
+  assert.ok(shown.inView, "the last line is in view");
+  assert.equal(shown.last, "おわり");
   await page.context().close();
 });
 
-test("Japanese, or English where preferred; fits 360 pixels; asks nothing of other sites", async () => {
+test("the editor's keys: select all and copy, undo and redo, IME composition; the viewer copies all and keeps its place", async () => {
+  const page = await browser.newPage();
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  const text = corpus(200 * 1024, 6);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
+  await chooser.setFiles({ name: "mail.txt", mimeType: "text/plain", buffer: Buffer.from(text) });
+  await page.waitForFunction(() => kotoamiPage.editor.state.doc.length > 0);
+  const opened = await editorText(page);
+
+  // Typing undone and done again; the opened text itself is no step to undo.
+  await page.keyboard.press("Control+End");
+  await page.keyboard.type(" sushi");
+  await page.keyboard.press("Control+z");
+  assert.ok((await editorText(page)) === opened, "the typing is undone");
+  await assertViewerIsNative(page, true);
+  await page.keyboard.press("Control+z");
+  assert.ok((await editorText(page)) === opened, "the opened text stays");
+  await page.keyboard.press("Control+Shift+z");
+  assert.ok((await editorText(page)) === `${opened} sushi`, "the typing is done again");
+  await assertViewerIsNative(page, true);
+
+  // A word composed with an input method: the viewer follows the composition and its end.
+  const ime = await page.context().newCDPSession(page);
+  await page.keyboard.type(" ");
+  for (const composed of ["す", "すし"]) {
+    await ime.send("Input.imeSetComposition", { text: composed, selectionStart: composed.length,
+                                                selectionEnd: composed.length });
+  }
+  await ime.send("Input.insertText", { text: "寿司" });
+  await page.keyboard.type(" wo taberu");
+  assert.ok((await editorText(page)).endsWith(" sushi 寿司 wo taberu"));
+  await assertViewerIsNative(page, true);
+
+  // The whole text is selected and copied, also the lines not laid out.
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Control+c");
+  assert.ok((await page.evaluate(() => navigator.clipboard.readText())) === (await editorText(page)),
+            "the editor copies its whole text");
+  await page.focus("#viewer");
+  await page.keyboard.press("Control+a");
+  await page.keyboard.press("Control+c");
+  assert.ok((await page.evaluate(() => navigator.clipboard.readText())) === (await viewerText(page)),
+            "the viewer copies its whole text");
+  // The viewer takes no typing.
+  await page.keyboard.type("ka");
+  await page.keyboard.press("Backspace");
+  await assertViewerIsNative(page, true);
+
+  // The option changed: the viewer converts all again and keeps its place.
+  const topLine = () => page.evaluate(() => {
+    const { viewer } = kotoamiPage;
+    const top = viewer.lineBlockAtHeight(viewer.scrollDOM.scrollTop - viewer.documentPadding.top);
+    return viewer.state.doc.lineAt(top.from).number;
+  });
+  await page.evaluate(() => { kotoamiPage.viewer.scrollDOM.scrollTop = 20000; });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const before = await topLine();
+  assert.ok(before > 100, `the viewer scrolled to line ${before}`);
+  await page.click("#word-check");
+  await assertViewerIsNative(page, false);
+  const after = await topLine();
+  assert.ok(Math.abs(after - before) <= 1, `line ${before} at the top before, ${after} after`);
+  await page.context().close();
+});
+
+test("the site carries the licences of the editor views bundled into its script", async () => {
+  const licences = await (await fetch(new URL("licenses.txt", browser.url))).text();
+  for (const name of ["@codemirror/state", "@codemirror/view", "@codemirror/commands"]) {
+    assert.match(licences, new RegExp(`^${name} [0-9.]+ \\(MIT\\)\n\nMIT License`, "m"), name);
+  }
+});
+
+test("Japanese, or English where preferred; fits 360 pixels; every control reached by Tab", async () => {
   for (const [locale, open, lang] of [["ja-JP", "開く", "ja"], ["en-US", "Open...", "en"], ["fr-FR", "開く", "ja"]]) {
     const page = await browser.newPage({ locale, width: 360, height: 640 });
     assert.equal(await page.locator("#open").textContent(), open, locale);
@@ -159,12 +241,16 @@ test("Japanese, or English where preferred; fits 360 pixels; asks nothing of oth
     const reached = new Set();
     for (let i = 0; i < 8; ++i) {
       await page.keyboard.press("Tab");
-      reached.add(await page.evaluate(() => document.activeElement.id));
+      // The focused element, also inside the shadow tree of a pane.
+      reached.add(await page.evaluate(() => {
+        let focused = document.activeElement;
+        while (focused.shadowRoot?.activeElement) focused = focused.shadowRoot.activeElement;
+        return focused.id;
+      }));
     }
-    for (const id of ["open", "save-romaji", "save-hiragana", "copy", "word-check", "viewer"]) {
+    for (const id of ["open", "save-romaji", "save-hiragana", "copy", "word-check", "editor", "viewer"]) {
       assert.ok(reached.has(id), `${id} is reached by Tab`);
     }
     await page.context().close();
   }
-  assert.deepEqual(browser.foreign, []);
 });
