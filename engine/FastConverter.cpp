@@ -1022,11 +1022,12 @@ private:
     __attribute__((always_inline)) WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n,
                                                        unsigned variant, char*& out) {
         // The units of up to kBatch blocks are listed first (their entries' indexes, in order),
-        // then written one after another: with AVX2 the indexes of a block come 64 at a time,
-        // from the bytes at and before each unit end, and are packed into the list; else each
-        // unit's from its bytes.
+        // then written one after another: with vector code the indexes of a block come 64 at a
+        // time, from the bytes at and before each unit end, and are packed into the list; else
+        // each unit's index comes from its bytes as it is written, a block at a time.
         constexpr bool kIndexes = MaskSource::kUnitIndexes;
-        constexpr unsigned kBatch = 4;
+        // Without vector indexes one block at a time, each unit's index found as it is written.
+        constexpr unsigned kBatch = kIndexes ? 4 : 1;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
         const Tables::Utf8Entry* const utf8Units = m_tables.Utf8Units();
@@ -1092,18 +1093,6 @@ private:
                         MaskSource::Block(q, variant, nextLetter, nextCopy, prevEnds, list + count);
                 } else {
                     block = EndsOf(MaskSource::Get(q, variant, flags), nextLetter, nextCopy);
-                    std::size_t at = count;
-                    for (std::uint64_t ends = block.ends; ends != 0; ends &= ends - 1) {
-                        const std::size_t e =
-                            base + static_cast<std::size_t>(std::countr_zero(ends));
-                        const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
-                        const Tables::IndexParts* const part = parts[length & 3].data();
-                        list[at++] = static_cast<std::uint16_t>(
-                            length > 3 ? Tables::kLongIndex
-                                       : std::size_t{part[in[s]].first} +
-                                             part[in[s + (length >> 1)]].middle + part[in[e]].last);
-                        s = e + 1;
-                    }
                 }
                 blocks[listed++] = {base, block.ends, count};
                 count += static_cast<std::size_t>(std::popcount(block.ends));
@@ -1115,8 +1104,11 @@ private:
                 base += 64;
             } while (!stopped && listed < kBatch && base < n);
             blocks[listed] = {base, 0, count};
-            // Where the unit at list[k] ends in the text (for the rare paths).
+            // Without vector indexes: where the unit put last ends.
+            [[maybe_unused]] std::size_t lastEnd = 0;
+            // Where the unit at list[k], the one put last, ends in the text (for the rare paths).
             const auto endOf = [&](std::size_t k) {
+                if constexpr (!kIndexes) return lastEnd;
                 unsigned b = 0;
                 while (blocks[b + 1].from <= k) ++b;
                 const auto r = static_cast<unsigned>(k - blocks[b].from);
@@ -1127,9 +1119,24 @@ private:
                 return blocks[b].base + SelectBit(blocks[b].ends, r);
             };
             std::size_t index = 0;  // the entry of the unit put last
-            // Writes the result of the unit at list[k]; returns its flags (at kShift).
-            const auto put = [&](std::size_t k) -> Entry {
-                index = list[k];
+            [[maybe_unused]] std::uint64_t unlisted = blocks[0].ends;  // kBatch 1: ends to come
+            // Writes the result of the unit at list[k] (without vector indexes: the next unit of
+            // the block, whose index comes from its bytes); returns its flags (at kShift).
+            const auto put = [&]([[maybe_unused]] std::size_t k) -> Entry {
+                if constexpr (kIndexes) {
+                    index = list[k];
+                } else {
+                    const std::size_t e =
+                        blocks[0].base + static_cast<std::size_t>(std::countr_zero(unlisted));
+                    unlisted &= unlisted - 1;
+                    lastEnd = e;
+                    const std::size_t length = std::min<std::size_t>(e - s + 1, 4);
+                    const Tables::IndexParts* const part = parts[length & 3].data();
+                    index = length > 3 ? Tables::kLongIndex
+                                       : std::size_t{part[in[s]].first} +
+                                             part[in[s + (length >> 1)]].middle + part[in[e]].last;
+                    s = e + 1;
+                }
                 if constexpr (kUtf8) {
                     const Tables::Utf8Entry& u = utf8Units[index];
                     std::memcpy(o, &u, sizeof u);
