@@ -688,6 +688,17 @@ struct Avx2Masks {
     }
 };
 
+// Bit j set where p[j] (j below 32) ends a word in word-check mode: a space, ',', '(', ')', CR,
+// and LF when lf.
+__attribute__((target("avx2"))) std::uint32_t Avx2WordEnds(const void* p, bool lf) {
+    const __m256i x = _mm256_loadu_si256(static_cast<const __m256i*>(p));
+    __m256i ends = _mm256_or_si256(_mm256_or_si256(eq(x, ' '), eq(x, ',')),
+                                   _mm256_or_si256(eq(x, '('), eq(x, ')')));
+    ends = _mm256_or_si256(ends, eq(x, '\r'));
+    if (lf) ends = _mm256_or_si256(ends, eq(x, '\n'));
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(ends));
+}
+
 bool CpuHasAvx2() {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
@@ -1256,6 +1267,13 @@ private:
     // ends words, or first.
     std::size_t WordStart(const Byte* in, std::size_t first, std::size_t end,
                           unsigned variant) const {
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+        // The 32 bytes before at once, without a branch per byte.
+        if (m_avx2 && end - first >= 32) {
+            const std::uint32_t ends = Avx2WordEnds(in + end - 32, (variant & kLfEndsWord) != 0);
+            if (ends != 0) return end - static_cast<std::size_t>(std::countl_zero(ends));
+        }
+#endif
         const std::uint8_t* const cls = m_tables.Classes(variant);
         while (end > first && cls[in[end - 1]] != kWordEnd && in[end - 1] != '\r') --end;
         return end;
@@ -1264,6 +1282,12 @@ private:
     // The same in the result from first to end: no unit's result holds a byte that ends words,
     // and each such byte of the input is copied to the result.
     char* WordOut(char* first, char* end, unsigned variant) const {
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+        if (m_avx2 && end - first >= 32) {
+            const std::uint32_t ends = Avx2WordEnds(end - 32, (variant & kLfEndsWord) != 0);
+            if (ends != 0) return end - std::countl_zero(ends);
+        }
+#endif
         const std::uint8_t* const cls = m_tables.Classes(variant);
         while (end > first && cls[static_cast<Byte>(end[-1])] != kWordEnd && end[-1] != '\r') --end;
         return end;
