@@ -1186,6 +1186,20 @@ private:
                         NoteLeftovers(in, start, syllable.end, cls, unitOut);
                 return syllable.leftover != 0;
             };
+            // Word-check mode: the word under way, which keeps a letter, ends at in[e]: it is
+            // copied as typed over its result.
+            [[maybe_unused]] const auto keepAsTyped = [&](std::size_t e) {
+                const std::size_t typed = e + 1 - wordStart;
+                // Unconverted ranges: the word, without the byte that ends it (ASCII only, and
+                // a letter stays in its result: it holds a letter).
+                if constexpr (kNote) {
+                    const std::size_t skip = AfterCr(in, first, wordStart);
+                    NoteRange(in + wordStart + skip, in + e, wordOut + skip, wordOut + (typed - 1));
+                }
+                std::memcpy(wordOut, in + wordStart, typed);
+                o = wordOut + typed;
+                left = false;
+            };
             std::size_t k = 0;
             for (;;) {
                 if constexpr (kWords) {
@@ -1195,20 +1209,7 @@ private:
                         if (k == count) break;
                         const Entry got = put(k);
                         if ((got & Entry{kLong} << kShift) != 0) putLong(endOf(k));
-                        if ((got & Entry{kEndsWord} << kShift) != 0) {
-                            const std::size_t e = endOf(k);
-                            const std::size_t typed = e + 1 - wordStart;
-                            // Unconverted ranges: the word, without the byte that ends it
-                            // (ASCII only, and a letter stays in its result: it holds a letter).
-                            if constexpr (kNote) {
-                                const std::size_t skip = AfterCr(in, first, wordStart);
-                                NoteRange(in + wordStart + skip, in + e, wordOut + skip,
-                                          wordOut + (typed - 1));
-                            }
-                            std::memcpy(wordOut, in + wordStart, typed);
-                            o = wordOut + typed;
-                            left = false;
-                        }
+                        if ((got & Entry{kEndsWord} << kShift) != 0) keepAsTyped(endOf(k));
                         ++k;
                         continue;
                     }
@@ -1247,6 +1248,27 @@ private:
                         left = true;
                         wordStart = WordStart(in, first, e, variant);
                         wordOut = WordOut(outStart, unitOut, variant);
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+                        // When the byte that ends the word is among the 32 after this unit and
+                        // the bytes listed, the word is copied at once and its units up to that
+                        // byte are passed unwritten.
+                        if constexpr (std::is_same_v<MaskSource, Avx2Masks>) {
+                            if (n - e > 32) {
+                                const std::uint32_t ends =
+                                    Avx2WordEnds(in + e + 1, (variant & kLfEndsWord) != 0);
+                                const std::size_t end =
+                                    e + 1 + static_cast<std::size_t>(std::countr_zero(ends));
+                                if (ends != 0 && end < std::min(stopAt, blocks[listed].base)) {
+                                    keepAsTyped(end);
+                                    const Listed& b = blocks[(end - blocks[0].base) / 64];
+                                    const std::uint64_t through =
+                                        (std::uint64_t{2} << (end - b.base)) - 1;
+                                    k = b.from +
+                                        static_cast<std::size_t>(std::popcount(b.ends & through));
+                                }
+                            }
+                        }
+#endif
                     }
                 } else {
                     left = left || leftover;
