@@ -163,14 +163,30 @@ public:
     std::size_t At(std::size_t offset) {
         const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data());
         while (m_at < offset) {
+            // Eight ASCII bytes at once, and hiragana, the most of a result, before the tables.
+            if (offset - m_at >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p + m_at, sizeof word);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    m_units += 8;
+                    m_at += 8;
+                    continue;
+                }
+            }
             const unsigned char b = p[m_at];
-            if (b == kStandInByte) {
+            const bool pairFollows = m_at + 1 < m_bytes.size();
+            if (b < 0x80) {
+                ++m_units;
+                ++m_at;
+            } else if (b == kStandInByte) {
                 m_units += m_nextStandIn < m_standIns.size() && m_standIns[m_nextStandIn] >= 0x10000
                                ? 2
                                : 1;
                 ++m_nextStandIn;
                 ++m_at;
-            } else if (m_at + 1 < m_bytes.size() && Cp932DecodePair(b, p[m_at + 1]) >= 0) {
+            } else if (pairFollows && ((b == kHiraganaLead && p[m_at + 1] >= kFirstHiraganaTrail &&
+                                        p[m_at + 1] <= kLastHiraganaTrail) ||
+                                       Cp932DecodePair(b, p[m_at + 1]) >= 0)) {
                 ++m_units;
                 m_at += 2;
             } else {
