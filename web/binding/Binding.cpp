@@ -307,21 +307,20 @@ std::int32_t kotoami_find_unconverted(std::uint32_t n, int wordCheck, int ascii)
     for (;;) {
         const std::size_t nul = ascii != 0 ? std::string_view::npos : rest.find('\0');
         const std::string_view piece = rest.substr(0, nul);
+        // ASCII is its own engine form.
         std::size_t badOffset = 0;
         if (ascii != 0) {
-            s.engine.bytes.assign(piece);
             s.engine.standIns.clear();
         } else if (!Utf8ToEngine(piece, s.engine, badOffset)) {
             s.rangeIndexes.clear();
             return -1;
         }
+        const std::string_view bytes = ascii != 0 ? piece : std::string_view(s.engine.bytes);
         s.converted.clear();
         s.ranges.clear();
-        ConvertBytes(s.engine.bytes, WordCheck(wordCheck), kFilterRules, s.converted, nullptr,
-                     &s.ranges);
-        const auto [inUnits, outUnits] =
-            AppendRangeIndexes(s.ranges, s.engine.bytes, s.converted, s.engine.standIns, inBase,
-                               outBase, s.rangeIndexes);
+        ConvertBytes(bytes, WordCheck(wordCheck), kFilterRules, s.converted, nullptr, &s.ranges);
+        const auto [inUnits, outUnits] = AppendRangeIndexes(
+            s.ranges, bytes, s.converted, s.engine.standIns, inBase, outBase, s.rangeIndexes);
         if (nul == std::string_view::npos) break;
         inBase += inUnits + 1;  // and the 0
         outBase += outUnits + 1;
