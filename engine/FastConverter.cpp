@@ -509,6 +509,19 @@ struct BlockEnds {
     int stop;
 };
 
+// Which units of a block are one, two and three bytes long (bit j: the unit that ends at byte
+// j), from ends and prevEnds (the ends of the 64 bytes before); the others are longer.
+struct UnitLengthMasks {
+    std::uint64_t one, two, three;
+};
+
+inline UnitLengthMasks UnitLengths(std::uint64_t ends, std::uint64_t prevEnds) {
+    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
+    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
+    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
+    return {e1, ~e1 & e2, ~e1 & ~e2 & e3};
+}
+
 inline BlockEnds EndsOf(Masks m, std::uint64_t nextLetter, std::uint64_t nextCopy) {
     // A CR stops the walk unless an ASCII byte that is no letter follows it.
     if (m.cr != 0) {
@@ -613,12 +626,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Table32(
 __attribute__((target("avx2"), always_inline)) inline void Avx2UnitIndexes(
     const Byte* q, std::uint64_t ends, std::uint64_t prevEnds, std::uint16_t singles,
     const Tables& tables, std::uint16_t* indexes) {
-    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
-    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
-    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
-    const std::uint64_t length1 = e1;
-    const std::uint64_t length2 = ~e1 & e2;
-    const std::uint64_t length3 = ~e1 & ~e2 & e3;
+    const auto [length1, length2, length3] = UnitLengths(ends, prevEnds);
     const __m256i letterLo = Table32(tables.LetterIndex(), 0);
     const __m256i letterHi = Table32(tables.LetterIndex(), 1);
     const __m256i consonantLo = Table32(tables.ConsonantIndex(), 0);
@@ -745,12 +753,7 @@ inline v128_t WasmLookup32(v128_t x, v128_t lo, v128_t hi) {
 inline void WasmSimdUnitIndexes(const Byte* q, std::uint64_t ends, std::uint64_t prevEnds,
                                 std::uint16_t singles, const Tables& tables,
                                 std::uint16_t* indexes) {
-    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
-    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
-    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
-    const std::uint64_t length1 = e1;
-    const std::uint64_t length2 = ~e1 & e2;
-    const std::uint64_t length3 = ~e1 & ~e2 & e3;
+    const auto [length1, length2, length3] = UnitLengths(ends, prevEnds);
     const v128_t letterLo = wasm_v128_load(tables.LetterIndex().data());
     const v128_t letterHi = wasm_v128_load(tables.LetterIndex().data() + 16);
     const v128_t consonantLo = wasm_v128_load(tables.ConsonantIndex().data());
