@@ -10,9 +10,10 @@
 // The ASCII bytes of a text are cut into units: a syllable (the consonants before a vowel and
 // the vowel, or the consonants at the end of a run of letters) or one byte that is no letter.
 // Where units end is found 64 bytes at a time, as bit masks of the letters, the vowels and the
-// bytes that stop the walk (with AVX2 where the CPU has it, else with portable code): a unit
-// ends at a vowel, at a byte that is no letter and at a letter that no letter follows. The walk
-// takes the ends one by one (count trailing zeros, clear the lowest bit) and finds each unit's
+// bytes that stop the walk (with AVX2 where the CPU has it, with WebAssembly SIMD in a build
+// for it, else with portable code): a unit ends at a vowel, at a byte that is no letter and at
+// a letter that no letter follows. The walk takes the ends one by one (count trailing zeros,
+// clear the lowest bit) and finds each unit's
 // result in a table indexed directly by its letters: one for single bytes, one for two letters
 // (21 x 26), one for two consonants and a vowel (21 x 21 x 5). The entry is eight bytes (up to
 // six of result, its length, its flags) written whole; the output moves on by the length. No
@@ -981,8 +982,8 @@ private:
     template <bool kWords, bool kNote, class MaskSource>
     WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
                         char*& out) {
-        // With AVX2 the index of every unit is found 64 at a time, from the bytes at and before
-        // each unit end; else from the unit's bytes, one unit at a time.
+        // With AVX2 or WebAssembly SIMD the index of every unit is found 64 at a time, from the
+        // bytes at and before each unit end; else from the unit's bytes, one unit at a time.
         constexpr bool kIndexes = MaskSource::kUnitIndexes;
         const std::uint8_t* const flags = m_tables.ByteFlags(variant);
         const Entry* const units = m_tables.Units();
