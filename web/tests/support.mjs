@@ -1,7 +1,7 @@
 // What the package and page tests share: where the build put things, the native filter, and
 // texts to convert.
 
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawnSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -30,6 +30,22 @@ export function nativeConvert(input, { wordCheck = true, shiftJis = false } = {}
     maxBuffer: 1 << 28,
   });
   return shiftJis ? new Uint8Array(output) : output.toString("utf8");
+}
+
+// What kotoami-convert --list-unconverted lists for text (a string, as UTF-8): { line, column,
+// word } for each stretch left as typed, lines and columns counted from 1 in characters.
+export function nativeUnconverted(text, { wordCheck = true } = {}) {
+  const args = ["--list-unconverted", ...(wordCheck ? [] : ["-W"])];
+  const run = spawnSync(convertPath, args, { input: Buffer.from(text, "utf8"), maxBuffer: 1 << 28 });
+  if (run.status !== 0 && run.status !== 1) {
+    throw new Error(`kotoami-convert ${args.join(" ")}: exit status ${run.status}: ${run.stderr}`);
+  }
+  const lines = run.stdout.toString("utf8").split("\n");
+  lines.pop(); // after the last line end
+  return lines.map((line) => {
+    const [, number, column, word] = /^\(standard input\):(\d+):(\d+): (.*)$/s.exec(line);
+    return { line: Number(number), column: Number(column), word };
+  });
 }
 
 // Mail-like romaji (CR LF lines, English words, punctuation) of about size bytes; the same size
