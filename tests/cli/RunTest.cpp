@@ -36,6 +36,15 @@ struct Result {
     std::string err;
 };
 
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
+};
+
 // A fresh folder per test; the files of a case are written into it and the filter runs there.
 class RunTest : public ::testing::Test {
 protected:
@@ -73,20 +82,23 @@ protected:
         return r;
     }
 
+    // Runs each case and compares what it printed and its status.
+    template <class Cases>
+    static void ExpectCases(const Cases& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Result r = Run(c.args, c.input);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.out, c.out);
+        }
+    }
+
     fs::path m_dir;
     fs::path m_oldDir;
 };
 
 constexpr const char* kTry = "Try 'kotoami-convert --help' for more information.\n";
-
-struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    std::string err;
-    int status;
-};
 
 TEST_F(RunTest, ConvertsStandardInput) {
     const std::string ka = "\xe3\x81\x8b", ki = "\xe3\x81\x8d";  // か き in UTF-8
@@ -211,13 +223,7 @@ TEST_F(RunTest, ConvertsStandardInput) {
          "",
          0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Result r = Run(c.args, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, c.out);
-    }
+    ExpectCases(cases);
 }
 
 TEST_F(RunTest, HelpTellsWhatInvalidUtf8Leaves) {
@@ -503,13 +509,7 @@ TEST_F(RunTest, ListUnconvertedSaysWhereTextStaysAsTyped) {
          std::string("kotoami-convert: unrecognized option '--bogus'\n") + kTry,
          2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Result r = Run(c.args, c.input);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.status);
-    }
+    ExpectCases(cases);
 }
 
 TEST_F(RunTest, ListUnconvertedOverSeveralFilesAndErrors) {
