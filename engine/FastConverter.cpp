@@ -222,6 +222,19 @@ public:
         std::uint8_t flags;
     };
     const Utf8Entry* Utf8Units() const { return m_utf8Units.data(); }
+    // For the unconverted ranges, the letters of a unit of up to three letters that no key
+    // takes: bit p for its letter p, and where that letter lands in the unit's result (in code
+    // page 932 and in UTF-8).
+    struct Leftovers {
+        std::uint8_t letters = 0;
+        std::uint8_t cp932[3] = {};
+        std::uint8_t utf8[3] = {};
+    };
+    const Leftovers& LeftoversOf(std::size_t index) const { return m_leftovers[index]; }
+    // How many letters the unit of an index has: a pair, a triple or one byte.
+    static constexpr std::size_t UnitLetters(std::size_t index) {
+        return index < kPairs ? 2 : index < kPairs + kTriples ? 3 : 1;
+    }
     // The letter and consonant index of a letter by its low five bits.
     const std::array<std::uint8_t, 32>& LetterIndex() const { return m_letterIndex; }
     const std::array<std::uint8_t, 32>& ConsonantIndex() const { return m_consonantIndex; }
@@ -366,15 +379,16 @@ private:
             }
         }
         m_units.resize(kLongIndex + 1);
+        m_leftovers.resize(kLongIndex + 1);
         static_assert(kLongIndex < 0x10000, "unit indexes are 16 bits");
         static_assert(kLongIndex == SingleIndex(kVariantCount, 0));
         m_units[kLongIndex] = static_cast<Entry>(kLong) << kFlagsShift;
         for (std::size_t c0 = 0; c0 < consonants.size(); ++c0) {
             for (std::size_t l1 = 0; l1 < letters.size(); ++l1) {
-                m_units[PairIndex(c0, l1)] = MakeEntry(std::string{consonants[c0], letters[l1]});
+                SetUnit(PairIndex(c0, l1), std::string{consonants[c0], letters[l1]});
                 for (std::size_t l2 = 0; l2 < letters.size() && l1 >= kVowelCount; ++l2)
-                    m_units[TripleIndex(c0, l1 - kVowelCount, l2)] =
-                        MakeEntry(std::string{consonants[c0], letters[l1], letters[l2]});
+                    SetUnit(TripleIndex(c0, l1 - kVowelCount, l2),
+                            std::string{consonants[c0], letters[l1], letters[l2]});
             }
         }
         for (unsigned variant = 0; variant < kVariantCount; ++variant) {
@@ -382,7 +396,7 @@ private:
                 const std::uint8_t k = m_classes[variant][b];
                 Entry& entry = m_units[SingleIndex(variant, b)];
                 if (IsLetterClass(k))
-                    entry = MakeEntry(std::string(1, m_letterOfClass[k]));
+                    SetUnit(SingleIndex(variant, b), std::string(1, m_letterOfClass[k]));
                 else if (k == kCopy || k == kWordEnd || (b == '\r' && CrIsUnit(variant)))
                     entry = static_cast<Entry>(b) | Entry{1} << kLengthShift |
                             static_cast<Entry>(k != kCopy ? kEndsWord : 0) << kFlagsShift;
@@ -406,6 +420,18 @@ private:
             u.length = static_cast<std::uint8_t>(utf8.size());
             u.flags = static_cast<std::uint8_t>(entry >> kFlagsShift);
         }
+    }
+
+    void SetUnit(std::size_t index, const std::string& letters) {
+        m_units[index] = MakeEntry(letters);
+        Leftovers& l = m_leftovers[index];
+        ForEachLeftover(letters, false, [&](std::size_t p, std::size_t offset) {
+            l.letters = static_cast<std::uint8_t>(l.letters | 1u << p);
+            l.cp932[p] = static_cast<std::uint8_t>(offset);
+        });
+        ForEachLeftover(letters, true, [&](std::size_t p, std::size_t offset) {
+            l.utf8[p] = static_cast<std::uint8_t>(offset);
+        });
     }
 
     Entry MakeEntry(const std::string& letters) const {
@@ -463,6 +489,7 @@ private:
     std::vector<std::uint16_t> m_upper;
     std::vector<Entry> m_units;
     std::vector<Utf8Entry> m_utf8Units;
+    std::vector<Leftovers> m_leftovers;
     std::array<PartsByLength, kVariantCount> m_parts{};
     std::array<std::uint8_t, 32> m_letterIndex{};
     std::array<std::uint8_t, 32> m_consonantIndex{};
@@ -958,14 +985,15 @@ private:
     // letter stays in the result. kLeftovers: whole-text mode's leftover letters are noted.
     template <bool kLeftovers>
     std::size_t Ascii(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out,
-                      bool& leftover) {
+                      bool& leftover) const {
         const WalkState s = Walk<false, kLeftovers>(in, i, n, variant, out);
         leftover |= s.left;
         return s.end;
     }
 
     template <bool kWords, bool kNote>
-    WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out) {
+    WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
+                   char*& out) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
         if (m_avx2) return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
 #endif
@@ -981,7 +1009,7 @@ private:
     // letters no key takes), only ever on the rare paths.
     template <bool kWords, bool kNote, class MaskSource>
     WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
-                        char*& out) {
+                        char*& out) const {
         // With AVX2 or WebAssembly SIMD the index of every unit is found 64 at a time, from the
         // bytes at and before each unit end; else from the unit's bytes, one unit at a time.
         constexpr bool kIndexes = MaskSource::kUnitIndexes;
@@ -1069,7 +1097,6 @@ private:
                         while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
                         std::uint8_t leftover;
                         char* const unitOut = o;
-                        std::size_t unitEnd;
                         if constexpr (kUtf8) {
                             thread_local std::string cp932;
                             cp932.resize(2 * (e + 1 - start) + kSlack);
@@ -1080,16 +1107,15 @@ private:
                             std::memcpy(o, utf8.data(), utf8.size());
                             o += utf8.size();
                             leftover = syllable.leftover;
-                            unitEnd = syllable.end;
                         } else {
                             const LongSyllable syllable = Long(in, start, n, cls, o);
                             o = syllable.out;
                             leftover = syllable.leftover;
-                            unitEnd = syllable.end;
                         }
                         // Unconverted ranges: the letters of a long syllable that no key takes.
                         if constexpr (kNote && !kWords)
-                            if (leftover != 0) NoteLeftovers(in, start, unitEnd, cls, unitOut);
+                            if (leftover != 0)
+                                NoteLeftovers(in, start, LongEnd(in, start, n, cls), cls, unitOut);
                         left = (left & kLeftover) | leftover;
                     } else if constexpr (kWords) {
                         // The word that in[e] ends keeps a letter: it stays as typed. Its start
@@ -1121,10 +1147,15 @@ private:
                         length = (units[index] >> kLengthShift) & 0xFF;
                     }
                     if ((unitFlags & (kLeftover | kLong)) == kLeftover) {
-                        const std::uint8_t* const cls = m_tables.Classes(variant);
-                        std::size_t start = e;
-                        while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
-                        NoteLeftovers(in, start, e + 1, cls, o - length);
+                        const Tables::Leftovers& l = m_tables.LeftoversOf(index);
+                        const Byte* const unit = in + e + 1 - Tables::UnitLetters(index);
+                        const char* const unitOut = o - length;
+                        for (std::size_t p = 0; p < 3; ++p) {
+                            if ((l.letters >> p & 1) == 0) continue;
+                            const std::size_t offset = kUtf8 ? l.utf8[p] : l.cp932[p];
+                            NoteRange(unit + p, unit + p + 1, unitOut + offset,
+                                      unitOut + offset + 1);
+                        }
                     }
                 }
                 // A word end clears the word's flag: 3 and 2 become 0, 1 stays.
@@ -1161,13 +1192,18 @@ private:
     struct LongSyllable {
         char* out;
         std::uint8_t leftover;
-        std::size_t end;  // the index after its last letter
     };
-    LongSyllable Long(const Byte* in, std::size_t start, std::size_t n, const std::uint8_t* cls,
-                      char* o) const {
+    // The index after the last letter of the syllable that starts at in[start].
+    static std::size_t LongEnd(const Byte* in, std::size_t start, std::size_t n,
+                               const std::uint8_t* cls) {
         std::size_t end = start;
         while (end < n && IsConsonantClass(cls[in[end]])) ++end;
         if (end < n && IsVowelClass(cls[in[end]])) ++end;
+        return end;
+    }
+    LongSyllable Long(const Byte* in, std::size_t start, std::size_t n, const std::uint8_t* cls,
+                      char* o) const {
+        const std::size_t end = LongEnd(in, start, n, cls);
         // A two-way cache of syllables of up to seven letters, by their letters (five bits each,
         // never 0), the one used last first. A result is at most two bytes per letter.
         struct CacheEntry {
@@ -1204,7 +1240,7 @@ private:
             }
             // The caller's buffer has room for two bytes per letter and kSlack more.
             std::memcpy(o, entry.bytes, sizeof entry.bytes);
-            return {o + entry.length, entry.leftover, end};
+            return {o + entry.length, entry.leftover};
         }
         thread_local std::string word;
         thread_local std::string result;
@@ -1213,12 +1249,13 @@ private:
         for (std::size_t p = start; p < end; ++p) word += m_tables.LetterOfClass(cls[in[p]]);
         const bool left = m_tables.ResolveLetters(word, result);
         std::memcpy(o, result.data(), result.size());
-        return {o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0), end};
+        return {o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
     }
 
     // The unconverted range in[begin, end) -> out[outBegin, outEnd), joined to the last one
     // this call noted when it touches it.
-    void NoteRange(const Byte* begin, const Byte* end, const char* outBegin, const char* outEnd) {
+    void NoteRange(const Byte* begin, const Byte* end, const char* outBegin,
+                   const char* outEnd) const {
         const auto inB = static_cast<std::size_t>(begin - m_inBase);
         const auto inE = static_cast<std::size_t>(end - m_inBase);
         const auto outB = static_cast<std::size_t>(outBegin - m_outBase);
@@ -1237,7 +1274,7 @@ private:
     // Notes the letters of the syllable in[start, end) that no key takes; its result begins at
     // unitOut.
     void NoteLeftovers(const Byte* in, std::size_t start, std::size_t end, const std::uint8_t* cls,
-                       const char* unitOut) {
+                       const char* unitOut) const {
         thread_local std::string letters;
         letters.clear();
         for (std::size_t p = start; p < end; ++p) letters += m_tables.LetterOfClass(cls[in[p]]);
