@@ -128,7 +128,7 @@ void CUnconvertedLister::Engine(std::string_view bytes, std::u32string_view stan
     while (!bytes.empty()) {
         if (m_longWord) {
             const std::size_t used = FeedLongWord(bytes, standIns);
-            standIns.remove_prefix(StandInsIn(bytes.substr(0, used)));
+            if (m_utf8) standIns.remove_prefix(StandInsIn(bytes.substr(0, used)));
             bytes.remove_prefix(used);
             continue;
         }
@@ -193,7 +193,7 @@ void CUnconvertedLister::ListPiece(std::size_t length) {
     const auto walkTo = [&](std::size_t to) {
         const std::string_view part = piece.substr(walked, to - walked);
         m_place.Walk(part);
-        standIns += StandInsIn(part);
+        if (m_utf8) standIns += StandInsIn(part);  // in Shift-JIS 0xFF is a byte of the text
         walked = to;
     };
     for (const UnconvertedRange& r : m_ranges) {
