@@ -439,6 +439,11 @@ TEST_F(RunTest, AFailedWriteIsAnError) {
     EXPECT_EQ(ReadAll(err), "kotoami-convert: write error: No space left on device\n");
     std::rewind(err);
     EXPECT_EQ(run({"--version"}, fileno(in), full, fileno(err)), 1);
+    // Listing, a write error is an error like any other: 2.
+    std::rewind(in);
+    std::fputs("Los", in);
+    std::rewind(in);
+    EXPECT_EQ(run({"--list-unconverted"}, fileno(in), full, fileno(err)), 2);
     ::close(full);
     std::fclose(in);
     std::fclose(err);
