@@ -13,28 +13,48 @@
 #include "CException.h"
 #include "CFrameWnd.h"
 
-namespace {
-
-// Marks raw-byte code points (bytes that are no character, and stray CR/LF/0 bytes) and held
-// characters (those the control would make line breaks of) so that they are visible: a box in a
-// warning colour, whatever glyph the font has for them.
-class RawByteMarker final : public QSyntaxHighlighter {
+// Draws what the view marks, block by block: raw-byte code points (bytes that are no character,
+// and stray CR/LF/0 bytes) and held characters (those the control would make line breaks of) as a
+// box in a warning colour, whatever glyph the font has for them; the view's marks (TextMark) as
+// the spell-check underline.
+class TextMarker final : public QSyntaxHighlighter {
 public:
-    explicit RawByteMarker(QTextDocument* doc) : QSyntaxHighlighter(doc) {
-        m_format.setBackground(QColor(0xFF, 0xC8, 0x64));
-        m_format.setForeground(QColor(0x80, 0x00, 0x00));
+    explicit TextMarker(CEditView* view) : QSyntaxHighlighter(view->document()), m_view(view) {
+        m_rawFormat.setBackground(QColor(0xFF, 0xC8, 0x64));
+        m_rawFormat.setForeground(QColor(0x80, 0x00, 0x00));
+        m_markFormat.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
     }
 
 protected:
     void highlightBlock(const QString& text) override {
-        const qsizetype n = text.size();
-        for (qsizetype i = 0; i < n; ++i)
-            if (IsMarkedCodePoint(text[i].unicode())) setFormat(static_cast<int>(i), 1, m_format);
+        const int length = static_cast<int>(text.size());
+        const std::vector<TextMark>& marks = m_view->Marks();
+        if (m_view->MarksShown() && !marks.empty() && length > 0) {
+            const int start = m_view->TextPosition(currentBlock().position());
+            // The background in force now (the palette, or the viewport's role, may change).
+            m_markFormat.setUnderlineColor(CEditView::MarkColor(m_view->TextBackground()));
+            auto it = std::upper_bound(marks.begin(), marks.end(), start,
+                                       [](int p, const TextMark& m) { return p < m.to; });
+            for (; it != marks.end() && it->from < start + length; ++it) {
+                const int from = std::max(it->from, start) - start;
+                setFormat(from, std::min(it->to, start + length) - start - from, m_markFormat);
+            }
+        }
+        for (int i = 0; i < length; ++i)
+            if (IsMarkedCodePoint(text[i].unicode())) {
+                QTextCharFormat format = this->format(i);
+                format.merge(m_rawFormat);
+                setFormat(i, 1, format);
+            }
     }
 
 private:
-    QTextCharFormat m_format;
+    CEditView* m_view;
+    QTextCharFormat m_rawFormat;
+    QTextCharFormat m_markFormat;
 };
+
+namespace {
 
 // The block-format property that marks a block as the continuation of the line before it.
 constexpr int kContinuation = QTextFormat::UserProperty + 0x4B01;
@@ -101,13 +121,15 @@ CEditView::CEditView() {
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
     UpdateTabStops();
-    new RawByteMarker(document());
     connect(this, &QPlainTextEdit::textChanged, this, [this] { OnTextChanged(); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { FixFormat(); });
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) {
                 OnContentsChange(position, removed, added);
             });
+    // After the connection above: the marker draws the blocks of a change once the chunks and
+    // the marks have moved with it.
+    m_pMarker = new TextMarker(this);
 
     // Message map
     MapCommand(ID_EDIT_UNDO, &CEditView::OnEditUndo);
@@ -251,6 +273,7 @@ int CEditView::LineStart(int line) const {
 
 void CEditView::SetText(const QString& controlText) {
     const int oldLength = TextLength();
+    m_marks.clear();  // drawn nowhere once the text is replaced
     // Long lines go in cut into chunks: text is the document's text, separators included, and
     // chunks the positions where continuation blocks start in it.
     std::vector<int> chunks;
@@ -411,13 +434,13 @@ qint64 CEditView::EncodedLength(QStringView text) const {
 }
 
 void CEditView::OnTextChanged() {
-    if (m_bSettingText) return;
+    if (m_bSettingText || m_bRedrawing) return;
     AfxCallGuarded([this] { OnEditUpdate(); });
     AfxCallGuarded([this] { OnEditChange(); });
 }
 
 void CEditView::OnContentsChange(int position, int removed, int added) {
-    if (m_bRebuilding || m_bFixingFormat) return;
+    if (m_bRebuilding || m_bFixingFormat || m_bRedrawing) return;
     // The separator before position did not change, nor did its kind; but a removal that starts
     // at a block start gives the block there the format of the last block it reached.
     const bool chunkStart = std::binary_search(m_chunks.begin(), m_chunks.end(), position);
@@ -443,9 +466,127 @@ void CEditView::OnContentsChange(int position, int removed, int added) {
     const int textAdded = added - static_cast<int>(found.size());
     if (textRemoved == 0 && textAdded == 0) return;  // the chunks alone changed
     m_unchunked.Note(at, textRemoved, textAdded);
+    MoveMarks(at, textRemoved, textAdded);
     UpdateLengthBound(at, textRemoved, textAdded);
     OnTextChange(at, textRemoved, textAdded);
 }
+
+void CEditView::MoveMarks(int position, int removed, int added) {
+    // A mark before the change stays, one after it moves; a mark's end inside the removed units
+    // keeps its place in the added ones as far as they reach. (The document reports some changes
+    // of block formats, and the chunking of a long line, as the text replaced by itself: those
+    // leave every mark where it was.) The marker then draws the blocks of the change with the
+    // marks as they are now, and the blocks around it stay drawn as they were.
+    if (removed == added) return;
+    const int end = position + removed;
+    const int delta = added - removed;
+    auto move = [&](int p) { return p >= end ? p + delta : std::min(p, position + added); };
+    auto it = std::upper_bound(m_marks.begin(), m_marks.end(), position,
+                               [](int p, const TextMark& m) { return p < m.to; });
+    auto out = it;
+    for (; it != m_marks.end(); ++it) {
+        const TextMark m{move(it->from), move(it->to)};
+        if (m.from < m.to) *out++ = m;
+    }
+    m_marks.erase(out, m_marks.end());
+}
+
+void CEditView::ReplaceMarks(int from, int to, const std::vector<TextMark>& marks) {
+    // The marks that lie in or touch [from, to) give way to the new ones and the parts of them
+    // outside it.
+    const auto lo = std::lower_bound(m_marks.begin(), m_marks.end(), from,
+                                     [](const TextMark& m, int p) { return m.to < p; });
+    const auto hi = std::upper_bound(lo, m_marks.end(), to,
+                                     [](int p, const TextMark& m) { return p < m.from; });
+    std::vector<TextMark> fresh;
+    fresh.reserve(marks.size() + 2);
+    auto add = [&](TextMark m) {
+        if (m.from >= m.to) return;
+        if (!fresh.empty() && fresh.back().to >= m.from)
+            fresh.back().to = std::max(fresh.back().to, m.to);
+        else
+            fresh.push_back(m);
+    };
+    if (lo != hi && lo->from < from) add({lo->from, from});
+    for (const TextMark& m : marks) add({std::max(m.from, from), std::min(m.to, to)});
+    if (lo != hi && std::prev(hi)->to > to) add({to, std::prev(hi)->to});
+    // The blocks of the marks that changed are drawn again: of those that went and of those
+    // that came (both lists ascending).
+    std::vector<TextMark> changed;
+    auto b = fresh.cbegin();
+    for (auto a = lo; a != hi || b != fresh.cend();) {
+        if (b == fresh.cend() || (a != hi && a->from < b->from)) {
+            changed.push_back(*a++);
+        } else if (a == hi || b->from < a->from) {
+            changed.push_back(*b++);
+        } else {
+            if (!(*a == *b)) {
+                changed.push_back(*a);
+                changed.push_back(*b);
+            }
+            ++a;
+            ++b;
+        }
+    }
+    const auto at = m_marks.erase(lo, hi);
+    m_marks.insert(at, fresh.begin(), fresh.end());
+    if (!m_bMarksShown) return;
+    std::sort(changed.begin(), changed.end(),
+              [](const TextMark& x, const TextMark& y) { return x.from < y.from; });
+    int lastBlock = -1;
+    for (const TextMark& m : changed) RedrawMarks(m.from, m.to, lastBlock);
+}
+
+void CEditView::RedrawMarks(int from, int to, int& lastBlock) {
+    // Drawing a block again changes no text: no notification, no chunking, no modified flag.
+    const ScopedFlag redrawing(m_bRedrawing);
+    const int length = TextLength();
+    QTextBlock block = document()->findBlock(DocumentPosition(std::clamp(from, 0, length)));
+    const int end = DocumentPosition(std::clamp(to, 0, length), true);
+    for (; block.isValid() && block.position() <= end; block = block.next()) {
+        if (block.blockNumber() <= lastBlock) continue;
+        lastBlock = block.blockNumber();
+        m_pMarker->rehighlightBlock(block);
+        if (block.position() + block.length() > end) break;
+    }
+}
+
+bool CEditView::SelectMark(bool forward) {
+    if (m_marks.empty()) return false;
+    const QTextCursor cursor = textCursor();
+    const int start = TextPosition(cursor.selectionStart());
+    // Without a selection the caret may stand at the start of the mark to go to.
+    const bool selected = cursor.hasSelection();
+    auto it = std::lower_bound(
+        m_marks.begin(), m_marks.end(), start,
+        [&](const TextMark& m, int p) { return forward && !selected ? m.from < p : m.from <= p; });
+    if (forward) {
+        if (it == m_marks.end()) it = m_marks.begin();
+    } else {
+        it = std::lower_bound(m_marks.begin(), m_marks.end(), start,
+                              [](const TextMark& m, int p) { return m.from < p; });
+        it = it == m_marks.begin() ? std::prev(m_marks.end()) : std::prev(it);
+    }
+    SetCaret(it->to, it->from);
+    ensureCursorVisible();
+    return true;
+}
+
+void CEditView::ShowMarks(bool shown) {
+    if (shown == m_bMarksShown) return;
+    m_bMarksShown = shown;
+    int lastBlock = -1;
+    for (const TextMark& m : m_marks) RedrawMarks(m.from, m.to, lastBlock);
+}
+
+QColor CEditView::MarkColor(const QColor& background) {
+    // A red that stands out from the text's colour too: its contrast with white or with a dark
+    // grey is above 3 (the contrast that the guidelines for accessible web content ask of
+    // graphics).
+    return background.lightnessF() >= 0.5 ? QColor(0xC6, 0x28, 0x28) : QColor(0xFF, 0x78, 0x78);
+}
+
+QColor CEditView::TextBackground() const { return palette().color(viewport()->backgroundRole()); }
 
 void CEditView::FixFormat() {
     const int at = std::exchange(m_nFormatFix, -1);
@@ -678,6 +819,11 @@ QMimeData* CEditView::createMimeDataFromSelection() const {
 void CEditView::changeEvent(QEvent* e) {
     QPlainTextEdit::changeEvent(e);
     if (e->type() == QEvent::FontChange) UpdateTabStops();
+    if (e->type() == QEvent::PaletteChange && m_pMarker) {
+        int lastBlock = -1;
+        if (m_bMarksShown)
+            for (const TextMark& m : m_marks) RedrawMarks(m.from, m.to, lastBlock);
+    }
 }
 
 void CEditView::UpdateTabStops() { setTabStopDistance(8.0 * fontMetrics().averageCharWidth()); }

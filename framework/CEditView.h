@@ -17,7 +17,14 @@
 // format; the separator before it is no character of the text. All positions of this class's
 // interface are positions in the text (chunk separators left out); GetText, copy and the change
 // notifications leave the separators out; Home and End go to the ends of the whole line.
+//
+// Marks: stretches of the text underlined as a spell checker underlines a word, in a colour that
+// stands out against the pane's background in light and dark palettes; the text itself does not
+// change. They move with every edit of the text (an edit inside one shrinks it; the owner sets
+// them right afterwards) and are drawn block by block, so that changing a few marks costs only
+// the blocks they lie in, however many there are.
 
+#include <QColor>
 #include <QPlainTextEdit>
 #include <functional>
 #include <utility>
@@ -33,6 +40,13 @@ struct ChangedSpan {
     int to = 0;
     // Widens the span by a change that replaced removed units at position by added ones.
     void Note(int position, int removed, int added);
+};
+
+// A marked stretch of a view's text, in text positions: [from, to).
+struct TextMark {
+    int from = 0;
+    int to = 0;
+    bool operator==(const TextMark&) const = default;
 };
 
 class CEditView : public QPlainTextEdit, public CView {
@@ -97,6 +111,24 @@ public:
     }
     qint64 EncodedLength(QStringView text) const;
 
+    // The marks, ascending, neither overlapping nor touching.
+    const std::vector<TextMark>& Marks() const { return m_marks; }
+    // Makes marks (ascending, within [from, to)) the marks of the text between from and to. A
+    // mark that reaches beyond from or to keeps its part outside; marks that touch become one.
+    // Only the blocks whose marks changed are drawn again.
+    void ReplaceMarks(int from, int to, const std::vector<TextMark>& marks);
+    // Selects the first mark after the selection's start (forward) or the last one before it,
+    // wrapping round the text's end, the caret at the mark's end; false when there is none.
+    bool SelectMark(bool forward);
+    // Whether the marks are drawn (they are kept and moved either way).
+    bool MarksShown() const { return m_bMarksShown; }
+    void ShowMarks(bool shown);
+    // The colour of the marks' underline on a background: dark red on a light one, light red on
+    // a dark one.
+    static QColor MarkColor(const QColor& background);
+    // The background the pane's text stands on, in the palette in force.
+    QColor TextBackground() const;
+
     // A pane of a splitter may be made as low as 0 pixels; the scroll area's own hint (about
     // 70 pixels) would keep the neighbouring pane from its height in a low window.
     QSize minimumSizeHint() const override;
@@ -128,6 +160,10 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // Moves the marks with a change of the text (removed units at position replaced by added).
+    void MoveMarks(int position, int removed, int added);
+    // Draws again the blocks that hold a part of the text between from and to.
+    void RedrawMarks(int from, int to, int& lastBlock);
     void OnTextChanged();
     void OnContentsChange(int position, int removed, int added);
     void UpdateLengthBound(int position, int removed, int added);
@@ -167,4 +203,8 @@ private:
     std::vector<int> m_chunks;
     // The text changed since the last Rechunk.
     ChangedSpan m_unchunked;
+    std::vector<TextMark> m_marks;
+    bool m_bMarksShown = true;
+    bool m_bRedrawing = false;  // a block drawn again is no change of the text
+    class TextMarker* m_pMarker = nullptr;
 };
