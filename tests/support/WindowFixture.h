@@ -11,7 +11,11 @@
 #include <QClipboard>
 #include <QStringList>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CFirstView.h"
 #include "CKotoamiApp.h"
@@ -20,6 +24,38 @@
 #include "CMainFrame.h"
 #include "FakePrompt.h"
 #include "GuiTest.h"
+
+// What a view draws underlined as a spelling mistake, in text positions, touching stretches
+// joined; and the underline's colours, one per stretch of a block.
+struct DrawnMarks {
+    std::vector<TextMark> marks;
+    std::vector<QColor> colors;
+};
+
+inline DrawnMarks Underlined(const CEditView& view) {
+    DrawnMarks drawn;
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
+        const int start = view.TextPosition(b.position());
+        for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
+            if (r.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline) continue;
+            const TextMark m{start + r.start, start + r.start + r.length};
+            if (!drawn.marks.empty() && drawn.marks.back().to == m.from)
+                drawn.marks.back().to = m.to;
+            else
+                drawn.marks.push_back(m);
+            drawn.colors.push_back(r.format.underlineColor());
+        }
+    }
+    return drawn;
+}
+
+// Marks as a string, for failure messages that show where they differ.
+inline std::string Describe(const std::vector<TextMark>& marks) {
+    std::string s;
+    for (const TextMark& m : marks)
+        s += "[" + std::to_string(m.from) + "," + std::to_string(m.to) + ")";
+    return s;
+}
 
 class WindowFixture : public ::testing::Test {
 protected:
