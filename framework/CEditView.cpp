@@ -2,59 +2,43 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "CDocument.h"
 #include "CException.h"
 #include "CFrameWnd.h"
 
-// Draws what the view marks, block by block: raw-byte code points (bytes that are no character,
-// and stray CR/LF/0 bytes) and held characters (those the control would make line breaks of) as a
-// box in a warning colour, whatever glyph the font has for them; the view's marks (TextMark) as
-// the spell-check underline.
-class TextMarker final : public QSyntaxHighlighter {
+namespace {
+
+// Marks raw-byte code points (bytes that are no character, and stray CR/LF/0 bytes) and held
+// characters (those the control would make line breaks of) so that they are visible: a box in a
+// warning colour, whatever glyph the font has for them.
+class RawByteMarker final : public QSyntaxHighlighter {
 public:
-    explicit TextMarker(CEditView* view) : QSyntaxHighlighter(view->document()), m_view(view) {
-        m_rawFormat.setBackground(QColor(0xFF, 0xC8, 0x64));
-        m_rawFormat.setForeground(QColor(0x80, 0x00, 0x00));
-        m_markFormat.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    explicit RawByteMarker(QTextDocument* doc) : QSyntaxHighlighter(doc) {
+        m_format.setBackground(QColor(0xFF, 0xC8, 0x64));
+        m_format.setForeground(QColor(0x80, 0x00, 0x00));
     }
 
 protected:
     void highlightBlock(const QString& text) override {
-        const int length = static_cast<int>(text.size());
-        const std::vector<TextMark>& marks = m_view->Marks();
-        if (m_view->MarksShown() && !marks.empty() && length > 0) {
-            const int start = m_view->TextPosition(currentBlock().position());
-            // The background in force now (the palette, or the viewport's role, may change).
-            m_markFormat.setUnderlineColor(CEditView::MarkColor(m_view->TextBackground()));
-            auto it = std::upper_bound(marks.begin(), marks.end(), start,
-                                       [](int p, const TextMark& m) { return p < m.to; });
-            for (; it != marks.end() && it->from < start + length; ++it) {
-                const int from = std::max(it->from, start) - start;
-                setFormat(from, std::min(it->to, start + length) - start - from, m_markFormat);
-            }
-        }
-        for (int i = 0; i < length; ++i)
-            if (IsMarkedCodePoint(text[i].unicode())) {
-                QTextCharFormat format = this->format(i);
-                format.merge(m_rawFormat);
-                setFormat(i, 1, format);
-            }
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i)
+            if (IsMarkedCodePoint(text[i].unicode())) setFormat(static_cast<int>(i), 1, m_format);
     }
 
 private:
-    CEditView* m_view;
-    QTextCharFormat m_rawFormat;
-    QTextCharFormat m_markFormat;
+    QTextCharFormat m_format;
 };
-
-namespace {
 
 // The block-format property that marks a block as the continuation of the line before it.
 constexpr int kContinuation = QTextFormat::UserProperty + 0x4B01;
@@ -121,15 +105,13 @@ CEditView::CEditView() {
                  pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
     UpdateTabStops();
+    new RawByteMarker(document());
     connect(this, &QPlainTextEdit::textChanged, this, [this] { OnTextChanged(); });
     connect(document(), &QTextDocument::contentsChanged, this, [this] { FixFormat(); });
     connect(document(), &QTextDocument::contentsChange, this,
             [this](int position, int removed, int added) {
                 OnContentsChange(position, removed, added);
             });
-    // After the connection above: the marker draws the blocks of a change once the chunks and
-    // the marks have moved with it.
-    m_pMarker = new TextMarker(this);
 
     // Message map
     MapCommand(ID_EDIT_UNDO, &CEditView::OnEditUndo);
@@ -434,13 +416,13 @@ qint64 CEditView::EncodedLength(QStringView text) const {
 }
 
 void CEditView::OnTextChanged() {
-    if (m_bSettingText || m_bRedrawing) return;
+    if (m_bSettingText) return;
     AfxCallGuarded([this] { OnEditUpdate(); });
     AfxCallGuarded([this] { OnEditChange(); });
 }
 
 void CEditView::OnContentsChange(int position, int removed, int added) {
-    if (m_bRebuilding || m_bFixingFormat || m_bRedrawing) return;
+    if (m_bRebuilding || m_bFixingFormat) return;
     // The separator before position did not change, nor did its kind; but a removal that starts
     // at a block start gives the block there the format of the last block it reached.
     const bool chunkStart = std::binary_search(m_chunks.begin(), m_chunks.end(), position);
@@ -475,8 +457,7 @@ void CEditView::MoveMarks(int position, int removed, int added) {
     // A mark before the change stays, one after it moves; a mark's end inside the removed units
     // keeps its place in the added ones as far as they reach. (The document reports some changes
     // of block formats, and the chunking of a long line, as the text replaced by itself: those
-    // leave every mark where it was.) The marker then draws the blocks of the change with the
-    // marks as they are now, and the blocks around it stay drawn as they were.
+    // leave every mark where it was.)
     if (removed == added) return;
     const int end = position + removed;
     const int delta = added - removed;
@@ -510,8 +491,8 @@ void CEditView::ReplaceMarks(int from, int to, const std::vector<TextMark>& mark
     if (lo != hi && lo->from < from) add({lo->from, from});
     for (const TextMark& m : marks) add({std::max(m.from, from), std::min(m.to, to)});
     if (lo != hi && std::prev(hi)->to > to) add({to, std::prev(hi)->to});
-    // The blocks of the marks that changed are drawn again: of those that went and of those
-    // that came (both lists ascending).
+    // The marks that changed are drawn again, of those that went and of those that came (both
+    // lists ascending; the marks after an edit have moved with the text).
     std::vector<TextMark> changed;
     auto b = fresh.cbegin();
     for (auto a = lo; a != hi || b != fresh.cend();) {
@@ -530,24 +511,32 @@ void CEditView::ReplaceMarks(int from, int to, const std::vector<TextMark>& mark
     }
     const auto at = m_marks.erase(lo, hi);
     m_marks.insert(at, fresh.begin(), fresh.end());
-    if (!m_bMarksShown) return;
-    std::sort(changed.begin(), changed.end(),
-              [](const TextMark& x, const TextMark& y) { return x.from < y.from; });
-    int lastBlock = -1;
-    for (const TextMark& m : changed) RedrawMarks(m.from, m.to, lastBlock);
+    if (m_bMarksShown && !changed.empty()) UpdateInView(changed);
 }
 
-void CEditView::RedrawMarks(int from, int to, int& lastBlock) {
-    // Drawing a block again changes no text: no notification, no chunking, no modified flag.
-    const ScopedFlag redrawing(m_bRedrawing);
-    const int length = TextLength();
-    QTextBlock block = document()->findBlock(DocumentPosition(std::clamp(from, 0, length)));
-    const int end = DocumentPosition(std::clamp(to, 0, length), true);
-    for (; block.isValid() && block.position() <= end; block = block.next()) {
-        if (block.blockNumber() <= lastBlock) continue;
-        lastBlock = block.blockNumber();
-        m_pMarker->rehighlightBlock(block);
-        if (block.position() + block.length() > end) break;
+void CEditView::UpdateInView(const std::vector<TextMark>& marks) {
+    // Only the blocks in view: the pane repaints those alone, and the rest are drawn when they
+    // come into view (finding the place of a block out of view would lay it out).
+    QTextBlock top = firstVisibleBlock();
+    if (!top.isValid()) return;
+    const QPointF offset = contentOffset();
+    const int bottom = viewport()->height();
+    std::vector<std::pair<int, QRect>> blocks;  // text position of each block in view, its rect
+    for (QTextBlock block = top; block.isValid(); block = block.next()) {
+        const QRect rect = blockBoundingGeometry(block).translated(offset).toAlignedRect();
+        if (rect.top() > bottom) break;
+        blocks.emplace_back(TextPosition(block.position()), rect);
+    }
+    if (blocks.empty()) return;
+    const QTextBlock last = document()->findBlock(DocumentPosition(blocks.back().first));
+    const int viewEnd = blocks.back().first + last.length() - 1;
+    for (const TextMark& m : marks) {
+        if (m.to < blocks.front().first || m.from > viewEnd) continue;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const int start = blocks[i].first;
+            const int end = i + 1 < blocks.size() ? blocks[i + 1].first : viewEnd + 1;
+            if (m.from <= end && m.to >= start) viewport()->update(blocks[i].second);
+        }
     }
 }
 
@@ -575,8 +564,85 @@ bool CEditView::SelectMark(bool forward) {
 void CEditView::ShowMarks(bool shown) {
     if (shown == m_bMarksShown) return;
     m_bMarksShown = shown;
-    int lastBlock = -1;
-    for (const TextMark& m : m_marks) RedrawMarks(m.from, m.to, lastBlock);
+    viewport()->update();
+}
+
+void CEditView::paintEvent(QPaintEvent* e) {
+    if (!m_bMarksShown || m_marks.empty()) {
+        QPlainTextEdit::paintEvent(e);
+        return;
+    }
+    // The blocks in view keep their glyphs while they are drawn, so that finding where their
+    // marks lie does not shape them again.
+    std::vector<QTextLayout*> kept;
+    const int bottom = viewport()->height();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (blockBoundingGeometry(block).translated(offset).top() > bottom) break;
+        if (QTextLayout* layout = block.layout(); !layout->cacheEnabled()) {
+            layout->setCacheEnabled(true);
+            kept.push_back(layout);
+        }
+    }
+    QPlainTextEdit::paintEvent(e);
+    PaintMarks(e->rect());
+    for (QTextLayout* layout : kept) layout->setCacheEnabled(false);
+}
+
+void CEditView::PaintMarks(const QRect& area) {
+    // Qt's spell-check underline, drawn by Qt under a run of no-break spaces of the view's font,
+    // laid out once and drawn clipped to each marked stretch in view: the underline is the
+    // platform's, the text beneath it the block's own. (Marks as formats of the blocks' own
+    // layouts would have Qt shape and draw every marked block piece by piece at each repaint.)
+    const QColor color = MarkColor(TextBackground());
+    const int width = viewport()->width();
+    if (!m_markLayout || m_markLayoutColor != color || m_markLayoutFont != font() ||
+        m_markLayout->lineAt(0).naturalTextWidth() < width) {
+        // A few spaces spread wide: few glyphs to draw, however wide the pane.
+        constexpr int kSpaces = 8;
+        const qreal space = QFontMetricsF(font()).horizontalAdvance(QChar(0xA0));
+        QTextCharFormat underline;
+        underline.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        underline.setUnderlineColor(color);
+        underline.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        underline.setFontLetterSpacing(std::max(0.0, 2.0 * width / kSpaces - space) + 1);
+        m_markLayout =
+            std::make_unique<QTextLayout>(QString(kSpaces, QChar(0xA0)), font(), viewport());
+        m_markLayout->setFormats({{0, kSpaces, underline}});
+        m_markLayout->beginLayout();
+        m_markLayout->createLine();
+        m_markLayout->endLayout();
+        m_markLayout->setCacheEnabled(true);
+        m_markLayoutColor = color;
+        m_markLayoutFont = font();
+    }
+    const QTextLine run = m_markLayout->lineAt(0);
+    QPainter painter(viewport());
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF rect = blockBoundingGeometry(block).translated(offset);
+        if (rect.top() > area.bottom()) break;
+        const int length = block.length() - 1;
+        if (!block.isVisible() || rect.bottom() < area.top() || length <= 0) continue;
+        const int start = TextPosition(block.position());
+        auto it = std::upper_bound(m_marks.begin(), m_marks.end(), start,
+                                   [](int p, const TextMark& m) { return p < m.to; });
+        const QTextLayout* layout = block.layout();
+        for (; it != m_marks.end() && it->from < start + length; ++it) {
+            const int from = std::max(it->from, start) - start;
+            const int to = std::min(it->to, start + length) - start;
+            const QTextLine line = layout->lineForTextPosition(from);
+            if (!line.isValid()) continue;
+            // Only what lies in the area (a long line reaches far beyond the pane's width).
+            const qreal left = rect.left() + layout->position().x();
+            const qreal x1 = std::max(left + line.cursorToX(from), qreal(area.left()));
+            const qreal x2 = std::min(left + line.cursorToX(to), qreal(area.right() + 1));
+            if (x1 >= x2) continue;
+            const qreal top = rect.top() + layout->position().y() + line.y();
+            painter.setClipRect(QRectF(x1, top, x2 - x1, line.height()));
+            m_markLayout->draw(&painter, QPointF(x1, top + line.ascent() - run.ascent()));
+        }
+    }
 }
 
 QColor CEditView::MarkColor(const QColor& background) {
@@ -819,11 +885,7 @@ QMimeData* CEditView::createMimeDataFromSelection() const {
 void CEditView::changeEvent(QEvent* e) {
     QPlainTextEdit::changeEvent(e);
     if (e->type() == QEvent::FontChange) UpdateTabStops();
-    if (e->type() == QEvent::PaletteChange && m_pMarker) {
-        int lastBlock = -1;
-        if (m_bMarksShown)
-            for (const TextMark& m : m_marks) RedrawMarks(m.from, m.to, lastBlock);
-    }
+    if (e->type() == QEvent::PaletteChange) viewport()->update();
 }
 
 void CEditView::UpdateTabStops() { setTabStopDistance(8.0 * fontMetrics().averageCharWidth()); }

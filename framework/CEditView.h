@@ -21,12 +21,14 @@
 // Marks: stretches of the text underlined as a spell checker underlines a word, in a colour that
 // stands out against the pane's background in light and dark palettes; the text itself does not
 // change. They move with every edit of the text (an edit inside one shrinks it; the owner sets
-// them right afterwards) and are drawn block by block, so that changing a few marks costs only
-// the blocks they lie in, however many there are.
+// them right afterwards); only the marks in view are drawn, over the text, so that thousands of
+// them cost a repaint no more than the few in view.
 
 #include <QColor>
 #include <QPlainTextEdit>
+#include <QTextLayout>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -158,12 +160,15 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     // Moves the marks with a change of the text (removed units at position replaced by added).
     void MoveMarks(int position, int removed, int added);
-    // Draws again the blocks that hold a part of the text between from and to.
-    void RedrawMarks(int from, int to, int& lastBlock);
+    // Draws the underline of the marks in view within area (viewport coordinates).
+    void PaintMarks(const QRect& area);
+    // Repaints the blocks in view that hold a part of the marks.
+    void UpdateInView(const std::vector<TextMark>& marks);
     void OnTextChanged();
     void OnContentsChange(int position, int removed, int added);
     void UpdateLengthBound(int position, int removed, int added);
@@ -205,6 +210,8 @@ private:
     ChangedSpan m_unchunked;
     std::vector<TextMark> m_marks;
     bool m_bMarksShown = true;
-    bool m_bRedrawing = false;  // a block drawn again is no change of the text
-    class TextMarker* m_pMarker = nullptr;
+    // The underline that PaintMarks draws, made for the font and colour in force.
+    std::unique_ptr<QTextLayout> m_markLayout;
+    QColor m_markLayoutColor;
+    QFont m_markLayoutFont;
 };

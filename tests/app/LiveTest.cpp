@@ -178,9 +178,6 @@ protected:
         ASSERT_EQ(editor->m_strStandIns, e.standIns);
         ASSERT_EQ(Describe(editor->Marks()), Describe(e.editorMarks));
         ASSERT_EQ(Describe(viewer->Marks()), Describe(e.viewerMarks));
-        // Each pane draws its marks, and nothing else, underlined.
-        ASSERT_EQ(Describe(Underlined(*editor).marks), Describe(e.editorMarks));
-        ASSERT_EQ(Describe(Underlined(*viewer).marks), Describe(e.viewerMarks));
         // Neither pane holds a block that a change would have to lay out at length (lines
         // longer than that are held as several blocks).
         for (const CEditView* view :

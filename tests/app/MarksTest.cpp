@@ -49,8 +49,6 @@ protected:
     void ExpectMarked(const QStringList& inEditor, const QStringList& inViewer) {
         EXPECT_EQ(MarkedTexts(*editor), inEditor);
         EXPECT_EQ(MarkedTexts(*viewer), inViewer);
-        EXPECT_EQ(Describe(Underlined(*editor).marks), Describe(editor->Marks()));
-        EXPECT_EQ(Describe(Underlined(*viewer).marks), Describe(viewer->Marks()));
     }
 };
 
@@ -134,7 +132,7 @@ TEST_F(Marks, MarksFollowNewOpenTheOptionAndAFailedOpen) {
 // ---------------------------------------------------------------------------------------------
 // The marks of one view
 
-TEST_F(Marks, MoveWithTheTextAndAreDrawnWhereTheyAreAcrossChunks) {
+TEST_F(Marks, MoveWithTheTextAndReplaceEachOther) {
     // The viewer's text is the program's: a long line held in chunks, marks set by hand.
     QString text;
     for (int i = 0; i < 40; ++i) text += QStringLiteral("かな word ");
@@ -144,7 +142,6 @@ TEST_F(Marks, MoveWithTheTextAndAreDrawnWhereTheyAreAcrossChunks) {
     for (int i = 0; i < 40; ++i) marks.push_back({8 * i + 3, 8 * i + 7});
     viewer->ReplaceMarks(0, viewer->TextLength(), marks);
     EXPECT_EQ(viewer->Marks(), marks);
-    EXPECT_EQ(Describe(Underlined(*viewer).marks), Describe(marks));
 
     // Replacing a stretch: marks that reach beyond it keep their parts outside; touching marks
     // become one; marks elsewhere stay as they are.
@@ -154,52 +151,42 @@ TEST_F(Marks, MoveWithTheTextAndAreDrawnWhereTheyAreAcrossChunks) {
     viewer->ReplaceMarks(5, 7, {{5, 7}});
     EXPECT_EQ(viewer->Marks().front(), (TextMark{3, 10}));
 
-    // An edit before the marks moves them; one inside a mark shrinks it to its start.
+    // An edit before the marks moves them; one inside a mark shrinks it to its start; one that
+    // replaces text by as much leaves them (the chunking of a long line is reported so).
     viewer->ReplaceText(0, 0, QStringLiteral("ああ"));
     EXPECT_EQ(viewer->Marks().front(), (TextMark{5, 12}));
     viewer->ReplaceText(8, 20, QString());
     EXPECT_EQ(viewer->Marks().front(), (TextMark{5, 8}));
-    EXPECT_EQ(Describe(Underlined(*viewer).marks), Describe(viewer->Marks()));
-
-    // Turned off, nothing is drawn, and the marks are kept; on, they are drawn again.
-    viewer->ShowMarks(false);
-    EXPECT_TRUE(Underlined(*viewer).marks.empty());
-    EXPECT_FALSE(viewer->Marks().empty());
-    viewer->ShowMarks(true);
-    EXPECT_EQ(Describe(Underlined(*viewer).marks), Describe(viewer->Marks()));
+    const std::vector<TextMark> before = viewer->Marks();
+    viewer->ReplaceText(6, 7, QStringLiteral("x"));
+    EXPECT_EQ(viewer->Marks(), before);
 
     // A new text has none.
     viewer->SetText(QStringLiteral("word"));
     EXPECT_TRUE(viewer->Marks().empty());
-    EXPECT_TRUE(Underlined(*viewer).marks.empty());
 }
 
-TEST_F(Marks, DrawingThemChangesNeitherTheTextNorTheUndoHistoryNorTheModifiedFlag) {
-    Type(QStringLiteral("ka "));
-    ASSERT_TRUE(doc->IsModified());
+TEST_F(Marks, TheUnderlineIsDrawnUnderTheMarksOnlyInBothPalettesAndChangesNothingElse) {
+    // In the editor: drawing changes neither the text nor the undo history nor the modified flag.
+    Type(QStringLiteral("word other"));
     doc->SetModifiedFlag(false);
     const bool undo = editor->document()->isUndoAvailable();
-    editor->ReplaceMarks(0, 2, {{0, 2}});
-    editor->ShowMarks(false);
-    editor->ShowMarks(true);
-    EXPECT_EQ(Describe(Underlined(*editor).marks), "[0,2)");
+    editor->ReplaceMarks(0, editor->TextLength(), {{6, 10}});
+    EXPECT_GT(MarkPixels(*editor, 6, 10), 0);
+    EXPECT_EQ(MarkPixels(*editor, 0, 4), 0);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(editor->document()->isUndoAvailable(), undo);
-    EXPECT_EQ(EditorText(), QStringLiteral("ka "));
-    EXPECT_EQ(ViewerText(), QStringLiteral("か "));
-}
+    EXPECT_EQ(EditorText(), QStringLiteral("word other"));
 
-TEST_F(Marks, TheUnderlineContrastsWithBothPanesInLightAndDarkPalettes) {
+    // In the viewer, on a chunk of a long line, in the light and in a dark palette: the colour
+    // contrasts with the pane's background; nothing is drawn while the marks are off.
     const QPalette saved = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    viewer->SetText(QStringLiteral("word"));
-    viewer->ReplaceMarks(0, 4, {{0, 4}});
-    editor->ReplaceMarks(0, 0, {});
-    for (const QPalette& palette : {saved, dark}) {
+    QString text = QString(300, u'あ') + QStringLiteral(" word other");
+    viewer->SetText(text);
+    viewer->ReplaceMarks(0, viewer->TextLength(), {{306, 311}});
+    viewer->SetCaret(viewer->TextLength());
+    viewer->ensureCursorVisible();
+    for (const QPalette& palette : {saved, DarkPalette()}) {
         QApplication::setPalette(palette);
         QApplication::processEvents();
         for (CEditView* view : {static_cast<CEditView*>(editor), static_cast<CEditView*>(viewer)}) {
@@ -207,10 +194,11 @@ TEST_F(Marks, TheUnderlineContrastsWithBothPanesInLightAndDarkPalettes) {
             SCOPED_TRACE(background.name().toStdString());
             EXPECT_GE(Contrast(CEditView::MarkColor(background), background), 3.0);
         }
-        // What the viewer draws is the colour for its background in force.
-        const DrawnMarks drawn = Underlined(*viewer);
-        ASSERT_EQ(drawn.colors.size(), 1u);
-        EXPECT_EQ(drawn.colors.front(), CEditView::MarkColor(viewer->TextBackground()));
+        EXPECT_GT(MarkPixels(*viewer, 306, 311), 0);
+        EXPECT_EQ(MarkPixels(*viewer, 301, 305), 0);
+        viewer->ShowMarks(false);
+        EXPECT_EQ(MarkPixels(*viewer, 306, 311), 0);
+        viewer->ShowMarks(true);
     }
     QApplication::setPalette(saved);
     QApplication::processEvents();
@@ -290,7 +278,8 @@ TEST_F(Marks, TheOptionTurnsMarksAndCountOffAndOnAndIsRemembered) {
     emit settings->aboutToShow();
     EXPECT_FALSE(Action("ID_MARK_UNCONVERTED")->isChecked());
     EXPECT_FALSE(Count()->isVisible());
-    EXPECT_TRUE(Underlined(*editor).marks.empty());
+    EXPECT_FALSE(editor->MarksShown());
+    EXPECT_EQ(MarkPixels(*editor, 4, 7), 0);
     editor->SetCaret(0);
     QTest::keyClick(editor, Qt::Key_F8);  // no mark to go to while none is shown
     EXPECT_TRUE(Selected().isEmpty());

@@ -9,10 +9,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QStringList>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
+#include <QTextCursor>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,28 +25,24 @@
 #include "FakePrompt.h"
 #include "GuiTest.h"
 
-// What a view draws underlined as a spelling mistake, in text positions, touching stretches
-// joined; and the underline's colours, one per stretch of a block.
-struct DrawnMarks {
-    std::vector<TextMark> marks;
-    std::vector<QColor> colors;
-};
-
-inline DrawnMarks Underlined(const CEditView& view) {
-    DrawnMarks drawn;
-    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) {
-        const int start = view.TextPosition(b.position());
-        for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
-            if (r.format.underlineStyle() != QTextCharFormat::SpellCheckUnderline) continue;
-            const TextMark m{start + r.start, start + r.start + r.length};
-            if (!drawn.marks.empty() && drawn.marks.back().to == m.from)
-                drawn.marks.back().to = m.to;
-            else
-                drawn.marks.push_back(m);
-            drawn.colors.push_back(r.format.underlineColor());
+// The red pixels (the marks' colour, light or dark) that the view shows at its text between the
+// positions from and to (on one line in view), in a picture of the viewport.
+inline int MarkPixels(CEditView& view, int from, int to) {
+    view.viewport()->repaint();
+    const QImage image = view.viewport()->grab().toImage();
+    QTextCursor cursor(view.document());
+    cursor.setPosition(view.DocumentPosition(from));
+    const QRect left = view.cursorRect(cursor);
+    cursor.setPosition(view.DocumentPosition(to, true));
+    const QRect right = view.cursorRect(cursor);
+    int n = 0;
+    for (int y = left.top(); y <= left.bottom() + 3 && y < image.height(); ++y)
+        for (int x = left.left() + 1; x < right.left() && x < image.width(); ++x) {
+            // Red, also where the underline's antialiased edge blends with the background.
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() > 50 && c.red() - c.blue() > 50) ++n;
         }
-    }
-    return drawn;
+    return n;
 }
 
 // Marks as a string, for failure messages that show where they differ.
