@@ -113,11 +113,11 @@ public:
     }
     qint64 EncodedLength(QStringView text) const;
 
-    // The marks, ascending, neither overlapping nor touching.
+    // The marks, ascending and apart (an edit may leave two touching until they are replaced).
     const std::vector<TextMark>& Marks() const { return m_marks; }
     // Makes marks (ascending, within [from, to)) the marks of the text between from and to. A
     // mark that reaches beyond from or to keeps its part outside; marks that touch become one.
-    // Only the blocks whose marks changed are drawn again.
+    // Only the blocks in view whose marks changed are repainted.
     void ReplaceMarks(int from, int to, const std::vector<TextMark>& marks);
     // Selects the first mark after the selection's start (forward) or the last one before it,
     // wrapping round the text's end, the caret at the mark's end; false when there is none.
