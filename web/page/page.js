@@ -65,7 +65,7 @@ wordCheckBox.checked = segmented.wordCheck;
 // An edit converts again the segments it reached; the viewer follows, as the desktop program's
 // does: the changed line comes into view. The edits of one update (several cursors) are taken as
 // the one range that holds them all.
-function converted(update) {
+function convertEdit(update) {
   if (!update.docChanged) return;
   let fromA = Infinity;
   let toA = 0;
@@ -99,7 +99,7 @@ function editorState(text) {
         autocorrect: "off",
         autocapitalize: "off",
       }),
-      EditorView.updateListener.of(converted),
+      EditorView.updateListener.of(convertEdit),
     ],
   });
 }

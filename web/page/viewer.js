@@ -27,10 +27,6 @@ export class HiraganaViewer {
     });
   }
 
-  text() {
-    return this.view.state.doc.toString();
-  }
-
   // A new text: a file opened, shown from its start (fromStart), or the option changed, where
   // the view stays in place.
   setText(text, { fromStart }) {

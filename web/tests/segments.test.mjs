@@ -26,8 +26,10 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
       const at = Math.floor(next() * (text.length + 1));
       const removed = next() < 0.5 ? Math.floor(next() * (next() < 0.1 ? 6000 : 3)) : 0;
       const inserted = next() < 0.7 ? inserts[Math.floor(next() * inserts.length)] : "";
-      text = text.slice(0, at) + inserted + text.slice(at + removed);
-      const change = segmented.setText(text);
+      const to = Math.min(text.length, at + removed);
+      text = text.slice(0, at) + inserted + text.slice(to);
+      // The editor's edits as ranges, and now and then the whole new text.
+      const change = edit % 3 === 0 ? segmented.setText(text) : segmented.edit(at, to, inserted);
       if (change) {
         viewer = viewer.slice(0, change.start) + change.replacement + viewer.slice(change.end);
       }
@@ -37,6 +39,7 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
       }
     }
     assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }));
+    assert.ok(segmented.text() === text);
     assert.ok(segmented.sources.length > 5, "the text is kept in several segments");
     assert.equal(segmented.setWordCheck(!wordCheck), kotoami.toHiragana(text, { wordCheck: !wordCheck }));
   }
