@@ -10,6 +10,19 @@ import { corpus, packageDir } from "./support.mjs";
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
 
+// The output stretches that findUnconverted gives for the whole text, touching ones joined (a
+// run of leftover letters may be cut between segments).
+function joined(marks) {
+  const result = [];
+  for (const [start, end] of marks) {
+    if (result.length > 0 && result.at(-1)[1] === start) result.at(-1)[1] = end;
+    else result.push([start, end]);
+  }
+  return result;
+}
+const unconverted = (text, wordCheck) =>
+  joined(kotoami.findUnconverted(text, { wordCheck }).map((range) => [range.outputStart, range.outputEnd]));
+
 test("random edits keep the hiragana equal to the whole text's conversion", () => {
   const base = corpus(40 * 1024, 3);
   // Edits that move cut points: delimiters typed and removed, a CR before a kept segment,
@@ -21,6 +34,7 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
     const segmented = new SegmentedText(kotoami, wordCheck);
     segmented.setText(base);
     let viewer = segmented.hiragana();
+    let marks = segmented.unconverted();
     let text = base;
     for (let edit = 0; edit < 300; ++edit) {
       const at = Math.floor(next() * (text.length + 1));
@@ -32,14 +46,22 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
       const change = edit % 3 === 0 ? segmented.setText(text) : segmented.edit(at, to, inserted);
       if (change) {
         viewer = viewer.slice(0, change.start) + change.replacement + viewer.slice(change.end);
+        // The marks before the change, the change's own, and those after it, moved.
+        const moved = change.replacement.length - (change.end - change.start);
+        marks = [...marks.filter(([, end]) => end <= change.start),
+                 ...change.marks.map(([start, end]) => [change.start + start, change.start + end]),
+                 ...marks.filter(([start]) => start >= change.end).map(([start, end]) => [start + moved, end + moved])];
       }
       if (edit % 10 === 0 || text.length < 100) {
         assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }),
                   `wordCheck ${wordCheck}, edit ${edit} at ${at}`);
+        assert.deepEqual(joined(marks), unconverted(text, wordCheck), `marks, edit ${edit}`);
       }
     }
     assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }));
     assert.ok(segmented.text() === text);
+    assert.deepEqual(joined(segmented.unconverted()), unconverted(text, wordCheck));
+    assert.ok(marks.length > 10, "the mail has words left as typed");
     assert.ok(segmented.sources.length > 5, "the text is kept in several segments");
     assert.equal(segmented.setWordCheck(!wordCheck), kotoami.toHiragana(text, { wordCheck: !wordCheck }));
   }
