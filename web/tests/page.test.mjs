@@ -8,7 +8,7 @@ import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
 import { openBrowser } from "./browser.mjs";
-import { corpus, nativeConvert, packageDir } from "./support.mjs";
+import { corpus, joined, nativeConvert, packageDir, unconvertedOutput } from "./support.mjs";
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
 
@@ -27,24 +27,14 @@ after(async () => {
 const editorText = (page) => page.evaluate(() => kotoamiPage.editor.state.doc.toString());
 const viewerText = (page) => page.evaluate(() => kotoamiPage.viewer.state.doc.toString());
 
-// Touching stretches joined: a run of leftover letters may be cut between segments.
-function joined(marks) {
-  const result = [];
-  for (const [start, end] of marks) {
-    if (result.length > 0 && result.at(-1)[1] === start) result.at(-1)[1] = end;
-    else result.push([start, end]);
-  }
-  return result;
-}
-
 // The viewer holds kotoami-convert's result for the editor's text, and marks what the package
 // finds left as typed in it.
 async function assertViewerIsNative(page, wordCheck) {
   const editor = await editorText(page);
   assert.ok((await viewerText(page)) === nativeConvert(editor, { wordCheck }),
             `viewer for ${JSON.stringify(editor.slice(0, 80))}..., wordCheck ${wordCheck}`);
-  const expected = kotoami.findUnconverted(editor, { wordCheck }).map((range) => [range.outputStart, range.outputEnd]);
-  assert.deepEqual(joined(await page.evaluate(() => kotoamiPage.unconverted())), joined(expected), "marks");
+  assert.deepEqual(joined(await page.evaluate(() => kotoamiPage.unconverted())),
+                   unconvertedOutput(kotoami, editor, wordCheck), "marks");
 }
 
 async function saved(page, press) {

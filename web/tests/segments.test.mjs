@@ -6,22 +6,9 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { SegmentedText } from "../page/segments.js";
-import { corpus, packageDir } from "./support.mjs";
+import { corpus, joined, packageDir, unconvertedOutput } from "./support.mjs";
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
-
-// The output stretches that findUnconverted gives for the whole text, touching ones joined (a
-// run of leftover letters may be cut between segments).
-function joined(marks) {
-  const result = [];
-  for (const [start, end] of marks) {
-    if (result.length > 0 && result.at(-1)[1] === start) result.at(-1)[1] = end;
-    else result.push([start, end]);
-  }
-  return result;
-}
-const unconverted = (text, wordCheck) =>
-  joined(kotoami.findUnconverted(text, { wordCheck }).map((range) => [range.outputStart, range.outputEnd]));
 
 test("random edits keep the hiragana equal to the whole text's conversion", () => {
   const base = corpus(40 * 1024, 3);
@@ -55,12 +42,12 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
       if (edit % 10 === 0 || text.length < 100) {
         assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }),
                   `wordCheck ${wordCheck}, edit ${edit} at ${at}`);
-        assert.deepEqual(joined(marks), unconverted(text, wordCheck), `marks, edit ${edit}`);
+        assert.deepEqual(joined(marks), unconvertedOutput(kotoami, text, wordCheck), `marks, edit ${edit}`);
       }
     }
     assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }));
     assert.ok(segmented.text() === text);
-    assert.deepEqual(joined(segmented.unconverted()), unconverted(text, wordCheck));
+    assert.deepEqual(joined(segmented.unconverted()), unconvertedOutput(kotoami, text, wordCheck));
     assert.ok(marks.length > 10, "the mail has words left as typed");
     assert.ok(segmented.sources.length > 5, "the text is kept in several segments");
     assert.equal(segmented.setWordCheck(!wordCheck), kotoami.toHiragana(text, { wordCheck: !wordCheck }));

@@ -55,3 +55,20 @@ export function corpus(size, seed = 1) {
                                   String(size), "--seed", String(seed)], { maxBuffer: 1 << 28 })
     .toString("utf8");
 }
+
+// [start, end) pairs with the touching ones joined: a run of leftover letters may be cut between
+// the page's segments, which then mark it as two.
+export function joined(marks) {
+  const result = [];
+  for (const [start, end] of marks) {
+    if (result.length > 0 && result.at(-1)[1] === start) result.at(-1)[1] = end;
+    else result.push([start, end]);
+  }
+  return result;
+}
+
+// What the package finds left as typed in the conversion of text, as joined [start, end) pairs of
+// the hiragana.
+export function unconvertedOutput(kotoami, text, wordCheck) {
+  return joined(kotoami.findUnconverted(text, { wordCheck }).map((range) => [range.outputStart, range.outputEnd]));
+}
