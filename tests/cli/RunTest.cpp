@@ -553,31 +553,13 @@ TEST_F(RunTest, ListUnconvertedOverSeveralFilesAndErrors) {
 // Generated UTF-8 texts: the listing is the ranges derived from the literal converter, with the
 // line and column counted here in code points of the text itself.
 TEST_F(RunTest, ListUnconvertedMatchesTheLiteralRanges) {
-    const char* const pieces[] = {"ka",
-                                  "Los",
-                                  "ang",
-                                  "els",
-                                  "desu",
-                                  "n",
-                                  "tt",
-                                  "x",
-                                  "Q",
-                                  " ",
-                                  ",",
-                                  "(",
-                                  ")",
-                                  "\r",
-                                  "\n",
-                                  "\r\n",
-                                  "\t",
-                                  "1",
-                                  ".",
-                                  "\xe3\x81\x82" /* あ */,
-                                  "\xe3\x82\xa2" /* ア */,
-                                  "\xe3\x80\x82" /* 。 */,
-                                  "\xef\xbd\x8b" /* ｋ */,
-                                  "\xf0\x9f\x98\x80" /* emoji */,
-                                  "\xc3\xa9"};
+    // clang-format off
+    const char* const pieces[] = {
+        "ka", "Los", "ang", "els", "desu", "n", "tt", "x", "Q", " ", ",", "(", ")", "\r", "\n",
+        "\r\n", "\t", "1", ".", "\xe3\x81\x82" /* あ */, "\xe3\x82\xa2" /* ア */,
+        "\xe3\x80\x82" /* 。 */, "\xef\xbd\x8b" /* ｋ */, "\xf0\x9f\x98\x80" /* emoji */, "\xc3\xa9",
+    };
+    // clang-format on
     std::mt19937 rng(1904);
     int listing = 0;  // texts with something listed, so that the comparison shows something
     for (int i = 0; i < 300; ++i) {
