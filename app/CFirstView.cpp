@@ -25,15 +25,19 @@ void CFirstView::RefreshHiragana() {
     const ChangedSpan changed = std::exchange(m_changed, {});
     try {
         CLiveConversion::ViewerEdit edit;
+        CLiveConversion::MarksEdit marks;
         const bool updated =
             changed.changed && m_live.WordChk() == g_nWordChk &&
-            m_live.Update(*this, changed.from, changed.to, m_strText, m_strStandIns, edit);
+            m_live.Update(*this, changed.from, changed.to, m_strText, m_strStandIns, edit, marks);
         if (!updated || !g_pKotoamiView ||
             !g_pKotoamiView->ShowEdit(edit.from, edit.to, edit.text)) {
             QString shown;
-            m_live.Convert(*this, g_nWordChk, m_strText, m_strStandIns, shown);
+            m_live.Convert(*this, g_nWordChk, m_strText, m_strStandIns, shown, marks);
             if (g_pKotoamiView) g_pKotoamiView->ShowText(shown);
         }
+        ReplaceMarks(marks.editorFrom, marks.editorTo, marks.editor);
+        if (g_pKotoamiView)
+            g_pKotoamiView->ReplaceMarks(marks.viewerFrom, marks.viewerTo, marks.viewer);
     } catch (...) {
         // The viewer may not hold what the segments say: the next refresh starts afresh.
         m_live.Invalidate();
@@ -49,6 +53,7 @@ void CFirstView::RefreshHiragana() {
         g_pKotoamiView->EnsureLineVisible(
             line, end > start ? double(caret - start) / (end - start) : 0.0);
     }
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->UpdateUnconvertedCount();
 }
 
 void CFirstView::SaveHiragana() {

@@ -3,6 +3,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QSessionManager>
@@ -78,6 +79,9 @@ int g_nWordChk = 1;
 CMainFrame::CMainFrame() {
     g_nWordChk = AfxGetApp()->GetProfileInt(QString::fromLatin1(kSettingsSection),
                                             QString::fromLatin1(kWordChkEntry), 1);
+    m_bMarkUnconverted =
+        AfxGetApp()->GetProfileInt(QString::fromLatin1(kSettingsSection),
+                                   QString::fromLatin1(kMarkUnconvertedEntry), 1) != 0;
 
     // The session manager asks before logging out or shutting down.
     QObject::connect(qApp, &QGuiApplication::commitDataRequest, this,
@@ -97,6 +101,12 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint);
     MapCommand(ID_WORDCHK, &CMainFrame::OnWordChk);
     MapUpdate(ID_WORDCHK, &CMainFrame::OnUpdateWordChk);
+    MapCommand(ID_MARK_UNCONVERTED, &CMainFrame::OnMarkUnconverted);
+    MapUpdate(ID_MARK_UNCONVERTED, &CMainFrame::OnUpdateMarkUnconverted);
+    MapCommand(ID_EDIT_NEXT_UNCONVERTED, &CMainFrame::OnEditNextUnconverted);
+    MapCommand(ID_EDIT_PREV_UNCONVERTED, &CMainFrame::OnEditPrevUnconverted);
+    MapUpdateRange(ID_EDIT_NEXT_UNCONVERTED, ID_EDIT_PREV_UNCONVERTED,
+                   &CMainFrame::OnUpdateEditUnconverted);
 }
 
 CMainFrame::~CMainFrame() {
@@ -114,6 +124,11 @@ void CMainFrame::CreateStatusBar() {
     // the left for further permanent widgets.
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(true);
+    m_pUnconvertedCount = new QLabel(bar);
+    m_pUnconvertedCount->setObjectName(QStringLiteral("UnconvertedCount"));
+    m_pUnconvertedCount->setToolTip(
+        QCoreApplication::translate("StatusBar", "F8 で次の未変換の単語に移動します"));
+    bar->addWidget(m_pUnconvertedCount);
     m_pEncodingButton = MakeIndicator(bar, QStringLiteral("EncodingIndicator"),
                                       QCoreApplication::translate("StatusBar", "文字コード"));
     for (const EncodingChoice& choice : kEncodings) {
@@ -159,6 +174,21 @@ void CMainFrame::UpdateFormatIndicators() {
         lineEnds[static_cast<qsizetype>(i)]->setChecked(current);
         if (current) m_pLineEndButton->setText(lineEnds[static_cast<qsizetype>(i)]->text());
     }
+}
+
+void CMainFrame::UpdateUnconvertedCount() {
+    if (!m_pUnconvertedCount) return;
+    const bool shown = m_bMarkUnconverted && g_pFirstView && g_pFirstView->GetParentFrame() == this;
+    m_pUnconvertedCount->setVisible(shown);
+    if (shown)
+        m_pUnconvertedCount->setText(QCoreApplication::translate("StatusBar", "未変換の単語: %L1")
+                                         .arg(g_pFirstView->Marks().size()));
+}
+
+void CMainFrame::ApplyMarkUnconverted() {
+    if (g_pFirstView) g_pFirstView->ShowMarks(m_bMarkUnconverted);
+    if (g_pKotoamiView) g_pKotoamiView->ShowMarks(m_bMarkUnconverted);
+    UpdateUnconvertedCount();
 }
 
 void CMainFrame::RestoreWindowState() {
@@ -213,6 +243,7 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
         return false;
     }
     CreateStatusBar();
+    ApplyMarkUnconverted();
     if (auto* doc = dynamic_cast<CKotoamiDoc*>(pContext ? pContext->m_pCurrentDoc : nullptr))
         doc->SetFormatChangedFn([this] { UpdateFormatIndicators(); });
     UpdateFormatIndicators();
@@ -230,3 +261,29 @@ void CMainFrame::OnWordChk() {
 }
 
 void CMainFrame::OnUpdateWordChk(CCmdUI* pCmdUI) { pCmdUI->SetCheck(g_nWordChk == 1 ? 1 : 0); }
+
+void CMainFrame::OnMarkUnconverted() {
+    m_bMarkUnconverted = !m_bMarkUnconverted;
+    // A failed write leaves the stored value as it was; the option changes all the same.
+    AfxGetApp()->WriteProfileInt(QString::fromLatin1(kSettingsSection),
+                                 QString::fromLatin1(kMarkUnconvertedEntry),
+                                 m_bMarkUnconverted ? 1 : 0);
+    ApplyMarkUnconverted();
+}
+
+void CMainFrame::OnUpdateMarkUnconverted(CCmdUI* pCmdUI) {
+    pCmdUI->SetCheck(m_bMarkUnconverted ? 1 : 0);
+}
+
+void CMainFrame::GoToMark(bool forward) {
+    if (!m_bMarkUnconverted || !g_pFirstView || g_pFirstView->Marks().empty()) return;
+    SetActiveView(g_pFirstView);
+    g_pFirstView->SelectMark(forward);
+}
+
+void CMainFrame::OnEditNextUnconverted() { GoToMark(true); }
+void CMainFrame::OnEditPrevUnconverted() { GoToMark(false); }
+
+void CMainFrame::OnUpdateEditUnconverted(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(m_bMarkUnconverted && g_pFirstView && !g_pFirstView->Marks().empty());
+}

@@ -1,8 +1,10 @@
 #pragma once
 // The main window: a static splitter with the romaji editor above (100 pixels at first) and the
 // hiragana viewer below, and a small status bar under them with the document's encoding and line
-// ends, each a button that opens a menu to change them; owner of the word-check option, which it
-// loads when constructed, toggles from the Settings menu, stores at once and applies at once.
+// ends, each a button that opens a menu to change them, and on its left the number of words
+// marked as unconverted; owner of the word-check option and of the option that shows those marks,
+// which it loads when constructed, toggles from the Settings menu, stores at once and applies at
+// once. Edit > Next/Previous Unconverted Word take the editor's caret from mark to mark.
 // The window's geometry (size, position, maximised state) and the split are stored when the
 // window closes and come back at the next start.
 
@@ -12,6 +14,7 @@
 #include "CObject.h"
 #include "CSplitterWnd.h"
 
+class QLabel;
 class QToolButton;
 class CKotoamiDoc;
 
@@ -32,6 +35,9 @@ public:
     void RestoreWindowState();
     // The encoding and line-end buttons of the status bar show the document's.
     void UpdateFormatIndicators();
+    // The status bar shows the number of the editor's marks (nothing while they are off).
+    void UpdateUnconvertedCount();
+    bool MarksUnconverted() const { return m_bMarkUnconverted; }
 
 protected:
     bool OnCreateClient(CCreateContext* pContext) override;
@@ -41,11 +47,20 @@ protected:
     void OnFilePrint();
     void OnWordChk();
     void OnUpdateWordChk(CCmdUI* pCmdUI);
+    void OnMarkUnconverted();
+    void OnUpdateMarkUnconverted(CCmdUI* pCmdUI);
+    void OnEditNextUnconverted();
+    void OnEditPrevUnconverted();
+    void OnUpdateEditUnconverted(CCmdUI* pCmdUI);
 
     CSplitterWnd m_wndSplitter;
 
 private:
     void CreateStatusBar();
+    // Both panes draw their marks, or neither, as the option says.
+    void ApplyMarkUnconverted();
+    // Focus and caret to the editor's next (previous) mark, selecting it.
+    void GoToMark(bool forward);
     // A choice from an indicator's menu: the change of the document's format, then the
     // indicators as the document now is.
     void ChooseFormat(const std::function<void(CKotoamiDoc&)>& change);
@@ -53,6 +68,8 @@ private:
 
     QToolButton* m_pEncodingButton = nullptr;
     QToolButton* m_pLineEndButton = nullptr;
+    QLabel* m_pUnconvertedCount = nullptr;
+    bool m_bMarkUnconverted = true;
 };
 
 // The word-check option: 1 selects word-check mode of the conversion (Converter.h), every other
@@ -63,6 +80,8 @@ extern int g_nWordChk;
 // Where the option lives in the profile.
 inline constexpr const char* kSettingsSection = "Kotoami_Settings";
 inline constexpr const char* kWordChkEntry = "WordChk";
+// Whether words that stayed as typed are marked (1, the default) or not (0).
+inline constexpr const char* kMarkUnconvertedEntry = "MarkUnconverted";
 // Where the window's geometry and the split are stored.
 inline constexpr const char* kWindowSection = "Window";
 inline constexpr const char* kGeometryEntry = "Geometry";

@@ -178,6 +178,24 @@ SegmentEnd NextSegmentEnd(const QString& text, qsizetype start, bool wordCheck, 
 
 }  // namespace
 
+std::vector<TextMark> CLiveConversion::MarksOf(QStringView text,
+                                               const std::vector<kotoami::UnconvertedRange>& ranges,
+                                               bool output) {
+    std::vector<std::size_t> offsets;
+    offsets.reserve(2 * ranges.size());
+    for (const kotoami::UnconvertedRange& r : ranges) {
+        offsets.push_back(output ? r.outBegin : r.inBegin);
+        offsets.push_back(output ? r.outEnd : r.inEnd);
+    }
+    ControlPositionsOfEngineOffsets(text, offsets);
+    std::vector<TextMark> marks;
+    marks.reserve(ranges.size());
+    for (std::size_t k = 0; k < offsets.size(); k += 2)
+        if (offsets[k] < offsets[k + 1])
+            marks.push_back({static_cast<int>(offsets[k]), static_cast<int>(offsets[k + 1])});
+    return marks;
+}
+
 bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, bool endInsideWord,
                                     std::vector<Fresh>& fresh, bool& clean) const {
     const kotoami::ConvertRules rules = Rules();
@@ -192,15 +210,16 @@ bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, boo
         if (!cut.fits) return false;
         Fresh f;
         f.input = EngineTextFromControlText(QStringView(text).mid(from, cut.end - from));
-        bool keeps = false;
+        bool keeps = false, letter = false;
         if (cut.wordPiece) {
             // The verdict is an OR over the pieces: each piece's own share is kept with it, and
             // only the upper-casing and the word check's walk go on to the next.
             if (!inWord) word = {};
             kotoami::ConvertWordPiece(f.input.bytes, f.converted, word);
             keeps = std::exchange(word.keptAsTyped, false);
+            letter = std::exchange(word.letter, false);
         } else {
-            kotoami::ConvertBytes(f.input.bytes, m_nWordChk, rules, f.converted, &carry);
+            kotoami::ConvertBytes(f.input.bytes, m_nWordChk, rules, f.converted, &carry, &f.ranges);
         }
         f.segment = {static_cast<int>(cut.end - from),
                      0,
@@ -212,7 +231,14 @@ bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, boo
                      cut.wordPiece ? word : kotoami::WordCarry{},
                      keeps,
                      cut.wordPiece && f.converted == f.input.bytes,
-                     false};
+                     false,
+                     letter,
+                     false,
+                     {},
+                     {}};
+        if (!f.ranges.empty())
+            f.segment.editorMarks =
+                MarksOf(QStringView(text).mid(from, cut.end - from), f.ranges, false);
         inWord = cut.wordPiece && cut.insideRun;
         fresh.push_back(std::move(f));
         from = cut.end;
@@ -220,7 +246,7 @@ bool CLiveConversion::ConvertPieces(const QString& text, const Start& start, boo
     return true;
 }
 
-void CLiveConversion::Verdicts(std::vector<Fresh>& fresh, bool keptBefore, bool keptAfter) {
+void CLiveConversion::Verdicts(std::vector<Fresh>& fresh, Share before, Share after) {
     const std::size_t n = fresh.size();
     for (std::size_t i = 0; i < n;) {
         if (!fresh[i].segment.wordPiece) {
@@ -229,13 +255,21 @@ void CLiveConversion::Verdicts(std::vector<Fresh>& fresh, bool keptBefore, bool 
         }
         // The pieces i..j of one word: all but its last one end inside it.
         std::size_t j = i;
-        bool kept = i == 0 && keptBefore;
+        bool kept = i == 0 && before.kept;
+        bool letter = i == 0 && before.letter;
         for (;; ++j) {
             kept = kept || fresh[j].segment.keeps;
+            letter = letter || fresh[j].segment.letter;
             if (!fresh[j].segment.insideRun || j + 1 == n) break;
         }
-        if (j + 1 == n && fresh[j].segment.insideRun) kept = kept || keptAfter;
-        for (std::size_t k = i; k <= j; ++k) fresh[k].segment.keptAsTyped = kept;
+        if (j + 1 == n && fresh[j].segment.insideRun) {
+            kept = kept || after.kept;
+            letter = letter || after.letter;
+        }
+        for (std::size_t k = i; k <= j; ++k) {
+            fresh[k].segment.keptAsTyped = kept;
+            fresh[k].segment.marked = kept && letter;
+        }
         i = j + 1;
     }
 }
@@ -248,11 +282,43 @@ void CLiveConversion::Show(std::vector<Fresh>& fresh, std::vector<Segment>& segm
         const QString shown = ControlTextFromEngine(bytes, f.input.standIns);
         s.viewerLength = static_cast<int>(shown.size());
         s.outLength = bytes.size();
+        if (s.wordPiece)
+            MarkPiece(s);
+        else if (!f.ranges.empty())
+            s.viewerMarks = MarksOf(shown, f.ranges, true);
         out += bytes;
         standIns += f.input.standIns;
         viewerText += shown;
         segments.push_back(s);
     }
+}
+
+void CLiveConversion::MarkPiece(Segment& s) {
+    s.editorMarks.clear();
+    s.viewerMarks.clear();
+    if (!s.marked) return;
+    if (s.editorLength > 0) s.editorMarks.push_back({0, s.editorLength});
+    if (s.viewerLength > 0) s.viewerMarks.push_back({0, s.viewerLength});
+}
+
+void CLiveConversion::CollectMarks(std::size_t first, std::size_t last, int editorStart,
+                                   int viewerStart, MarksEdit& marks) const {
+    marks.editor.clear();
+    marks.viewer.clear();
+    int editor = editorStart, viewer = viewerStart;
+    for (std::size_t i = first; i < last; ++i) {
+        const Segment& s = m_segments[i];
+        for (const TextMark& m : s.editorMarks)
+            marks.editor.push_back({editor + m.from, editor + m.to});
+        for (const TextMark& m : s.viewerMarks)
+            marks.viewer.push_back({viewer + m.from, viewer + m.to});
+        editor += s.editorLength;
+        viewer += s.viewerLength;
+    }
+    marks.editorFrom = editorStart;
+    marks.editorTo = editor;
+    marks.viewerFrom = viewerStart;
+    marks.viewerTo = viewer;
 }
 
 CLiveConversion::Start CLiveConversion::After(const Segment& s) {
@@ -273,7 +339,7 @@ CLiveConversion::Start CLiveConversion::StartOf(std::size_t i) const {
 }
 
 void CLiveConversion::Convert(const CEditView& editor, int nWordChk, kotoami::CString& out,
-                              std::u32string& standIns, QString& viewerText) {
+                              std::u32string& standIns, QString& viewerText, MarksEdit& marks) {
     m_bValid = false;
     m_nWordChk = nWordChk;
     std::vector<Fresh> fresh;
@@ -284,17 +350,18 @@ void CLiveConversion::Convert(const CEditView& editor, int nWordChk, kotoami::CS
     std::string bytes;
     std::u32string chars;
     QString shown;
-    Verdicts(fresh, false, false);
+    Verdicts(fresh, {}, {});
     Show(fresh, segments, bytes, chars, shown);
     out = kotoami::CString(std::move(bytes));
     standIns = std::move(chars);
     viewerText = std::move(shown);
     m_segments = std::move(segments);
+    CollectMarks(0, m_segments.size(), 0, 0, marks);
     m_bValid = true;
 }
 
 bool CLiveConversion::Update(const CEditView& editor, int from, int to, kotoami::CString& out,
-                             std::u32string& standIns, ViewerEdit& viewer) {
+                             std::u32string& standIns, ViewerEdit& viewer, MarksEdit& marks) {
     if (!m_bValid) return false;
     const int newLength = editor.TextLength();
     int oldLength = 0;
@@ -379,11 +446,16 @@ bool CLiveConversion::Update(const CEditView& editor, int from, int to, kotoami:
         if (endInWord)
             while (groupEnd < n && m_segments[groupEnd++].insideRun) {
             }
-        bool keptBefore = false, keptAfter = false;
-        for (std::size_t i = groupStart; i < first; ++i)
-            keptBefore = keptBefore || m_segments[i].keeps;
-        for (std::size_t i = last; i < groupEnd; ++i) keptAfter = keptAfter || m_segments[i].keeps;
-        Verdicts(fresh, keptBefore, keptAfter);
+        Share before, after;
+        for (std::size_t i = groupStart; i < first; ++i) {
+            before.kept = before.kept || m_segments[i].keeps;
+            before.letter = before.letter || m_segments[i].letter;
+        }
+        for (std::size_t i = last; i < groupEnd; ++i) {
+            after.kept = after.kept || m_segments[i].keeps;
+            after.letter = after.letter || m_segments[i].letter;
+        }
+        Verdicts(fresh, before, after);
         bool grown = false;
         if (groupStart < first &&
             fresh.front().segment.keptAsTyped != m_segments[first - 1].keptAsTyped)
@@ -434,15 +506,33 @@ bool CLiveConversion::Update(const CEditView& editor, int from, int to, kotoami:
     std::u32string splicedStandIns = standIns;
     splicedStandIns.replace(standInStart, standInEnd - standInStart, chars);
     m_bValid = false;
-    // The pieces of those words not shown again convert to themselves: their verdict follows.
-    for (std::size_t i = groupStart; i < first; ++i)
+    // The pieces of those words not shown again convert to themselves: their verdict follows,
+    // and so do their marks.
+    for (std::size_t i = groupStart; i < first; ++i) {
         m_segments[i].keptAsTyped = segments.front().keptAsTyped;
-    for (std::size_t i = last; i < groupEnd; ++i)
+        m_segments[i].marked = segments.front().marked;
+        MarkPiece(m_segments[i]);
+    }
+    for (std::size_t i = last; i < groupEnd; ++i) {
         m_segments[i].keptAsTyped = segments.back().keptAsTyped;
+        m_segments[i].marked = segments.back().marked;
+        MarkPiece(m_segments[i]);
+    }
+    const std::size_t shownAgain = segments.size();
     m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(first),
                      m_segments.begin() + static_cast<std::ptrdiff_t>(last));
-    m_segments.insert(m_segments.begin() + static_cast<std::ptrdiff_t>(first), segments.begin(),
-                      segments.end());
+    m_segments.insert(m_segments.begin() + static_cast<std::ptrdiff_t>(first),
+                      std::make_move_iterator(segments.begin()),
+                      std::make_move_iterator(segments.end()));
+    // The marks of what was converted again, and of the rest of the words in pieces it reached.
+    const std::size_t marksFirst = std::min(groupStart, first);
+    const std::size_t marksLast = first + shownAgain + (groupEnd > last ? groupEnd - last : 0);
+    int editorBefore = 0, viewerBefore = 0;
+    for (std::size_t i = 0; i < marksFirst; ++i) {
+        editorBefore += m_segments[i].editorLength;
+        viewerBefore += m_segments[i].viewerLength;
+    }
+    CollectMarks(marksFirst, marksLast, editorBefore, viewerBefore, marks);
     out = kotoami::CString(std::move(spliced));
     standIns = std::move(splicedStandIns);
     m_bValid = true;

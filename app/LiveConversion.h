@@ -20,17 +20,23 @@
 // the segments it touched, and the ones after them as long as the carry that reaches them differs
 // from what it was; when the verdict of a word in pieces changes, those of its pieces that do not
 // convert to themselves are shown again too.
+//
+// Marks: what stayed as typed (in word-check mode a word left as typed that holds an ASCII
+// letter, in whole-text mode a run of letters that no syllable took) comes with each segment's
+// conversion, as positions in the segment's editor and viewer text; a word in pieces is marked
+// whole when its verdict keeps it as typed and one of its pieces holds a letter. An edit gives
+// the marks of the segments it converted again (and of all pieces of a word whose verdict it
+// reached), never of the whole text.
 
 #include <QString>
 #include <string>
 #include <vector>
 
+#include "CEditView.h"
 #include "CString.h"
 #include "Codec.h"
 #include "FastConverter.h"
 #include "WordPieces.h"
-
-class CEditView;
 
 class CLiveConversion {
 public:
@@ -41,16 +47,37 @@ public:
         QString text;
     };
 
+    // The marks of both panes between the positions from and to of each (in their texts after
+    // the conversion), ascending; marks that touch are one.
+    struct MarksEdit {
+        int editorFrom = 0;
+        int editorTo = 0;
+        std::vector<TextMark> editor;
+        int viewerFrom = 0;
+        int viewerTo = 0;
+        std::vector<TextMark> viewer;
+    };
+
     // Converts the editor's whole text: out and standIns become the converted text and the
-    // characters behind its stand-ins, viewerText the viewer's whole text.
+    // characters behind its stand-ins, viewerText the viewer's whole text, marks those of both
+    // whole texts.
     void Convert(const CEditView& editor, int nWordChk, kotoami::CString& out,
-                 std::u32string& standIns, QString& viewerText);
+                 std::u32string& standIns, QString& viewerText, MarksEdit& marks);
     // After the editor's text changed only between from and to (positions in the new text),
     // converted under the same option as before: converts what the change reached again and
-    // splices the results into out and standIns. False, with nothing changed, when the change
-    // does not fit the text as last converted (Convert then).
+    // splices the results into out and standIns; marks are those of the part converted again.
+    // False, with nothing changed, when the change does not fit the text as last converted
+    // (Convert then).
     bool Update(const CEditView& editor, int from, int to, kotoami::CString& out,
-                std::u32string& standIns, ViewerEdit& viewer);
+                std::u32string& standIns, ViewerEdit& viewer, MarksEdit& marks);
+
+    // The ranges' stretches of an engine text (inBegin..inEnd, or outBegin..outEnd when output)
+    // as marks in the control text whose engine text (or conversion, when output) it is. A range
+    // inside one character there (a letter that the converter's walk found after a raw lead
+    // byte, where the control text holds a character of two bytes) marks nothing.
+    static std::vector<TextMark> MarksOf(QStringView text,
+                                         const std::vector<kotoami::UnconvertedRange>& ranges,
+                                         bool output);
 
     bool IsValid() const { return m_bValid; }
     void Invalidate() { m_bValid = false; }
@@ -69,12 +96,23 @@ private:
         bool keeps;                   // of a word piece: a capital is left in it
         bool identical;               // of a word piece: it converts to itself
         bool keptAsTyped;             // of a word piece: its word is shown as typed
+        bool letter;                  // of a word piece: it holds an ASCII letter
+        bool marked;                  // of a word piece: its word is marked
+        // What stayed as typed, in positions of the segment's editor and viewer text.
+        std::vector<TextMark> editorMarks;
+        std::vector<TextMark> viewerMarks;
     };
     // A segment converted, not yet shown: a word piece waits for its word's verdict.
     struct Fresh {
         Segment segment;
         kotoami::EngineText input;
-        std::string converted;  // of a word piece, its converted form
+        std::string converted;                          // of a word piece, its converted form
+        std::vector<kotoami::UnconvertedRange> ranges;  // of a segment that is no word piece
+    };
+    // What the pieces of a word before or after the fresh ones tell of its verdict.
+    struct Share {
+        bool kept = false;
+        bool letter = false;
     };
     // Where converting starts: at the text's start or a cut point with the carry there, or
     // (inWord) inside a word that an earlier piece began.
@@ -92,9 +130,16 @@ private:
     bool ConvertPieces(const QString& text, const Start& start, bool endInsideWord,
                        std::vector<Fresh>& fresh, bool& clean) const;
     // The verdict of each word in pieces among fresh: whether a capital is left in any of its
-    // pieces; keptBefore and keptAfter tell it of the pieces of a word that began before the
-    // first fresh segment and goes on after the last one.
-    static void Verdicts(std::vector<Fresh>& fresh, bool keptBefore, bool keptAfter);
+    // pieces (and whether it is marked: a letter in any of them too); before and after tell it
+    // of the pieces of a word that began before the first fresh segment and goes on after the
+    // last one.
+    static void Verdicts(std::vector<Fresh>& fresh, Share before, Share after);
+    // A word piece's marks: all of it, or nothing, as its word's verdict says.
+    static void MarkPiece(Segment& s);
+    // The marks of segments [first, last) into marks, the texts of the segments before first
+    // being editorStart and viewerStart units long.
+    void CollectMarks(std::size_t first, std::size_t last, int editorStart, int viewerStart,
+                      MarksEdit& marks) const;
     // Shows fresh segments: appends them, their bytes, stand-ins and viewer text.
     static void Show(std::vector<Fresh>& fresh, std::vector<Segment>& segments, std::string& out,
                      std::u32string& standIns, QString& viewerText);

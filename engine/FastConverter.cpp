@@ -10,16 +10,17 @@
 // The ASCII bytes of a text are cut into units: a syllable (the consonants before a vowel and
 // the vowel, or the consonants at the end of a run of letters) or one byte that is no letter.
 // Where units end is found 64 bytes at a time, as bit masks of the letters, the vowels and the
-// bytes that stop the walk (with AVX2 where the CPU has it, else with portable code): a unit
-// ends at a vowel, at a byte that is no letter and at a letter that no letter follows. The walk
-// takes the ends one by one (count trailing zeros, clear the lowest bit) and finds each unit's
-// result in one table of 2^16 entries indexed by the unit's bytes themselves (the byte of a
-// single one, the low five bits of each letter of two or three), so that the index takes shifts
-// and no lookup. The entry is eight bytes (up to six of result, its flags, its length) written
-// whole; the output moves on by the length. No unit depends on the one before but through the
-// output position, so the work of several units overlaps. Longer syllables (about one in three
-// hundred) go to ResolveLetters behind a small per-thread cache. Other bytes (0, and 0x80 and
-// above) and, in word-check mode, CR stop the walk and are handled one by one.
+// bytes that stop the walk (with AVX2 where the CPU has it, with WebAssembly SIMD in a build
+// for it, else with portable code): a unit ends at a vowel, at a byte that is no letter and at
+// a letter that no letter follows. The walk takes the ends one by one (count trailing zeros,
+// clear the lowest bit) and finds each unit's result in one table of 2^16 entries indexed by
+// the unit's bytes themselves (the byte of a single one, the low five bits of each letter of
+// two or three), so that the index takes shifts and no lookup. The entry is eight bytes (up to
+// six of result, its flags, its length) written whole; the output moves on by the length. No
+// unit depends on the one before but through the output position, so the work of several units
+// overlaps. Longer syllables (about one in three hundred) go to ResolveLetters behind a small
+// per-thread cache. Other bytes (0, and 0x80 and above) and, in word-check mode, CR stop the
+// walk and are handled one by one.
 //
 // A unit is written and passed after one test of its flags, unless it is a long syllable or,
 // in word-check mode, one that leaves a letter. In word-check mode the bytes that end words are
@@ -228,6 +229,19 @@ public:
         std::uint8_t length;
     };
     const Utf8Entry* Utf8Units() const { return m_utf8Units.data(); }
+    // For the unconverted ranges, the letters of a unit of up to three letters that no key
+    // takes: bit p for its letter p, and where that letter lands in the unit's result (in code
+    // page 932 and in UTF-8).
+    struct Leftovers {
+        std::uint8_t letters = 0;
+        std::uint8_t cp932[3] = {};
+        std::uint8_t utf8[3] = {};
+    };
+    const Leftovers& LeftoversOf(std::size_t index) const { return m_leftovers[index]; }
+    // How many letters the unit of an index has: a triple, a pair or one byte.
+    static constexpr std::size_t UnitLetters(std::size_t index) {
+        return index >= TripleIndex(0, 0, 0) ? 3 : index >= PairIndex(0, 0) ? 2 : 1;
+    }
     // The parts of a unit's index that its first, middle and last byte give, by the unit's
     // length (1 to 3) and the byte: the index is their sum. The middle byte of a unit of two
     // is its last one, which adds nothing as the middle.
@@ -359,21 +373,20 @@ private:
             }
         }
         m_units.assign(kUnitCount, 0);
+        m_leftovers.assign(kUnitCount, {});
         m_units[kLongIndex] = static_cast<Entry>(kLong) << kFlagsShift;
         for (const char c0 : consonants) {
-            for (const char l1 : letters)
-                m_units[PairIndex(low(c0), low(l1))] = MakeEntry(std::string{c0, l1});
+            for (const char l1 : letters) SetUnit(PairIndex(low(c0), low(l1)), std::string{c0, l1});
             for (const char c1 : consonants)
                 for (const char l2 : letters)
-                    m_units[TripleIndex(low(c0), low(c1), low(l2))] =
-                        MakeEntry(std::string{c0, c1, l2});
+                    SetUnit(TripleIndex(low(c0), low(c1), low(l2)), std::string{c0, c1, l2});
         }
         for (unsigned variant = 0; variant < kVariantCount; ++variant) {
             for (std::size_t b = 0; b < 256; ++b) {
                 const std::uint8_t k = m_classes[variant][b];
                 Entry& entry = m_units[SingleIndex(variant, b)];
                 if (IsLetterClass(k))
-                    entry = MakeEntry(std::string(1, m_letterOfClass[k]));
+                    SetUnit(SingleIndex(variant, b), std::string(1, m_letterOfClass[k]));
                 else if (k == kCopy || k == kWordEnd || (b == '\r' && CrIsUnit(variant)))
                     entry = static_cast<Entry>(b) | Entry{1} << kLengthShift |
                             static_cast<Entry>(k != kCopy ? kEndsWord : 0) << kFlagsShift;
@@ -398,6 +411,18 @@ private:
             u.length = static_cast<std::uint8_t>(utf8.size());
             u.flags = static_cast<std::uint8_t>(entry >> kFlagsShift);
         }
+    }
+
+    void SetUnit(std::size_t index, const std::string& letters) {
+        m_units[index] = MakeEntry(letters);
+        Leftovers& l = m_leftovers[index];
+        ForEachLeftover(letters, false, [&](std::size_t p, std::size_t offset) {
+            l.letters = static_cast<std::uint8_t>(l.letters | 1u << p);
+            l.cp932[p] = static_cast<std::uint8_t>(offset);
+        });
+        ForEachLeftover(letters, true, [&](std::size_t p, std::size_t offset) {
+            l.utf8[p] = static_cast<std::uint8_t>(offset);
+        });
     }
 
     Entry MakeEntry(const std::string& letters) const {
@@ -455,6 +480,7 @@ private:
     std::vector<std::uint16_t> m_upper;
     std::vector<Entry> m_units;
     std::vector<Utf8Entry> m_utf8Units;
+    std::vector<Leftovers> m_leftovers;
     std::array<PartsByLength, kVariantCount> m_parts{};
 };
 
@@ -504,6 +530,19 @@ struct BlockEnds {
     std::uint64_t ends;
     int stop;
 };
+
+// Which units of a block are at least two, three and four bytes long (bit j: the unit that ends
+// at byte j), from ends and prevEnds (the ends of the 64 bytes before).
+struct UnitLengthMasks {
+    std::uint64_t twoOrMore, threeOrMore, fourOrMore;
+};
+
+inline UnitLengthMasks UnitLengths(std::uint64_t ends, std::uint64_t prevEnds) {
+    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
+    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
+    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
+    return {~e1, ~(e1 | e2), ~(e1 | e2 | e3)};
+}
 
 inline BlockEnds EndsOf(Masks m, std::uint64_t nextLetter, std::uint64_t nextCopy) {
     // A CR stops the walk unless an ASCII byte that is no letter follows it.
@@ -619,12 +658,7 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline std::uint16_t* Pack
 __attribute__((target("avx2,popcnt"), always_inline)) inline void Avx2UnitIndexes(
     const Byte* q, std::uint64_t ends, std::uint64_t prevEnds, unsigned variant,
     std::uint16_t* list) {
-    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
-    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
-    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
-    const std::uint64_t two = ~e1;          // at least two letters
-    const std::uint64_t three = two & ~e2;  // at least three
-    const std::uint64_t four = three & ~e3;
+    const auto [twoOrMore, threeOrMore, fourOrMore] = UnitLengths(ends, prevEnds);
     const __m256i low5 = _mm256_set1_epi8(31);
     const __m256i single =
         _mm256_set1_epi8(static_cast<char>(Tables::SingleIndex(variant, 0) >> 8));
@@ -632,9 +666,9 @@ __attribute__((target("avx2,popcnt"), always_inline)) inline void Avx2UnitIndexe
     for (unsigned half = 0; half < 2; ++half) {
         const Byte* const p = q + 32 * half;
         const unsigned shift = 32 * half;
-        const __m256i m2 = ByteMask(static_cast<std::uint32_t>(two >> shift));
-        const __m256i m3 = ByteMask(static_cast<std::uint32_t>(three >> shift));
-        const __m256i m4 = ByteMask(static_cast<std::uint32_t>(four >> shift));
+        const __m256i m2 = ByteMask(static_cast<std::uint32_t>(twoOrMore >> shift));
+        const __m256i m3 = ByteMask(static_cast<std::uint32_t>(threeOrMore >> shift));
+        const __m256i m4 = ByteMask(static_cast<std::uint32_t>(fourOrMore >> shift));
         const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
         const __m256i a0 = _mm256_and_si256(x0, low5);
         const __m256i a1 =
@@ -758,12 +792,7 @@ inline Masks WasmSimdMasksOf(const Byte* p, unsigned variant) {
 // index apart, packed eight indexes at a time (a swizzle gives 0 for an index beyond 15).
 inline void WasmSimdUnitIndexes(const Byte* q, std::uint64_t ends, std::uint64_t prevEnds,
                                 unsigned variant, std::uint16_t* list) {
-    const std::uint64_t e1 = ends << 1 | prevEnds >> 63;
-    const std::uint64_t e2 = ends << 2 | prevEnds >> 62;
-    const std::uint64_t e3 = ends << 3 | prevEnds >> 61;
-    const std::uint64_t two = ~e1;          // at least two letters
-    const std::uint64_t three = two & ~e2;  // at least three
-    const std::uint64_t four = three & ~e3;
+    const auto [twoOrMore, threeOrMore, fourOrMore] = UnitLengths(ends, prevEnds);
     const v128_t low5 = wasm_i8x16_splat(31);
     const v128_t single =
         wasm_i8x16_splat(static_cast<std::int8_t>(Tables::SingleIndex(variant, 0) >> 8));
@@ -784,9 +813,9 @@ inline void WasmSimdUnitIndexes(const Byte* q, std::uint64_t ends, std::uint64_t
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
         const Byte* const p = q + 16 * quarter;
         const unsigned shift = 16 * quarter;
-        const v128_t m2 = byteMask(two >> shift);
-        const v128_t m3 = byteMask(three >> shift);
-        const v128_t m4 = byteMask(four >> shift);
+        const v128_t m2 = byteMask(twoOrMore >> shift);
+        const v128_t m3 = byteMask(threeOrMore >> shift);
+        const v128_t m4 = byteMask(fourOrMore >> shift);
         const v128_t x0 = wasm_v128_load(p);
         const v128_t a0 = wasm_v128_and(x0, low5);
         const v128_t a1 = wasm_v128_and(wasm_v128_load(p - 1), low5);
@@ -997,14 +1026,15 @@ private:
     // letter stays in the result. kLeftovers: whole-text mode's leftover letters are noted.
     template <bool kLeftovers>
     std::size_t Ascii(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out,
-                      bool& leftover) {
+                      bool& leftover) const {
         const WalkState s = Walk<false, kLeftovers>(in, i, n, variant, out);
         leftover |= s.left;
         return s.end;
     }
 
     template <bool kWords, bool kNote>
-    WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out) {
+    WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
+                   char*& out) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
         if (m_avx2) return WalkAvx2<kWords, kNote>(in, i, n, variant, out);
 #endif
@@ -1020,7 +1050,7 @@ private:
     __attribute__((target("avx2,bmi,bmi2,popcnt"))) WalkState WalkAvx2(const Byte* in,
                                                                        std::size_t i, std::size_t n,
                                                                        unsigned variant,
-                                                                       char*& out) {
+                                                                       char*& out) const {
         return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
     }
 #endif
@@ -1031,7 +1061,7 @@ private:
     // letters no key takes), only ever on the rare paths.
     template <bool kWords, bool kNote, class MaskSource>
     __attribute__((always_inline)) WalkState WalkUnits(const Byte* in, std::size_t i, std::size_t n,
-                                                       unsigned variant, char*& out) {
+                                                       unsigned variant, char*& out) const {
         // The units of up to kBatch blocks are listed first (their entries' indexes, in order),
         // then written one after another: with vector code the indexes of a block come 64 at a
         // time, from the bytes at and before each unit end, and are packed into the list; else
@@ -1183,7 +1213,7 @@ private:
                 // Unconverted ranges: the letters of a long syllable that no key takes.
                 if constexpr (kNote && !kWords)
                     if (syllable.leftover != 0)
-                        NoteLeftovers(in, start, syllable.end, cls, unitOut);
+                        NoteLeftovers(in, start, LongEnd(in, start, n, cls), cls, unitOut);
                 return syllable.leftover != 0;
             };
             // Word-check mode: the word under way, which keeps a letter, ends at in[e]: it is
@@ -1234,11 +1264,16 @@ private:
                 } else {
                     leftover = true;
                     if constexpr (kNote && !kWords) {
-                        // Unconverted ranges: the letters of a syllable that no key takes.
-                        const std::uint8_t* const cls = m_tables.Classes(variant);
-                        std::size_t start = e;
-                        while (start > first && IsConsonantClass(cls[in[start - 1]])) --start;
-                        NoteLeftovers(in, start, e + 1, cls, unitOut);
+                        // Unconverted ranges: the letters of a syllable that no key takes, and
+                        // where each lands in its result, as the table holds them.
+                        const Tables::Leftovers& l = m_tables.LeftoversOf(index);
+                        const Byte* const unit = in + e + 1 - Tables::UnitLetters(index);
+                        for (std::size_t p = 0; p < 3; ++p) {
+                            if ((l.letters >> p & 1) == 0) continue;
+                            const std::size_t offset = kUtf8 ? l.utf8[p] : l.cp932[p];
+                            NoteRange(unit + p, unit + p + 1, unitOut + offset,
+                                      unitOut + offset + 1);
+                        }
                     }
                 }
                 if constexpr (kWords) {
@@ -1320,13 +1355,18 @@ private:
     struct LongSyllable {
         char* out;
         std::uint8_t leftover;
-        std::size_t end;  // the index after its last letter
     };
-    LongSyllable Long(const Byte* in, std::size_t start, std::size_t n, const std::uint8_t* cls,
-                      char* o) const {
+    // The index after the last letter of the syllable that starts at in[start].
+    static std::size_t LongEnd(const Byte* in, std::size_t start, std::size_t n,
+                               const std::uint8_t* cls) {
         std::size_t end = start;
         while (end < n && IsConsonantClass(cls[in[end]])) ++end;
         if (end < n && IsVowelClass(cls[in[end]])) ++end;
+        return end;
+    }
+    LongSyllable Long(const Byte* in, std::size_t start, std::size_t n, const std::uint8_t* cls,
+                      char* o) const {
+        const std::size_t end = LongEnd(in, start, n, cls);
         // A two-way cache of syllables of up to seven letters, by their letters (five bits each,
         // never 0), the one used last first. A result is at most two bytes per letter.
         struct CacheEntry {
@@ -1363,7 +1403,7 @@ private:
             }
             // The caller's buffer has room for two bytes per letter and kSlack more.
             std::memcpy(o, entry.bytes, sizeof entry.bytes);
-            return {o + entry.length, entry.leftover, end};
+            return {o + entry.length, entry.leftover};
         }
         thread_local std::string word;
         thread_local std::string result;
@@ -1372,12 +1412,13 @@ private:
         for (std::size_t p = start; p < end; ++p) word += m_tables.LetterOfClass(cls[in[p]]);
         const bool left = m_tables.ResolveLetters(word, result);
         std::memcpy(o, result.data(), result.size());
-        return {o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0), end};
+        return {o + result.size(), static_cast<std::uint8_t>(left ? 1 : 0)};
     }
 
     // The unconverted range in[begin, end) -> out[outBegin, outEnd), joined to the last one
     // this call noted when it touches it.
-    void NoteRange(const Byte* begin, const Byte* end, const char* outBegin, const char* outEnd) {
+    void NoteRange(const Byte* begin, const Byte* end, const char* outBegin,
+                   const char* outEnd) const {
         const auto inB = static_cast<std::size_t>(begin - m_inBase);
         const auto inE = static_cast<std::size_t>(end - m_inBase);
         const auto outB = static_cast<std::size_t>(outBegin - m_outBase);
@@ -1396,7 +1437,7 @@ private:
     // Notes the letters of the syllable in[start, end) that no key takes; its result begins at
     // unitOut.
     void NoteLeftovers(const Byte* in, std::size_t start, std::size_t end, const std::uint8_t* cls,
-                       const char* unitOut) {
+                       const char* unitOut) const {
         thread_local std::string letters;
         letters.clear();
         for (std::size_t p = start; p < end; ++p) letters += m_tables.LetterOfClass(cls[in[p]]);

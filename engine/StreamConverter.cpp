@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "CodePage.h"
-#include "Utf8.h"
 
 namespace kotoami {
 
@@ -346,24 +345,15 @@ CUtf8StreamConverter::CUtf8StreamConverter(int nWordChk, ConvertRules rules, Sin
 
 bool CUtf8StreamConverter::Write(std::string_view utf8) {
     if (m_failed) return false;
-    std::string_view text = utf8;
-    if (!m_carry.empty()) {
-        m_joined.assign(m_carry);
-        m_joined.append(utf8);
-        m_carry.clear();
-        text = m_joined;
-    }
-    const std::size_t tail = Utf8IncompleteTail(text);
-    m_carry.assign(text.substr(text.size() - tail));
-    return Decode(text.substr(0, text.size() - tail), false);
+    return Decode(m_pieces.Take(utf8), false);
 }
 
 bool CUtf8StreamConverter::Finish() {
     bool ok = !m_failed;
-    if (ok && !m_carry.empty())
-        ok = Decode(m_carry, true);  // a sequence cut short by the end of the text
+    if (ok && !m_pieces.Tail().empty())
+        ok = Decode(m_pieces.Tail(), true);  // a sequence cut short by the end of the text
     if (!m_failed) m_engine.Finish();
-    m_carry.clear();
+    m_pieces.Clear();
     m_consumed = 0;
     m_failed = false;
     m_standIns.clear();
@@ -394,7 +384,7 @@ bool CUtf8StreamConverter::Decode(std::string_view utf8, bool last) {
     m_engine.Finish();
     m_failed = !ok;
     if (!ok) m_badOffset = m_consumed + bad;
-    m_carry.clear();
+    m_pieces.Clear();
     return ok;
 }
 

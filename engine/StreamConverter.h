@@ -29,6 +29,7 @@
 #include "Codec.h"
 #include "Converter.h"
 #include "FastConverter.h"
+#include "Utf8.h"
 
 namespace kotoami {
 
@@ -132,14 +133,13 @@ private:
 
     Sink m_sink;
     CStreamConverter m_engine;
-    std::string m_carry;         // an incomplete sequence at the end of the last piece
+    Utf8Joiner m_pieces;         // holds an incomplete sequence at the end of the last piece
     std::size_t m_consumed = 0;  // bytes of the text decoded so far
     bool m_failed = false;
     std::size_t m_badOffset = 0;
     EngineText m_decoded;
     std::u32string m_standIns;  // stand-ins waiting for their converted bytes
     std::size_t m_nextStandIn = 0;
-    std::string m_joined;
 };
 
 }  // namespace kotoami

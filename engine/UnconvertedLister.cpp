@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "CodePage.h"
-#include "Utf8.h"
 #include "WordPieces.h"
 
 namespace kotoami {
@@ -81,23 +80,15 @@ bool CUnconvertedLister::Write(std::string_view bytes) {
         Engine(bytes, {});
         return true;
     }
-    std::string_view text = bytes;
-    if (!m_tail.empty()) {
-        m_joined.assign(m_tail);
-        m_joined.append(bytes);
-        m_tail.clear();
-        text = m_joined;
-    }
-    const std::size_t tail = Utf8IncompleteTail(text);
-    m_tail.assign(text.substr(text.size() - tail));
-    return Decode(text.substr(0, text.size() - tail), false);
+    return Decode(m_pieces.Take(bytes), false);
 }
 
 bool CUnconvertedLister::Finish() {
     bool ok = !m_failed;
-    if (ok && !m_tail.empty()) ok = Decode(m_tail, true);  // a sequence cut short by the end
+    if (ok && !m_pieces.Tail().empty())
+        ok = Decode(m_pieces.Tail(), true);  // a sequence cut short by the end
     EndText();
-    m_tail.clear();
+    m_pieces.Clear();
     m_consumed = 0;
     m_atStart = true;
     m_failed = false;
@@ -124,7 +115,7 @@ bool CUnconvertedLister::Decode(std::string_view utf8, bool last) {
         // The text ends before the invalid byte.
         m_failed = true;
         m_badOffset = m_consumed + bad;
-        m_tail.clear();
+        m_pieces.Clear();
     }
     return ok;
 }
@@ -137,7 +128,7 @@ void CUnconvertedLister::Engine(std::string_view bytes, std::u32string_view stan
     while (!bytes.empty()) {
         if (m_longWord) {
             const std::size_t used = FeedLongWord(bytes, standIns);
-            standIns.remove_prefix(StandInsIn(bytes.substr(0, used)));
+            if (m_utf8) standIns.remove_prefix(StandInsIn(bytes.substr(0, used)));
             bytes.remove_prefix(used);
             continue;
         }
@@ -202,7 +193,7 @@ void CUnconvertedLister::ListPiece(std::size_t length) {
     const auto walkTo = [&](std::size_t to) {
         const std::string_view part = piece.substr(walked, to - walked);
         m_place.Walk(part);
-        standIns += StandInsIn(part);
+        if (m_utf8) standIns += StandInsIn(part);  // in Shift-JIS 0xFF is a byte of the text
         walked = to;
     };
     for (const UnconvertedRange& r : m_ranges) {

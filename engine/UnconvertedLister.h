@@ -25,6 +25,7 @@
 #include "Converter.h"
 #include "FastConverter.h"
 #include "StreamConverter.h"
+#include "Utf8.h"
 
 namespace kotoami {
 
@@ -82,9 +83,8 @@ private:
     StreamOptions m_options;
     std::uint64_t m_count = 0;
 
-    // UTF-8: an incomplete sequence at the end of the last piece, and what was decoded.
-    std::string m_tail;
-    std::string m_joined;
+    // UTF-8: an incomplete sequence held back from the last piece, and what was decoded.
+    Utf8Joiner m_pieces;
     std::size_t m_consumed = 0;
     bool m_atStart = true;
     bool m_failed = false;

@@ -55,6 +55,32 @@ inline std::size_t Utf8IncompleteTail(std::string_view s) {
     return 0;
 }
 
+// The pieces of a UTF-8 text joined so that none ends inside a character: Take(piece) gives
+// what is held back and piece, up to the end of its last complete character, and holds back an
+// incomplete sequence at its end for the next piece (the view lasts until the next Take).
+class Utf8Joiner {
+public:
+    std::string_view Take(std::string_view piece) {
+        std::string_view text = piece;
+        if (!m_tail.empty()) {
+            m_joined.assign(m_tail);
+            m_joined.append(piece);
+            m_tail.clear();
+            text = m_joined;
+        }
+        const std::size_t tail = Utf8IncompleteTail(text);
+        m_tail.assign(text.substr(text.size() - tail));
+        return text.substr(0, text.size() - tail);
+    }
+    // What is held back; at the end of the text, a sequence that the end cut short.
+    const std::string& Tail() const { return m_tail; }
+    void Clear() { m_tail.clear(); }
+
+private:
+    std::string m_tail;
+    std::string m_joined;
+};
+
 // Writes the UTF-8 form of cp (any value below 0x110000, a lone surrogate in its three-byte
 // form) at out, which has room for four bytes; returns the end of what it wrote.
 inline char* PutUtf8(char* out, char32_t cp) {

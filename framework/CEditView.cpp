@@ -2,11 +2,15 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 
 #include "CDocument.h"
@@ -251,6 +255,7 @@ int CEditView::LineStart(int line) const {
 
 void CEditView::SetText(const QString& controlText) {
     const int oldLength = TextLength();
+    m_marks.clear();  // drawn nowhere once the text is replaced
     // Long lines go in cut into chunks: text is the document's text, separators included, and
     // chunks the positions where continuation blocks start in it.
     std::vector<int> chunks;
@@ -443,9 +448,211 @@ void CEditView::OnContentsChange(int position, int removed, int added) {
     const int textAdded = added - static_cast<int>(found.size());
     if (textRemoved == 0 && textAdded == 0) return;  // the chunks alone changed
     m_unchunked.Note(at, textRemoved, textAdded);
+    MoveMarks(at, textRemoved, textAdded);
     UpdateLengthBound(at, textRemoved, textAdded);
     OnTextChange(at, textRemoved, textAdded);
 }
+
+void CEditView::MoveMarks(int position, int removed, int added) {
+    // A mark before the change stays, one after it moves; a mark's end inside the removed units
+    // keeps its place in the added ones as far as they reach. (The document reports some changes
+    // of block formats, and the chunking of a long line, as the text replaced by itself: those
+    // leave every mark where it was.)
+    if (removed == added) return;
+    const int end = position + removed;
+    const int delta = added - removed;
+    auto move = [&](int p) { return p >= end ? p + delta : std::min(p, position + added); };
+    auto it = std::upper_bound(m_marks.begin(), m_marks.end(), position,
+                               [](int p, const TextMark& m) { return p < m.to; });
+    auto out = it;
+    for (; it != m_marks.end(); ++it) {
+        const TextMark m{move(it->from), move(it->to)};
+        if (m.from < m.to) *out++ = m;
+    }
+    m_marks.erase(out, m_marks.end());
+}
+
+void CEditView::ReplaceMarks(int from, int to, const std::vector<TextMark>& marks) {
+    // The marks that lie in or touch [from, to) give way to the new ones and the parts of them
+    // outside it.
+    const auto lo = std::lower_bound(m_marks.begin(), m_marks.end(), from,
+                                     [](const TextMark& m, int p) { return m.to < p; });
+    const auto hi = std::upper_bound(lo, m_marks.end(), to,
+                                     [](int p, const TextMark& m) { return p < m.from; });
+    std::vector<TextMark> fresh;
+    fresh.reserve(marks.size() + 2);
+    auto add = [&](TextMark m) {
+        if (m.from >= m.to) return;
+        if (!fresh.empty() && fresh.back().to >= m.from)
+            fresh.back().to = std::max(fresh.back().to, m.to);
+        else
+            fresh.push_back(m);
+    };
+    if (lo != hi && lo->from < from) add({lo->from, from});
+    for (const TextMark& m : marks) add({std::max(m.from, from), std::min(m.to, to)});
+    if (lo != hi && std::prev(hi)->to > to) add({to, std::prev(hi)->to});
+    // The marks that changed are drawn again, of those that went and of those that came (both
+    // lists ascending; the marks after an edit have moved with the text).
+    std::vector<TextMark> changed;
+    auto b = fresh.cbegin();
+    for (auto a = lo; a != hi || b != fresh.cend();) {
+        if (b == fresh.cend() || (a != hi && a->from < b->from)) {
+            changed.push_back(*a++);
+        } else if (a == hi || b->from < a->from) {
+            changed.push_back(*b++);
+        } else {
+            if (!(*a == *b)) {
+                changed.push_back(*a);
+                changed.push_back(*b);
+            }
+            ++a;
+            ++b;
+        }
+    }
+    const auto at = m_marks.erase(lo, hi);
+    m_marks.insert(at, fresh.begin(), fresh.end());
+    if (m_bMarksShown && !changed.empty()) UpdateInView(changed);
+}
+
+void CEditView::UpdateInView(const std::vector<TextMark>& marks) {
+    // Only the blocks in view: the pane repaints those alone, and the rest are drawn when they
+    // come into view (finding the place of a block out of view would lay it out).
+    QTextBlock top = firstVisibleBlock();
+    if (!top.isValid()) return;
+    const QPointF offset = contentOffset();
+    const int bottom = viewport()->height();
+    std::vector<std::pair<int, QRect>> blocks;  // text position of each block in view, its rect
+    for (QTextBlock block = top; block.isValid(); block = block.next()) {
+        const QRect rect = blockBoundingGeometry(block).translated(offset).toAlignedRect();
+        if (rect.top() > bottom) break;
+        blocks.emplace_back(TextPosition(block.position()), rect);
+    }
+    if (blocks.empty()) return;
+    const QTextBlock last = document()->findBlock(DocumentPosition(blocks.back().first));
+    const int viewEnd = blocks.back().first + last.length() - 1;
+    for (const TextMark& m : marks) {
+        if (m.to < blocks.front().first || m.from > viewEnd) continue;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            const int start = blocks[i].first;
+            const int end = i + 1 < blocks.size() ? blocks[i + 1].first : viewEnd + 1;
+            if (m.from <= end && m.to >= start) viewport()->update(blocks[i].second);
+        }
+    }
+}
+
+bool CEditView::SelectMark(bool forward) {
+    if (m_marks.empty()) return false;
+    const QTextCursor cursor = textCursor();
+    const int start = TextPosition(cursor.selectionStart());
+    // Without a selection the caret may stand at the start of the mark to go to.
+    const bool selected = cursor.hasSelection();
+    auto it = std::lower_bound(
+        m_marks.begin(), m_marks.end(), start,
+        [&](const TextMark& m, int p) { return forward && !selected ? m.from < p : m.from <= p; });
+    if (forward) {
+        if (it == m_marks.end()) it = m_marks.begin();
+    } else {
+        it = std::lower_bound(m_marks.begin(), m_marks.end(), start,
+                              [](const TextMark& m, int p) { return m.from < p; });
+        it = it == m_marks.begin() ? std::prev(m_marks.end()) : std::prev(it);
+    }
+    SetCaret(it->to, it->from);
+    ensureCursorVisible();
+    return true;
+}
+
+void CEditView::ShowMarks(bool shown) {
+    if (shown == m_bMarksShown) return;
+    m_bMarksShown = shown;
+    viewport()->update();
+}
+
+void CEditView::paintEvent(QPaintEvent* e) {
+    if (!m_bMarksShown || m_marks.empty()) {
+        QPlainTextEdit::paintEvent(e);
+        return;
+    }
+    // The blocks in view keep their glyphs while they are drawn, so that finding where their
+    // marks lie does not shape them again.
+    std::vector<QTextLayout*> kept;
+    const int bottom = viewport()->height();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        if (blockBoundingGeometry(block).translated(offset).top() > bottom) break;
+        if (QTextLayout* layout = block.layout(); !layout->cacheEnabled()) {
+            layout->setCacheEnabled(true);
+            kept.push_back(layout);
+        }
+    }
+    QPlainTextEdit::paintEvent(e);
+    PaintMarks(e->rect());
+    for (QTextLayout* layout : kept) layout->setCacheEnabled(false);
+}
+
+void CEditView::PaintMarks(const QRect& area) {
+    // Qt's spell-check underline, drawn by Qt under a run of no-break spaces of the view's font,
+    // laid out once and drawn clipped to each marked stretch in view: the underline is the
+    // platform's, the text beneath it the block's own. (Marks as formats of the blocks' own
+    // layouts would have Qt shape and draw every marked block piece by piece at each repaint.)
+    const QColor color = MarkColor(TextBackground());
+    const int width = viewport()->width();
+    if (!m_markLayout || m_markLayoutColor != color || m_markLayoutFont != font() ||
+        m_markLayout->lineAt(0).naturalTextWidth() < width) {
+        // A few spaces spread wide: few glyphs to draw, however wide the pane.
+        constexpr int kSpaces = 8;
+        const qreal space = QFontMetricsF(font()).horizontalAdvance(QChar(0xA0));
+        QTextCharFormat underline;
+        underline.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        underline.setUnderlineColor(color);
+        underline.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+        underline.setFontLetterSpacing(std::max(0.0, 2.0 * width / kSpaces - space) + 1);
+        m_markLayout =
+            std::make_unique<QTextLayout>(QString(kSpaces, QChar(0xA0)), font(), viewport());
+        m_markLayout->setFormats({{0, kSpaces, underline}});
+        m_markLayout->beginLayout();
+        m_markLayout->createLine();
+        m_markLayout->endLayout();
+        m_markLayout->setCacheEnabled(true);
+        m_markLayoutColor = color;
+        m_markLayoutFont = font();
+    }
+    const QTextLine run = m_markLayout->lineAt(0);
+    QPainter painter(viewport());
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF rect = blockBoundingGeometry(block).translated(offset);
+        if (rect.top() > area.bottom()) break;
+        const int length = block.length() - 1;
+        if (!block.isVisible() || rect.bottom() < area.top() || length <= 0) continue;
+        const int start = TextPosition(block.position());
+        auto it = std::upper_bound(m_marks.begin(), m_marks.end(), start,
+                                   [](int p, const TextMark& m) { return p < m.to; });
+        const QTextLayout* layout = block.layout();
+        for (; it != m_marks.end() && it->from < start + length; ++it) {
+            const int from = std::max(it->from, start) - start;
+            const int to = std::min(it->to, start + length) - start;
+            const QTextLine line = layout->lineForTextPosition(from);
+            if (!line.isValid()) continue;
+            // Only what lies in the area (a long line reaches far beyond the pane's width).
+            const qreal left = rect.left() + layout->position().x();
+            const qreal x1 = std::max(left + line.cursorToX(from), qreal(area.left()));
+            const qreal x2 = std::min(left + line.cursorToX(to), qreal(area.right() + 1));
+            if (x1 >= x2) continue;
+            const qreal top = rect.top() + layout->position().y() + line.y();
+            painter.setClipRect(QRectF(x1, top, x2 - x1, line.height()));
+            m_markLayout->draw(&painter, QPointF(x1, top + line.ascent() - run.ascent()));
+        }
+    }
+}
+
+QColor CEditView::MarkColor(const QColor& background) {
+    // A red that stands out from the text's colour too: its contrast with white or with a dark
+    // grey is above 3 (the contrast that the guidelines for accessible web content ask of
+    // graphics).
+    return background.lightnessF() >= 0.5 ? QColor(0xC6, 0x28, 0x28) : QColor(0xFF, 0x78, 0x78);
+}
+
+QColor CEditView::TextBackground() const { return palette().color(viewport()->backgroundRole()); }
 
 void CEditView::FixFormat() {
     const int at = std::exchange(m_nFormatFix, -1);
@@ -678,6 +885,7 @@ QMimeData* CEditView::createMimeDataFromSelection() const {
 void CEditView::changeEvent(QEvent* e) {
     QPlainTextEdit::changeEvent(e);
     if (e->type() == QEvent::FontChange) UpdateTabStops();
+    if (e->type() == QEvent::PaletteChange) viewport()->update();
 }
 
 void CEditView::UpdateTabStops() { setTabStopDistance(8.0 * fontMetrics().averageCharWidth()); }

@@ -17,9 +17,18 @@
 // format; the separator before it is no character of the text. All positions of this class's
 // interface are positions in the text (chunk separators left out); GetText, copy and the change
 // notifications leave the separators out; Home and End go to the ends of the whole line.
+//
+// Marks: stretches of the text underlined as a spell checker underlines a word, in a colour that
+// stands out against the pane's background in light and dark palettes; the text itself does not
+// change. They move with every edit of the text (an edit inside one shrinks it; the owner sets
+// them right afterwards); only the marks in view are drawn, over the text, so that thousands of
+// them cost a repaint no more than the few in view.
 
+#include <QColor>
 #include <QPlainTextEdit>
+#include <QTextLayout>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,6 +42,13 @@ struct ChangedSpan {
     int to = 0;
     // Widens the span by a change that replaced removed units at position by added ones.
     void Note(int position, int removed, int added);
+};
+
+// A marked stretch of a view's text, in text positions: [from, to).
+struct TextMark {
+    int from = 0;
+    int to = 0;
+    bool operator==(const TextMark&) const = default;
 };
 
 class CEditView : public QPlainTextEdit, public CView {
@@ -97,6 +113,24 @@ public:
     }
     qint64 EncodedLength(QStringView text) const;
 
+    // The marks, ascending and apart (an edit may leave two touching until they are replaced).
+    const std::vector<TextMark>& Marks() const { return m_marks; }
+    // Makes marks (ascending, within [from, to)) the marks of the text between from and to. A
+    // mark that reaches beyond from or to keeps its part outside; marks that touch become one.
+    // Only the blocks in view whose marks changed are repainted.
+    void ReplaceMarks(int from, int to, const std::vector<TextMark>& marks);
+    // Selects the first mark after the selection's start (forward) or the last one before it,
+    // wrapping round the text's end, the caret at the mark's end; false when there is none.
+    bool SelectMark(bool forward);
+    // Whether the marks are drawn (they are kept and moved either way).
+    bool MarksShown() const { return m_bMarksShown; }
+    void ShowMarks(bool shown);
+    // The colour of the marks' underline on a background: dark red on a light one, light red on
+    // a dark one.
+    static QColor MarkColor(const QColor& background);
+    // The background the pane's text stands on, in the palette in force.
+    QColor TextBackground() const;
+
     // A pane of a splitter may be made as low as 0 pixels; the scroll area's own hint (about
     // 70 pixels) would keep the neighbouring pane from its height in a low window.
     QSize minimumSizeHint() const override;
@@ -126,8 +160,15 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
+    // Moves the marks with a change of the text (removed units at position replaced by added).
+    void MoveMarks(int position, int removed, int added);
+    // Draws the underline of the marks in view within area (viewport coordinates).
+    void PaintMarks(const QRect& area);
+    // Repaints the blocks in view that hold a part of the marks.
+    void UpdateInView(const std::vector<TextMark>& marks);
     void OnTextChanged();
     void OnContentsChange(int position, int removed, int added);
     void UpdateLengthBound(int position, int removed, int added);
@@ -167,4 +208,10 @@ private:
     std::vector<int> m_chunks;
     // The text changed since the last Rechunk.
     ChangedSpan m_unchunked;
+    std::vector<TextMark> m_marks;
+    bool m_bMarksShown = true;
+    // The underline that PaintMarks draws, made for the font and colour in force.
+    std::unique_ptr<QTextLayout> m_markLayout;
+    QColor m_markLayoutColor;
+    QFont m_markLayoutFont;
 };

@@ -126,6 +126,34 @@ QString ControlTextFromEngine(std::string_view bytes, std::u32string_view standI
     return ControlTextFromUnicode(kotoami::EngineToUtf16(bytes, standIns), LineEnd::CrLf);
 }
 
+void ControlPositionsOfEngineOffsets(QStringView text, std::vector<std::size_t>& offsets) {
+    const qsizetype size = text.size();
+    std::size_t bytes = 0;  // of the characters before text[i]
+    qsizetype i = 0;
+    for (std::size_t k = 0; k < offsets.size();) {
+        if (offsets[k] <= bytes || i >= size) {
+            offsets[k++] = static_cast<std::size_t>(i);
+            continue;
+        }
+        // One character's engine bytes, as EngineTextFromControlText writes them: a line break
+        // is CR LF, a raw-byte code point its byte, a character CP932 cannot hold a stand-in.
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || IsRawByteCodePoint(c)) {
+            bytes += 1;
+        } else if (c == kLineBreak) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
+            bytes += 1;
+            ++i;
+        } else {
+            unsigned char buf[2];
+            const int n = kotoami::Cp932Encode(c, buf);
+            bytes += n > 0 ? static_cast<std::size_t>(n) : 1;
+        }
+        ++i;
+    }
+}
+
 qint64 Cp932Length(QStringView text, LineEnd style) {
     const qint64 lineEnd = static_cast<qint64>(LineEndBytes(style).size());
     qint64 n = 0;

@@ -23,6 +23,7 @@
 #include <QStringView>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Codec.h"
 
@@ -51,6 +52,11 @@ std::u16string UnicodeFromControlText(QStringView text, LineEnd style);
 // cannot represent), and converted engine text -> control text for the viewer.
 kotoami::EngineText EngineTextFromControlText(QStringView text);
 QString ControlTextFromEngine(std::string_view bytes, std::u32string_view standIns);
+
+// Byte offsets of text's engine form (EngineTextFromControlText's bytes, or the converted bytes
+// that ControlTextFromEngine made text of) as positions in text: offsets, ascending, become the
+// positions of the characters that start there (an offset inside a character, that of the next).
+void ControlPositionsOfEngineOffsets(QStringView text, std::vector<std::size_t>& offsets);
 
 // The number of bytes a CP932 save of the text would write: a line break counts as its style's
 // bytes, a raw-byte code point as one byte, a character CP932 cannot represent as two.

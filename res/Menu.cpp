@@ -28,10 +28,14 @@ constexpr MenuRow kMainMenu[] = {
     {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
     {0,                     ID_EDIT_CUT,            QT_TRANSLATE_NOOP("Menu", "切り取り(&T)"),                    "Ctrl+X"},
     {0,                     ID_EDIT_COPY,           QT_TRANSLATE_NOOP("Menu", "コピー(&C)"),                      "Ctrl+C"},
-    {MF_END,                ID_EDIT_PASTE,          QT_TRANSLATE_NOOP("Menu", "貼り付け(&P)"),                    "Ctrl+V"},
+    {0,                     ID_EDIT_PASTE,          QT_TRANSLATE_NOOP("Menu", "貼り付け(&P)"),                    "Ctrl+V"},
+    {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
+    {0,                     ID_EDIT_NEXT_UNCONVERTED, QT_TRANSLATE_NOOP("Menu", "次の未変換の単語(&N)"),          "F8"},
+    {MF_END,                ID_EDIT_PREV_UNCONVERTED, QT_TRANSLATE_NOOP("Menu", "前の未変換の単語(&B)"),          "Shift+F8"},
 
     {MF_POPUP,              0,                      QT_TRANSLATE_NOOP("Menu", "設定(&S)"),                        nullptr},
-    {MF_CHECKED | MF_END,   ID_WORDCHK,             QT_TRANSLATE_NOOP("Menu", "完全に変換できない単語は変換しない"), nullptr},
+    {MF_CHECKED,            ID_WORDCHK,             QT_TRANSLATE_NOOP("Menu", "完全に変換できない単語は変換しない"), nullptr},
+    {MF_CHECKED | MF_END,   ID_MARK_UNCONVERTED,    QT_TRANSLATE_NOOP("Menu", "未変換の単語に印を付ける"),        nullptr},
 
     {MF_POPUP | MF_END,     0,                      QT_TRANSLATE_NOOP("Menu", "ヘルプ(&H)"),                      nullptr},
     {0,                     ID_PROGRAM_INFO,        QT_TRANSLATE_NOOP("Menu", "Kotoami について(&A)..."),         nullptr},
@@ -57,6 +61,8 @@ constexpr AccelRow kMainAccel[] = {
     {Qt::Key_Insert,    FVIRTKEY | FSHIFT,            ID_EDIT_PASTE},
     {Qt::Key_F6,        FVIRTKEY,                     ID_NEXT_PANE},
     {Qt::Key_F6,        FVIRTKEY | FSHIFT,            ID_PREV_PANE},
+    {Qt::Key_F8,        FVIRTKEY,                     ID_EDIT_NEXT_UNCONVERTED},
+    {Qt::Key_F8,        FVIRTKEY | FSHIFT,            ID_EDIT_PREV_UNCONVERTED},
 };
 // clang-format on
 

@@ -18,6 +18,10 @@ constexpr UINT ID_FILE_SAVE_HIRAGANA = 32771;
 constexpr UINT ID_WORDCHK = 32773;
 constexpr UINT ID_DONATION = 32775;
 constexpr UINT ID_PROGRAM_INFO = 32776;
+// Commands beyond the original program's: the marks on what stayed as typed
+constexpr UINT ID_EDIT_NEXT_UNCONVERTED = 32777;
+constexpr UINT ID_EDIT_PREV_UNCONVERTED = 32778;
+constexpr UINT ID_MARK_UNCONVERTED = 32779;
 
 // The framework's commands
 constexpr UINT ID_FILE_NEW = 57600;

@@ -28,6 +28,18 @@ function putUtf8(text) {
   return encoder.encodeInto(text, heap().subarray(at, at + capacity)).written;
 }
 
+// Checks text and the options for the function name, writes text into the engine as UTF-8 and
+// returns call(byte count, word check, whether the text is ASCII).
+function withText(name, text, options, call) {
+  if (typeof text !== "string") {
+    throw new TypeError(`${name}: text must be a string, not ${describe(text)}`);
+  }
+  const wordCheck = wordCheckOf(options, name);
+  const bytes = putUtf8(text);
+  // One byte for each code unit: ASCII only.
+  return call(bytes, wordCheck, bytes === text.length ? 1 : 0);
+}
+
 function putBytes(bytes) {
   const at = engine._kotoami_input(bytes.length);
   heap().set(bytes, at);
@@ -44,13 +56,7 @@ function output(length) {
  * letter would be left in it; wordCheck: false converts the whole text.
  */
 export function toHiragana(text, options) {
-  if (typeof text !== "string") {
-    throw new TypeError(`toHiragana: text must be a string, not ${describe(text)}`);
-  }
-  const wordCheck = wordCheckOf(options, "toHiragana");
-  const bytes = putUtf8(text);
-  // One byte for each code unit: ASCII only.
-  const units = engine._kotoami_convert_utf8(bytes, wordCheck, bytes === text.length ? 1 : 0);
+  const units = withText("toHiragana", text, options, engine._kotoami_convert_utf8);
   return utf16.decode(output(units * 2));
 }
 
@@ -62,12 +68,7 @@ export function toHiragana(text, options) {
  * takes them) in text and in toHiragana(text, options).
  */
 export function findUnconverted(text, options) {
-  if (typeof text !== "string") {
-    throw new TypeError(`findUnconverted: text must be a string, not ${describe(text)}`);
-  }
-  const wordCheck = wordCheckOf(options, "findUnconverted");
-  const bytes = putUtf8(text);
-  const count = engine._kotoami_find_unconverted(bytes, wordCheck, bytes === text.length ? 1 : 0);
+  const count = withText("findUnconverted", text, options, engine._kotoami_find_unconverted);
   const at = engine._kotoami_output() >>> 2;
   const indexes = new Uint32Array(heap().buffer).subarray(at, at + 4 * count);
   const ranges = new Array(count);
@@ -98,10 +99,7 @@ export function convertShiftJis(bytes, options) {
  * there is none.
  */
 export function lastCutPoint(text, options) {
-  if (typeof text !== "string") {
-    throw new TypeError(`lastCutPoint: text must be a string, not ${describe(text)}`);
-  }
-  return engine._kotoami_last_cut_utf16(putUtf8(text), wordCheckOf(options, "lastCutPoint"));
+  return withText("lastCutPoint", text, options, engine._kotoami_last_cut_utf16);
 }
 
 /**

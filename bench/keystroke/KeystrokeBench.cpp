@@ -315,8 +315,9 @@ void LiveUpdate(benchmark::State& state, const QString* path, int wordChk, QChar
     kotoami::CString out;
     std::u32string standIns;
     QString shown;
+    CLiveConversion::MarksEdit marks;
     const auto t0 = std::chrono::steady_clock::now();
-    live.Convert(document, wordChk, out, standIns, shown);
+    live.Convert(document, wordChk, out, standIns, shown, marks);
     state.counters["whole_ms"] =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
@@ -334,7 +335,7 @@ void LiveUpdate(benchmark::State& state, const QString* path, int wordChk, QChar
         state.ResumeTiming();
         const auto t1 = std::chrono::steady_clock::now();
         CLiveConversion::ViewerEdit edit;
-        if (!live.Update(document, at, letter ? at + 1 : at, out, standIns, edit)) {
+        if (!live.Update(document, at, letter ? at + 1 : at, out, standIns, edit, marks)) {
             state.SkipWithError("the live conversion refused the edit");
             return;
         }

@@ -274,6 +274,18 @@ Do you want to replace it?</translation>
         <source>印刷(&amp;P)...</source>
         <translation>&amp;Print...</translation>
     </message>
+    <message>
+        <source>次の未変換の単語(&amp;N)</source>
+        <translation>&amp;Next Unconverted Word</translation>
+    </message>
+    <message>
+        <source>前の未変換の単語(&amp;B)</source>
+        <translation>Pre&amp;vious Unconverted Word</translation>
+    </message>
+    <message>
+        <source>未変換の単語に印を付ける</source>
+        <translation>Mark unconverted words</translation>
+    </message>
 </context>
 <context>
     <name>StatusBar</name>
@@ -288,6 +300,14 @@ Do you want to replace it?</translation>
     <message>
         <source>改行コード</source>
         <translation>Line endings</translation>
+    </message>
+    <message>
+        <source>F8 で次の未変換の単語に移動します</source>
+        <translation>F8 goes to the next unconverted word</translation>
+    </message>
+    <message>
+        <source>未変換の単語: %L1</source>
+        <translation>Unconverted words: %L1</translation>
     </message>
 </context>
 <context>

@@ -405,11 +405,7 @@ TEST(QtTextsInJapanese, TextsQtsCatalogueLacksComeFromTheSupplement) {
 
 TEST_F(Desktop, ViewerLooksReadOnlyInADarkPalette) {
     const QPalette saved = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    const QPalette dark = DarkPalette();
     QApplication::setPalette(dark);
     QApplication::processEvents();
     const auto background = [](CEditView* view) {

@@ -19,11 +19,14 @@
 
 namespace {
 
-// The viewer's text that the editor's text must give: the whole text converted at once.
+// The viewer's text that the editor's text must give: the whole text converted at once; and the
+// marks of both panes, the ranges of what stayed as typed in the whole text.
 struct Expected {
     kotoami::CString converted;
     std::u32string standIns;
     QString viewer;
+    std::vector<TextMark> editorMarks;
+    std::vector<TextMark> viewerMarks;
 };
 
 Expected ConvertWhole(const QString& controlText) {
@@ -33,6 +36,13 @@ Expected ConvertWhole(const QString& controlText) {
     kotoami::ConvertText(e.converted, g_nWordChk, {true, false});
     e.standIns = std::move(input.standIns);
     e.viewer = ControlTextFromEngine(e.converted.View(), e.standIns);
+    // The ranges of the fast converter on the whole text at once.
+    std::string converted;
+    std::vector<kotoami::UnconvertedRange> ranges;
+    const kotoami::EngineText again = EngineTextFromControlText(controlText);
+    kotoami::ConvertBytes(again.bytes, g_nWordChk, {true, false}, converted, nullptr, &ranges);
+    e.editorMarks = CLiveConversion::MarksOf(controlText, ranges, false);
+    e.viewerMarks = CLiveConversion::MarksOf(e.viewer, ranges, true);
     return e;
 }
 
@@ -166,6 +176,8 @@ protected:
         ASSERT_EQ(viewer->GetText(), e.viewer);
         ASSERT_EQ(editor->m_strText, e.converted);
         ASSERT_EQ(editor->m_strStandIns, e.standIns);
+        ASSERT_EQ(Describe(editor->Marks()), Describe(e.editorMarks));
+        ASSERT_EQ(Describe(viewer->Marks()), Describe(e.viewerMarks));
         // Neither pane holds a block that a change would have to lay out at length (lines
         // longer than that are held as several blocks).
         for (const CEditView* view :

@@ -4,17 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CodePage.h"
+#include "Codec.h"
 #include "Convert.h"
+#include "UnconvertedRangesLiteral.h"
+#include "Utf8.h"
 
 namespace kotoami::cli {
 namespace {
@@ -34,6 +40,15 @@ struct Result {
     int status;
     std::string out;
     std::string err;
+};
+
+struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    std::string err;
+    int status;
 };
 
 // A fresh folder per test; the files of a case are written into it and the filter runs there.
@@ -73,20 +88,23 @@ protected:
         return r;
     }
 
+    // Runs each case and compares what it printed and its status.
+    template <class Cases>
+    static void ExpectCases(const Cases& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const Result r = Run(c.args, c.input);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(r.out, c.out);
+        }
+    }
+
     fs::path m_dir;
     fs::path m_oldDir;
 };
 
 constexpr const char* kTry = "Try 'kotoami-convert --help' for more information.\n";
-
-struct Case {
-    const char* what;
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    std::string err;
-    int status;
-};
 
 TEST_F(RunTest, ConvertsStandardInput) {
     const std::string ka = "\xe3\x81\x8b", ki = "\xe3\x81\x8d";  // か き in UTF-8
@@ -211,13 +229,7 @@ TEST_F(RunTest, ConvertsStandardInput) {
          "",
          0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Result r = Run(c.args, c.input);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.out, c.out);
-    }
+    ExpectCases(cases);
 }
 
 TEST_F(RunTest, HelpTellsWhatInvalidUtf8Leaves) {
@@ -433,6 +445,11 @@ TEST_F(RunTest, AFailedWriteIsAnError) {
     EXPECT_EQ(ReadAll(err), "kotoami-convert: write error: No space left on device\n");
     std::rewind(err);
     EXPECT_EQ(run({"--version"}, fileno(in), full, fileno(err)), 1);
+    // Listing, a write error is an error like any other: 2.
+    std::rewind(in);
+    std::fputs("Los", in);
+    std::rewind(in);
+    EXPECT_EQ(run({"--list-unconverted"}, fileno(in), full, fileno(err)), 2);
     ::close(full);
     std::fclose(in);
     std::fclose(err);
@@ -489,6 +506,12 @@ TEST_F(RunTest, ListUnconvertedSaysWhereTextStaysAsTyped) {
          "(standard input):1:3: Los\n(standard input):1:7: desu\x81\x42\n",
          "",
          1},
+        {"Shift-JIS: 0xFF is a byte of the text like any other",
+         {"--list-unconverted", "-e", "sjis"},
+         "\xff Los \xffla",
+         "(standard input):1:3: Los\n(standard input):1:7: \xffla\n",
+         "",
+         1},
         {"nothing stays; a word without a Latin letter is no finding",
          {"--list-unconverted"},
          "konnichiha \xe3\x82\xa2 123\n",
@@ -503,13 +526,7 @@ TEST_F(RunTest, ListUnconvertedSaysWhereTextStaysAsTyped) {
          std::string("kotoami-convert: unrecognized option '--bogus'\n") + kTry,
          2},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const Result r = Run(c.args, c.input);
-        EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(r.err, c.err);
-        EXPECT_EQ(r.status, c.status);
-    }
+    ExpectCases(cases);
 }
 
 TEST_F(RunTest, ListUnconvertedOverSeveralFilesAndErrors) {
@@ -531,6 +548,73 @@ TEST_F(RunTest, ListUnconvertedOverSeveralFilesAndErrors) {
     EXPECT_EQ(Run({"--list-unconverted", "b.txt", "bad.txt"}).status, 2);
     // The help says so.
     EXPECT_NE(Run({"--help"}).out.find("--list-unconverted"), std::string::npos);
+}
+
+// Generated UTF-8 texts: the listing is the ranges derived from the literal converter, with the
+// line and column counted here in code points of the text itself.
+TEST_F(RunTest, ListUnconvertedMatchesTheLiteralRanges) {
+    // clang-format off
+    const char* const pieces[] = {
+        "ka", "Los", "ang", "els", "desu", "n", "tt", "x", "Q", " ", ",", "(", ")", "\r", "\n",
+        "\r\n", "\t", "1", ".", "\xe3\x81\x82" /* あ */, "\xe3\x82\xa2" /* ア */,
+        "\xe3\x80\x82" /* 。 */, "\xef\xbd\x8b" /* ｋ */, "\xf0\x9f\x98\x80" /* emoji */, "\xc3\xa9",
+    };
+    // clang-format on
+    std::mt19937 rng(1904);
+    int listing = 0;  // texts with something listed, so that the comparison shows something
+    for (int i = 0; i < 300; ++i) {
+        std::string text;
+        for (int k = static_cast<int>(rng() % 40); k > 0; --k)
+            text += pieces[rng() % std::size(pieces)];
+        if (i % 10 == 0) text += std::string(1, '\0') + "la";
+        const int mode = static_cast<int>(rng() % 2);
+        // The code points of the text with where each stands in the engine's form of it.
+        EngineText engine;
+        std::size_t bad = 0;
+        ASSERT_TRUE(Utf8ToEngine(text, engine, bad));
+        std::vector<std::size_t> utf8At, engineAt;  // per code point, and one past the end
+        for (std::size_t at = 0, e = 0;;) {
+            utf8At.push_back(at);
+            engineAt.push_back(e);
+            if (at == text.size()) break;
+            char32_t cp = 0;
+            at += static_cast<std::size_t>(DecodeUtf8(
+                reinterpret_cast<const unsigned char*>(text.data()) + at, text.size() - at, cp));
+            unsigned char bytes[2];
+            e += static_cast<std::size_t>(std::max(Cp932Encode(cp, bytes), 1));
+        }
+        std::string expected;
+        for (const UnconvertedRange& r :
+             UnconvertedRangesLiteral(engine.bytes, mode, {true, true}).ranges) {
+            const auto begin = static_cast<std::size_t>(
+                std::lower_bound(engineAt.begin(), engineAt.end(), r.inBegin) - engineAt.begin());
+            const auto end = static_cast<std::size_t>(
+                std::lower_bound(engineAt.begin(), engineAt.end(), r.inEnd) - engineAt.begin());
+            std::size_t line = 1, column = 1;
+            for (std::size_t c = 0; c < begin; ++c) {
+                const char b = text[utf8At[c]];
+                const bool crlf =
+                    b == '\r' && c + 1 < utf8At.size() - 1 && text[utf8At[c + 1]] == '\n';
+                if (b == '\n' || (b == '\r' && !crlf)) {
+                    ++line;
+                    column = 1;
+                } else if (b != '\r') {
+                    ++column;
+                }
+            }
+            expected += "(standard input):" + std::to_string(line) + ":" + std::to_string(column) +
+                        ": " + text.substr(utf8At[begin], utf8At[end] - utf8At[begin]) + "\n";
+        }
+        SCOPED_TRACE(text);
+        const Result r = Run(mode == 1 ? std::vector<std::string>{"--list-unconverted"}
+                                       : std::vector<std::string>{"--list-unconverted", "-W"},
+                             text);
+        EXPECT_EQ(r.out, expected);
+        EXPECT_EQ(r.status, expected.empty() ? 0 : 1);
+        if (r.out != expected) break;
+        if (!expected.empty()) ++listing;
+    }
+    EXPECT_GT(listing, 150);
 }
 
 // The listing comes in pieces of every size (reads of a few bytes, tiny batches, a long word

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "CodePage.h"
 #include "TextBridge.h"
@@ -153,4 +154,16 @@ TEST(TextBridge, Cp932LengthCountsTheBytesASaveWrites) {
             EXPECT_EQ(qint64(Cp932FromControlText(Q(c.control), c.style).size()), c.bytes);
         }
     }
+}
+
+TEST(TextBridge, EngineOffsetsBecomeControlPositions) {
+    // Each character is as many engine bytes as EngineTextFromControlText writes for it: a line
+    // break two, kana two, a stand-in (even of two UTF-16 units) one, a raw byte one. An offset
+    // inside a character gives the position after it; one beyond the end, the end.
+    const QString text = Q(u"aあ\u2029😀\uF781b\uFF71");
+    const std::string engine = EngineTextFromControlText(text).bytes;
+    ASSERT_EQ(engine.size(), 9u);
+    std::vector<std::size_t> offsets{0, 1, 2, 3, 5, 6, 7, 8, 9, 20};
+    ControlPositionsOfEngineOffsets(text, offsets);
+    EXPECT_EQ(offsets, (std::vector<std::size_t>{0, 1, 2, 2, 3, 5, 6, 7, 8, 8}));
 }

@@ -3,6 +3,8 @@
 // whole; so does the filter itself reading in small blocks and converting small segments on
 // its worker threads. Shift-JIS and UTF-8, both modes;
 // invalid UTF-8 ends the text at its first bad byte, with what comes before it converted whole.
+// The listing of what stays as typed, given the text in the same pieces, gives the lines of
+// listing it at once.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include "FastConverter.h"
 #include "FuzzInput.h"
 #include "StreamConverter.h"
+#include "UnconvertedLister.h"
 
 using namespace kotoami;
 using fuzzing::Check;
@@ -56,6 +59,29 @@ private:
     unsigned m_state;
     std::size_t m_largest;
 };
+
+// The lines that CUnconvertedLister gives for text, in pieces when pieces is given; ok and bad
+// as its Finish and BadOffset say.
+std::string Listing(std::string_view text, int nWordChk, ConvertRules rules, bool utf8,
+                    StreamOptions options, CPieces* pieces, bool& ok, std::size_t& bad) {
+    std::string lines;
+    CUnconvertedLister lister(
+        nWordChk, rules, utf8,
+        {[&lines](std::uint64_t line, std::uint64_t column) {
+             lines += std::to_string(line) + ":" + std::to_string(column) + ": ";
+         },
+         [&lines](std::string_view typed) { lines.append(typed); }, [&lines] { lines += '\n'; }},
+        options);
+    ok = true;
+    for (std::size_t at = 0; ok && at < text.size();) {
+        const std::size_t n = pieces ? std::min(pieces->Next(), text.size() - at) : text.size();
+        ok = lister.Write(text.substr(at, n));
+        at += n;
+    }
+    ok = lister.Finish() && ok;
+    bad = ok ? 0 : lister.BadOffset();
+    return lines;
+}
 
 int MemoryFile(std::string_view bytes) {
     const int fd = ::memfd_create("fuzz", MFD_CLOEXEC);
@@ -114,6 +140,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(ok || converter.BadOffset() == bad, "UTF-8: wrong offset of the invalid byte");
         Check(streamed == whole, "UTF-8: chunked != whole");
     }
+
+    bool wholeOk = true, piecesOk = true;
+    std::size_t wholeBad = 0, piecesBad = 0;
+    const std::string listed = Listing(text, nWordChk, rules, utf8, {}, nullptr, wholeOk, wholeBad);
+    StreamOptions fine = options;
+    fine.cutBytes = options.batchBytes;
+    Check(Listing(text, nWordChk, rules, utf8, fine, &pieces, piecesOk, piecesBad) == listed,
+          "listing: chunked != whole");
+    Check(piecesOk == wholeOk && piecesBad == wholeBad, "listing: validity differs from whole");
 
     // The filter, reading in small blocks, with the rules it always uses.
     const ConvertRules filterRules{.nulIsBoundary = true, .lfEndsWord = true};

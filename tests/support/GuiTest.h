@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
@@ -29,4 +30,15 @@ inline void TriggerCommand(QObject* frame, const char* name) {
 inline QString ShownTitle(QWidget* window) {
     window->winId();  // the window's handle holds the title as shown
     return window->windowHandle() ? window->windowHandle()->title() : QString();
+}
+
+// A dark palette, as a dark desktop theme gives it: dark grey windows, a darker base for text
+// fields, light text.
+inline QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    return dark;
 }

@@ -9,9 +9,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QStringList>
 #include <QTest>
+#include <QTextCursor>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CFirstView.h"
 #include "CKotoamiApp.h"
@@ -20,6 +24,34 @@
 #include "CMainFrame.h"
 #include "FakePrompt.h"
 #include "GuiTest.h"
+
+// The red pixels (the marks' colour, light or dark) that the view shows at its text between the
+// positions from and to (on one line in view), in a picture of the viewport.
+inline int MarkPixels(CEditView& view, int from, int to) {
+    view.viewport()->repaint();
+    const QImage image = view.viewport()->grab().toImage();
+    QTextCursor cursor(view.document());
+    cursor.setPosition(view.DocumentPosition(from));
+    const QRect left = view.cursorRect(cursor);
+    cursor.setPosition(view.DocumentPosition(to, true));
+    const QRect right = view.cursorRect(cursor);
+    int n = 0;
+    for (int y = left.top(); y <= left.bottom() + 3 && y < image.height(); ++y)
+        for (int x = left.left() + 1; x < right.left() && x < image.width(); ++x) {
+            // Red, also where the underline's antialiased edge blends with the background.
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() - c.green() > 50 && c.red() - c.blue() > 50) ++n;
+        }
+    return n;
+}
+
+// Marks as a string, for failure messages that show where they differ.
+inline std::string Describe(const std::vector<TextMark>& marks) {
+    std::string s;
+    for (const TextMark& m : marks)
+        s += "[" + std::to_string(m.from) + "," + std::to_string(m.to) + ")";
+    return s;
+}
 
 class WindowFixture : public ::testing::Test {
 protected:

@@ -163,14 +163,30 @@ public:
     std::size_t At(std::size_t offset) {
         const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data());
         while (m_at < offset) {
+            // Eight ASCII bytes at once, and hiragana, the most of a result, before the tables.
+            if (offset - m_at >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, p + m_at, sizeof word);
+                if ((word & 0x8080808080808080ULL) == 0) {
+                    m_units += 8;
+                    m_at += 8;
+                    continue;
+                }
+            }
             const unsigned char b = p[m_at];
-            if (b == kStandInByte) {
+            const bool pairFollows = m_at + 1 < m_bytes.size();
+            if (b < 0x80) {
+                ++m_units;
+                ++m_at;
+            } else if (b == kStandInByte) {
                 m_units += m_nextStandIn < m_standIns.size() && m_standIns[m_nextStandIn] >= 0x10000
                                ? 2
                                : 1;
                 ++m_nextStandIn;
                 ++m_at;
-            } else if (m_at + 1 < m_bytes.size() && Cp932DecodePair(b, p[m_at + 1]) >= 0) {
+            } else if (pairFollows && ((b == kHiraganaLead && p[m_at + 1] >= kFirstHiraganaTrail &&
+                                        p[m_at + 1] <= kLastHiraganaTrail) ||
+                                       Cp932DecodePair(b, p[m_at + 1]) >= 0)) {
                 ++m_units;
                 m_at += 2;
             } else {
@@ -291,21 +307,20 @@ std::int32_t kotoami_find_unconverted(std::uint32_t n, int wordCheck, int ascii)
     for (;;) {
         const std::size_t nul = ascii != 0 ? std::string_view::npos : rest.find('\0');
         const std::string_view piece = rest.substr(0, nul);
+        // ASCII is its own engine form.
         std::size_t badOffset = 0;
         if (ascii != 0) {
-            s.engine.bytes.assign(piece);
             s.engine.standIns.clear();
         } else if (!Utf8ToEngine(piece, s.engine, badOffset)) {
             s.rangeIndexes.clear();
             return -1;
         }
+        const std::string_view bytes = ascii != 0 ? piece : std::string_view(s.engine.bytes);
         s.converted.clear();
         s.ranges.clear();
-        ConvertBytes(s.engine.bytes, WordCheck(wordCheck), kFilterRules, s.converted, nullptr,
-                     &s.ranges);
-        const auto [inUnits, outUnits] =
-            AppendRangeIndexes(s.ranges, s.engine.bytes, s.converted, s.engine.standIns, inBase,
-                               outBase, s.rangeIndexes);
+        ConvertBytes(bytes, WordCheck(wordCheck), kFilterRules, s.converted, nullptr, &s.ranges);
+        const auto [inUnits, outUnits] = AppendRangeIndexes(
+            s.ranges, bytes, s.converted, s.engine.standIns, inBase, outBase, s.rangeIndexes);
         if (nul == std::string_view::npos) break;
         inBase += inUnits + 1;  // and the 0
         outBase += outUnits + 1;

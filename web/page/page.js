@@ -65,7 +65,7 @@ wordCheckBox.checked = segmented.wordCheck;
 // An edit converts again the segments it reached; the viewer follows, as the desktop program's
 // does: the changed line comes into view. The edits of one update (several cursors) are taken as
 // the one range that holds them all.
-function converted(update) {
+function convertEdit(update) {
   if (!update.docChanged) return;
   let fromA = Infinity;
   let toA = 0;
@@ -78,7 +78,7 @@ function converted(update) {
     toB = Math.max(toB, changeToB);
   });
   const change = segmented.edit(fromA, toA, update.state.doc.sliceString(fromB, toB));
-  viewer.replace(change.start, change.end, change.replacement);
+  viewer.replace(change.start, change.end, change.replacement, change.marks);
 }
 
 // The romaji editor lays out only the lines in sight, so a keystroke costs the same in a
@@ -99,7 +99,7 @@ function editorState(text) {
         autocorrect: "off",
         autocapitalize: "off",
       }),
-      EditorView.updateListener.of(converted),
+      EditorView.updateListener.of(convertEdit),
     ],
   });
 }
@@ -118,7 +118,8 @@ function say(message) {
 wordCheckBox.addEventListener("change", () => {
   storeWordCheck(wordCheckBox.checked);
   // The viewer stays where it is, as the editor does.
-  viewer.setText(segmented.setWordCheck(wordCheckBox.checked), { fromStart: false });
+  const hiragana = segmented.setWordCheck(wordCheckBox.checked);
+  viewer.setText(hiragana, segmented.unconverted(), { fromStart: false });
 });
 
 function loadText(name, bytes) {
@@ -131,7 +132,7 @@ function loadText(name, bytes) {
   // A new state: the opened text starts a new undo history, with the caret at its start.
   editor.setState(editorState(shown.text));
   segmented.setText(shown.text);
-  viewer.setText(segmented.hiragana(), { fromStart: true });
+  viewer.setText(segmented.hiragana(), segmented.unconverted(), { fromStart: true });
   showName();
   editor.focus();
 }
@@ -220,8 +221,9 @@ document.addEventListener("keydown", (event) => {
   }
 });
 
-// The page's two views, for the scripts that drive it (its tests and benchmark).
-window.kotoamiPage = { editor, viewer: viewer.view };
+// The page's two views, for the scripts that drive it (its tests and benchmark);
+// unconverted() gives the [start, end) pairs of the viewer's text marked as left as typed.
+window.kotoamiPage = { editor, viewer: viewer.view, unconverted: () => viewer.marks() };
 
 showName();
 editor.focus();

@@ -1,5 +1,6 @@
 // The romaji text kept as segments that the converter may convert alone, each with its
-// hiragana, so that an edit converts again only the segments it reached.
+// hiragana and the stretches of it that stayed as typed, so that an edit converts again only the
+// segments it reached.
 //
 // Segments end where the engine says a text may be cut (lastCutPoint: converting the two sides
 // alone and joining them gives the conversion of the whole, whatever follows the cut), so the
@@ -8,12 +9,13 @@
 const TARGET = 2000; // code units a segment aims at
 
 export class SegmentedText {
-  // engine: { toHiragana(text, options), lastCutPoint(text, options) }
+  // engine: { toHiragana(text, options), findUnconverted(text, options), lastCutPoint(text, options) }
   constructor(engine, wordCheck) {
     this.engine = engine;
     this.wordCheck = wordCheck;
     this.sources = [];
     this.outputs = [];
+    this.marks = []; // per segment: [start, end) pairs of its hiragana that stayed as typed
   }
 
   text() {
@@ -24,12 +26,18 @@ export class SegmentedText {
     return this.outputs.join("");
   }
 
+  // [start, end) pairs of the hiragana that stayed as typed, in order.
+  unconverted() {
+    return this.marksOf(0, this.outputs.length);
+  }
+
   // Converts everything again (the option changed); returns the whole hiragana.
   setWordCheck(wordCheck) {
     this.wordCheck = wordCheck;
     const text = this.text();
     this.sources = [];
     this.outputs = [];
+    this.marks = [];
     this.edit(0, 0, text);
     return this.hiragana();
   }
@@ -51,7 +59,8 @@ export class SegmentedText {
   }
 
   // The code units [from, to) of the romaji text become inserted. Returns the change of the
-  // hiragana: the code units [start, end) of the old hiragana become replacement.
+  // hiragana: the code units [start, end) of the old hiragana become replacement, in which the
+  // [start, end) pairs of marks (offsets in replacement) stayed as typed.
   edit(from, to, inserted) {
     const sources = this.sources;
     const n = sources.length;
@@ -74,17 +83,32 @@ export class SegmentedText {
     }
     const pieces = this.cut(region);
     const converted = pieces.map((piece) => this.engine.toHiragana(piece, this.options()));
+    const marks = pieces.map((piece) => this.engine.findUnconverted(piece, this.options())
+      .map((range) => [range.outputStart, range.outputEnd]));
     let start = 0;
     for (let i = 0; i < first; ++i) start += this.outputs[i].length;
     let replacedEnd = start;
     for (let i = first; i < last; ++i) replacedEnd += this.outputs[i].length;
     sources.splice(first, last - first, ...pieces);
     this.outputs.splice(first, last - first, ...converted);
-    return { start, end: replacedEnd, replacement: converted.join("") };
+    this.marks.splice(first, last - first, ...marks);
+    return { start, end: replacedEnd, replacement: converted.join(""),
+             marks: this.marksOf(first, first + pieces.length) };
   }
 
   options() {
     return { wordCheck: this.wordCheck };
+  }
+
+  // The marks of segments [first, last), as offsets in their joined hiragana.
+  marksOf(first, last) {
+    const marks = [];
+    let at = 0;
+    for (let i = first; i < last; ++i) {
+      for (const [start, end] of this.marks[i]) marks.push([at + start, at + end]);
+      at += this.outputs[i].length;
+    }
+    return marks;
   }
 
   // text as segments of about TARGET code units, each ending at a cut point except perhaps the

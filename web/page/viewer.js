@@ -1,12 +1,44 @@
 // The hiragana viewer: a read-only editor view that lays out only the lines in sight, so that a
 // change costs the same in a megabyte as in a line. The caret, selection by keyboard or mouse and
-// copy work as in the editor; only the text cannot be changed.
+// copy work as in the editor; only the text cannot be changed. What stayed as typed is underlined,
+// as a spelling checker marks a word.
 
-import { EditorState } from "@codemirror/state";
-import { EditorView, keymap } from "@codemirror/view";
+import { EditorState, StateEffect, StateField } from "@codemirror/state";
+import { Decoration, EditorView, keymap } from "@codemirror/view";
 import { standardKeymap } from "@codemirror/commands";
 
 import { paneTheme, rawByteMarks } from "./panes.js";
+
+const unconvertedMark = Decoration.mark({ class: "cm-unconverted" });
+
+// { from, to, marks }: the [start, end) pairs of marks (offsets from from) are all that stayed as
+// typed in [from, to) of the new text.
+const setMarks = StateEffect.define();
+
+// The marks follow every change of the text; a change's own marks replace those of its stretch.
+const unconvertedMarks = StateField.define({
+  create: () => Decoration.none,
+  update(marks, transaction) {
+    marks = marks.map(transaction.changes);
+    for (const effect of transaction.effects) {
+      if (!effect.is(setMarks)) continue;
+      const { from, to } = effect.value;
+      marks = marks.update({
+        filterFrom: from,
+        filterTo: to,
+        filter: (start, end) => end <= from || start >= to,
+        add: effect.value.marks.map(([start, end]) => unconvertedMark.range(from + start, from + end)),
+      });
+    }
+    return marks;
+  },
+  provide: (field) => EditorView.decorations.from(field),
+});
+
+const markTheme = EditorView.theme({
+  ".cm-unconverted": { textDecoration: "underline wavy #c01c28", textDecorationSkipInk: "none",
+                       textUnderlineOffset: "3px" },
+});
 
 export class HiraganaViewer {
   // parent: where the view goes; attributes: those of the element that takes the focus.
@@ -19,6 +51,8 @@ export class HiraganaViewer {
           EditorView.lineWrapping,
           paneTheme,
           rawByteMarks,
+          unconvertedMarks,
+          markTheme,
           keymap.of(standardKeymap),
           // No on-screen keyboard for a text that cannot be typed in.
           EditorView.contentAttributes.of({ ...attributes, "aria-readonly": "true", inputmode: "none" }),
@@ -27,17 +61,14 @@ export class HiraganaViewer {
     });
   }
 
-  text() {
-    return this.view.state.doc.toString();
-  }
-
-  // A new text: a file opened, shown from its start (fromStart), or the option changed, where
-  // the view stays in place.
-  setText(text, { fromStart }) {
+  // A new text, marks the [start, end) pairs of it that stayed as typed: a file opened, shown
+  // from its start (fromStart), or the option changed, where the view stays in place.
+  setText(text, marks, { fromStart }) {
     const { view } = this;
     const changes = { from: 0, to: view.state.doc.length, insert: text };
+    const marked = setMarks.of({ from: 0, to: text.length, marks });
     if (fromStart) {
-      view.dispatch({ changes, selection: { anchor: 0 }, effects: EditorView.scrollIntoView(0) });
+      view.dispatch({ changes, selection: { anchor: 0 }, effects: [marked, EditorView.scrollIntoView(0)] });
       return;
     }
     // The line at the top stays at the top: the option changes no line break.
@@ -45,22 +76,36 @@ export class HiraganaViewer {
     const top = view.lineBlockAtHeight(height);
     const line = view.state.doc.lineAt(top.from).number;
     const offset = height - top.top;
-    view.dispatch({ changes });
+    view.dispatch({ changes, effects: marked });
     const at = view.state.doc.line(Math.min(line, view.state.doc.lines)).from;
     view.dispatch({ effects: EditorView.scrollIntoView(at, { y: "start", yMargin: -offset }) });
   }
 
-  // The code units [start, end) of the text become replacement. The view scrolls just far
-  // enough to show where the text first differs, as the desktop program's viewer follows an edit.
-  replace(start, end, replacement) {
+  // The code units [start, end) of the text become replacement, with marks as setText takes
+  // them (offsets in replacement). The view scrolls just far enough to show where the text first
+  // differs, as the desktop program's viewer follows an edit.
+  replace(start, end, replacement, marks) {
     const old = this.view.state.sliceDoc(start, end);
     let same = 0;
     const shorter = Math.min(old.length, replacement.length);
     while (same < shorter && old.charCodeAt(same) === replacement.charCodeAt(same)) ++same;
-    if (same === old.length && same === replacement.length) return;
+    const marked = setMarks.of({ from: start, to: start + replacement.length, marks });
+    if (same === old.length && same === replacement.length) {
+      this.view.dispatch({ effects: marked });
+      return;
+    }
     this.view.dispatch({
       changes: { from: start + same, to: end, insert: replacement.slice(same) },
-      effects: EditorView.scrollIntoView(start + same, { y: "nearest" }),
+      effects: [marked, EditorView.scrollIntoView(start + same, { y: "nearest" })],
     });
+  }
+
+  // [start, end) pairs of the text that are marked, in order.
+  marks() {
+    const marks = [];
+    for (let cursor = this.view.state.field(unconvertedMarks).iter(); cursor.value; cursor.next()) {
+      marks.push([cursor.from, cursor.to]);
+    }
+    return marks;
   }
 }

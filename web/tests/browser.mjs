@@ -26,6 +26,9 @@ export async function openBrowser() {
     page.on("console", (message) => {
       if (message.type() === "error") foreign.push(`console error: ${message.text()}`);
     });
+    // File choosers are taken over from the start: waiting for one only from the key or click
+    // that opens it may miss it, when the key reaches the page before the browser is told.
+    page.on("filechooser", () => {});
     await page.goto(url);
     await page.waitForSelector("body[data-ready='1']");
     return page;

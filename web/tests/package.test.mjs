@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 
-import { corpus, nativeConvert, packageDir, sourceDir } from "./support.mjs";
+import { corpus, nativeConvert, nativeUnconverted, packageDir, sourceDir } from "./support.mjs";
 
 const typescript = join(sourceDir, "web", "node_modules", "typescript", "bin", "tsc");
 
@@ -108,12 +108,37 @@ function words(text) {
 
 const LETTER = /[A-Za-z]/;
 
+// Where each of the ranges starts as a line and a column, counted from 1 in characters, lines
+// ended by LF, CR LF or CR; with the text of the range.
+function linesAndColumns(text, ranges) {
+  const result = [];
+  let line = 1;
+  let column = 1;
+  let i = 0;
+  for (const { inputStart, inputEnd } of ranges) {
+    for (; i < inputStart; ++i) {
+      const c = text[i];
+      if (c === "\n" || (c === "\r" && text[i + 1] !== "\n")) {
+        ++line;
+        column = 1;
+      } else if (c !== "\r" && !(c >= "\uDC00" && c <= "\uDFFF")) {
+        ++column;  // the low half of a surrogate pair is no character of its own
+      }
+    }
+    result.push({ line, column, word: text.slice(inputStart, inputEnd) });
+  }
+  return result;
+}
+
 test("findUnconverted gives the stretches that kotoami-convert left as typed", () => {
   for (const [name, text] of TEXTS) {
     for (const wordCheck of [true, false]) {
       const context = `${name}, wordCheck ${wordCheck}`;
       const converted = nativeConvert(text, { wordCheck });
       const ranges = findUnconverted(text, { wordCheck });
+      // In the text: what kotoami-convert --list-unconverted lists.
+      assert.deepEqual(linesAndColumns(text, ranges), nativeUnconverted(text, { wordCheck }), context);
+      // In the result:
       const outputs = ranges.map((r) => [r.outputStart, r.outputEnd]);
       if (wordCheck) {
         // The words of the result that hold a letter are the words kept as typed, the same

@@ -8,7 +8,7 @@ import { after, before, test } from "node:test";
 import { pathToFileURL } from "node:url";
 
 import { openBrowser } from "./browser.mjs";
-import { corpus, nativeConvert, packageDir } from "./support.mjs";
+import { corpus, joined, nativeConvert, packageDir, unconvertedOutput } from "./support.mjs";
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
 
@@ -27,10 +27,14 @@ after(async () => {
 const editorText = (page) => page.evaluate(() => kotoamiPage.editor.state.doc.toString());
 const viewerText = (page) => page.evaluate(() => kotoamiPage.viewer.state.doc.toString());
 
+// The viewer holds kotoami-convert's result for the editor's text, and marks what the package
+// finds left as typed in it.
 async function assertViewerIsNative(page, wordCheck) {
   const editor = await editorText(page);
   assert.ok((await viewerText(page)) === nativeConvert(editor, { wordCheck }),
             `viewer for ${JSON.stringify(editor.slice(0, 80))}..., wordCheck ${wordCheck}`);
+  assert.deepEqual(joined(await page.evaluate(() => kotoamiPage.unconverted())),
+                   unconvertedOutput(kotoami, editor, wordCheck), "marks");
 }
 
 async function saved(page, press) {
@@ -46,6 +50,10 @@ test("romaji typed key by key shows as kotoami-convert's hiragana; the option is
   await editor.pressSequentially("(Tokyo) yoroshiku onegaishimasu nn");
   await assertViewerIsNative(page, true);
   assert.match(await viewerText(page), /^こんにちは, きょう は PDF の file を おくります\.\n/);
+  // What stayed as typed is underlined on the screen.
+  const underlined = await page.evaluate(() =>
+    [...kotoamiPage.viewer.contentDOM.querySelectorAll(".cm-unconverted")].map((mark) => mark.textContent));
+  assert.deepEqual(underlined.slice(0, 2), ["PDF", "file"]);
   for (let i = 0; i < 6; ++i) await page.keyboard.press("Backspace");
   await page.keyboard.press("Home");
   await editor.pressSequentially("ohayou ");

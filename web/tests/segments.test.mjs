@@ -6,7 +6,7 @@ import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
 import { SegmentedText } from "../page/segments.js";
-import { corpus, packageDir } from "./support.mjs";
+import { corpus, joined, packageDir, unconvertedOutput } from "./support.mjs";
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
 
@@ -21,22 +21,34 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
     const segmented = new SegmentedText(kotoami, wordCheck);
     segmented.setText(base);
     let viewer = segmented.hiragana();
+    let marks = segmented.unconverted();
     let text = base;
     for (let edit = 0; edit < 300; ++edit) {
       const at = Math.floor(next() * (text.length + 1));
       const removed = next() < 0.5 ? Math.floor(next() * (next() < 0.1 ? 6000 : 3)) : 0;
       const inserted = next() < 0.7 ? inserts[Math.floor(next() * inserts.length)] : "";
-      text = text.slice(0, at) + inserted + text.slice(at + removed);
-      const change = segmented.setText(text);
+      const to = Math.min(text.length, at + removed);
+      text = text.slice(0, at) + inserted + text.slice(to);
+      // The editor's edits as ranges, and now and then the whole new text.
+      const change = edit % 3 === 0 ? segmented.setText(text) : segmented.edit(at, to, inserted);
       if (change) {
         viewer = viewer.slice(0, change.start) + change.replacement + viewer.slice(change.end);
+        // The marks before the change, the change's own, and those after it, moved.
+        const moved = change.replacement.length - (change.end - change.start);
+        marks = [...marks.filter(([, end]) => end <= change.start),
+                 ...change.marks.map(([start, end]) => [change.start + start, change.start + end]),
+                 ...marks.filter(([start]) => start >= change.end).map(([start, end]) => [start + moved, end + moved])];
       }
       if (edit % 10 === 0 || text.length < 100) {
         assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }),
                   `wordCheck ${wordCheck}, edit ${edit} at ${at}`);
+        assert.deepEqual(joined(marks), unconvertedOutput(kotoami, text, wordCheck), `marks, edit ${edit}`);
       }
     }
     assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }));
+    assert.ok(segmented.text() === text);
+    assert.deepEqual(joined(segmented.unconverted()), unconvertedOutput(kotoami, text, wordCheck));
+    assert.ok(marks.length > 10, "the mail has words left as typed");
     assert.ok(segmented.sources.length > 5, "the text is kept in several segments");
     assert.equal(segmented.setWordCheck(!wordCheck), kotoami.toHiragana(text, { wordCheck: !wordCheck }));
   }
