@@ -628,19 +628,28 @@ void CEditView::PaintMarks(const QRect& area) {
         auto it = std::upper_bound(m_marks.begin(), m_marks.end(), start,
                                    [](int p, const TextMark& m) { return p < m.to; });
         const QTextLayout* layout = block.layout();
-        for (; it != m_marks.end() && it->from < start + length; ++it) {
-            const int from = std::max(it->from, start) - start;
-            const int to = std::min(it->to, start + length) - start;
+        // The stretch [from, to) of the layout's text, in the line where it starts.
+        auto draw = [&](int from, int to) {
             const QTextLine line = layout->lineForTextPosition(from);
-            if (!line.isValid()) continue;
+            if (!line.isValid()) return;
             // Only what lies in the area (a long line reaches far beyond the pane's width).
             const qreal left = rect.left() + layout->position().x();
             const qreal x1 = std::max(left + line.cursorToX(from), qreal(area.left()));
             const qreal x2 = std::min(left + line.cursorToX(to), qreal(area.right() + 1));
-            if (x1 >= x2) continue;
+            if (x1 >= x2) return;
             const qreal top = rect.top() + layout->position().y() + line.y();
             painter.setClipRect(QRectF(x1, top, x2 - x1, line.height()));
             m_markLayout->draw(&painter, QPointF(x1, top + line.ascent() - run.ascent()));
+        };
+        // While an input method composes, the layout holds the composition at the caret: the
+        // text after it lies further on in the layout, and the composition is no marked text.
+        const int composing = static_cast<int>(layout->preeditAreaText().size());
+        const int composedAt = composing > 0 ? layout->preeditAreaPosition() : length;
+        for (; it != m_marks.end() && it->from < start + length; ++it) {
+            const int from = std::max(it->from, start) - start;
+            const int to = std::min(it->to, start + length) - start;
+            if (from < composedAt) draw(from, std::min(to, composedAt));
+            if (to > composedAt) draw(std::max(from, composedAt) + composing, to + composing);
         }
     }
 }

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -202,6 +205,45 @@ TEST_F(Marks, TheUnderlineIsDrawnUnderTheMarksOnlyInBothPalettesAndChangesNothin
     }
     QApplication::setPalette(saved);
     QApplication::processEvents();
+}
+
+TEST_F(Marks, TheUnderlineStaysUnderItsWordWhileAnInputMethodComposes) {
+    // The composition stands in the line's layout at the caret, inside the first mark here: the
+    // marked text after it is drawn further on, and the composition itself is not marked.
+    Type(QStringLiteral("xyz ka qqq"));
+    ExpectMarked({QStringLiteral("xyz"), QStringLiteral("qqq")},
+                 {QStringLiteral("xyz"), QStringLiteral("qqq")});
+    editor->SetCaret(1);
+    const QString composition(10, u'あ');
+    QInputMethodEvent composing(composition,
+                                {{QInputMethodEvent::Cursor, int(composition.size()), 1, {}}});
+    QApplication::sendEvent(editor, &composing);
+    const QTextLayout* layout = editor->document()->firstBlock().layout();
+    ASSERT_EQ(layout->preeditAreaText(), composition);
+    editor->viewport()->repaint();
+    const QImage image = editor->viewport()->grab().toImage();
+    const QTextLine line = layout->lineAt(0);
+    QTextCursor start(editor->document());
+    const QRect rect = editor->cursorRect(start);
+    const int origin = rect.left() - qRound(line.cursorToX(0));
+    // Red pixels under the layout's characters [from, to) (the composition counted in).
+    auto red = [&](int from, int to) {
+        int n = 0;
+        for (int y = rect.top(); y <= rect.bottom() + 3 && y < image.height(); ++y)
+            for (int x = origin + qRound(line.cursorToX(from)) + 1;
+                 x < origin + qRound(line.cursorToX(to)) && x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.red() - c.green() > 50 && c.red() - c.blue() > 50) ++n;
+            }
+        return n;
+    };
+    EXPECT_GT(red(0, 1), 0);    // x
+    EXPECT_EQ(red(1, 11), 0);   // the composition
+    EXPECT_GT(red(11, 13), 0);  // yz
+    EXPECT_EQ(red(13, 17), 0);  // " ka "
+    EXPECT_GT(red(17, 20), 0);  // qqq
+    QInputMethodEvent done;
+    QApplication::sendEvent(editor, &done);
 }
 
 // ---------------------------------------------------------------------------------------------
