@@ -1045,12 +1045,12 @@ private:
     }
 
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-    // The walk compiled for CPUs with AVX2 (and BMI1, BMI2 and POPCNT, which they all have).
+    // The walk compiled for CPUs with AVX2 (and BMI1, BMI2 and POPCNT, which they all have),
+    // with what it calls compiled into it: so is the work per block, whose constants then stay
+    // in registers from one block to the next.
     template <bool kWords, bool kNote>
-    __attribute__((target("avx2,bmi,bmi2,popcnt"))) WalkState WalkAvx2(const Byte* in,
-                                                                       std::size_t i, std::size_t n,
-                                                                       unsigned variant,
-                                                                       char*& out) const {
+    __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) WalkState WalkAvx2(
+        const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out) const {
         return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
     }
 #endif
