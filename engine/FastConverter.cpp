@@ -32,8 +32,12 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -147,34 +151,64 @@ std::size_t Utf8Length(std::string_view cp932) {
     return length;
 }
 
+// A fixed array of n elements that starts as zeros, taken zeroed from the system (calloc) so that
+// the pages nobody writes cost neither a fill nor resident memory.
+template <class T>
+class ZeroedArray {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+
+public:
+    explicit ZeroedArray(std::size_t n) : m_data(static_cast<T*>(std::calloc(n, sizeof(T)))) {
+        if (m_data == nullptr) throw std::bad_alloc();
+    }
+    T& operator[](std::size_t i) { return m_data.get()[i]; }
+    const T& operator[](std::size_t i) const { return m_data.get()[i]; }
+    const T* data() const { return m_data.get(); }
+
+private:
+    struct Free {
+        void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> m_data;
+};
+
 class Tables {
 public:
     Tables() {
         BuildClasses();
         BuildRows();
         BuildUnits();
-        BuildUtf8Units();
         BuildUpper();
+    }
+
+    // The table pass over a run of capital letters, in order: row(r) for each accepted row r,
+    // letter(p) for each run[p] that no key takes.
+    template <class OnRow, class OnLetter>
+    void ForEachPiece(std::string_view run, OnRow row, OnLetter letter) const {
+        const std::vector<int>& taken = Take(run);
+        for (std::size_t p = 0; p < run.size();) {
+            const int r = taken[p];
+            if (r >= 0) {
+                row(m_rows[static_cast<std::size_t>(r)]);
+                p += static_cast<std::size_t>(m_rows[static_cast<std::size_t>(r)].length);
+            } else {
+                letter(p);
+                ++p;
+            }
+        }
     }
 
     // The table pass over a run of capital letters, appended to out. Returns whether a letter
     // stays in the result.
     bool ResolveLetters(std::string_view run, std::string& out) const {
-        const std::vector<int>& taken = Take(run);
-        const int n = static_cast<int>(run.size());
         bool leftover = false;
-        for (int p = 0; p < n;) {
-            const int row = taken[static_cast<std::size_t>(p)];
-            if (row >= 0) {
-                const Row& r = m_rows[static_cast<std::size_t>(row)];
-                out += r.value;
-                p += r.length;
-            } else {
-                out += run[static_cast<std::size_t>(p)];
+        ForEachPiece(
+            run, [&](const Row& r) { out += r.value; },
+            [&](std::size_t p) {
+                out += run[p];
                 leftover = true;
-                ++p;
-            }
-        }
+            });
         return leftover;
     }
 
@@ -182,21 +216,10 @@ public:
     // each run[p], offset being where it lands in the run's result (counted in UTF-8 when utf8).
     template <class Note>
     void ForEachLeftover(std::string_view run, bool utf8, Note note) const {
-        const std::vector<int>& taken = Take(run);
-        const std::size_t n = run.size();
         std::size_t offset = 0;
-        for (std::size_t p = 0; p < n;) {
-            const int row = taken[p];
-            if (row >= 0) {
-                const Row& r = m_rows[static_cast<std::size_t>(row)];
-                offset += utf8 ? Utf8Length(r.value) : r.value.size();
-                p += static_cast<std::size_t>(r.length);
-            } else {
-                note(p, offset);
-                ++offset;
-                ++p;
-            }
-        }
+        ForEachPiece(
+            run, [&](const Row& r) { offset += utf8 ? Utf8Length(r.value) : r.value.size(); },
+            [&](std::size_t p) { note(p, offset++); });
     }
 
     const std::uint8_t* Classes(unsigned variant) const { return m_classes[variant].data(); }
@@ -372,9 +395,7 @@ private:
                 parts[3][b] = {part(TripleIndex(a, 0, 0)), part(a << 5), part(a), 0};
             }
         }
-        m_units.assign(kUnitCount, 0);
-        m_leftovers.assign(kUnitCount, {});
-        m_units[kLongIndex] = static_cast<Entry>(kLong) << kFlagsShift;
+        PutUnit(kLongIndex, static_cast<Entry>(kLong) << kFlagsShift);
         for (const char c0 : consonants) {
             for (const char l1 : letters) SetUnit(PairIndex(low(c0), low(l1)), std::string{c0, l1});
             for (const char c1 : consonants)
@@ -384,56 +405,55 @@ private:
         for (unsigned variant = 0; variant < kVariantCount; ++variant) {
             for (std::size_t b = 0; b < 256; ++b) {
                 const std::uint8_t k = m_classes[variant][b];
-                Entry& entry = m_units[SingleIndex(variant, b)];
                 if (IsLetterClass(k))
                     SetUnit(SingleIndex(variant, b), std::string(1, m_letterOfClass[k]));
                 else if (k == kCopy || k == kWordEnd || (b == '\r' && CrIsUnit(variant)))
-                    entry = static_cast<Entry>(b) | Entry{1} << kLengthShift |
-                            static_cast<Entry>(k != kCopy ? kEndsWord : 0) << kFlagsShift;
+                    PutUnit(SingleIndex(variant, b),
+                            static_cast<Entry>(b) | Entry{1} << kLengthShift |
+                                static_cast<Entry>(k != kCopy ? kEndsWord : 0) << kFlagsShift);
             }
         }
     }
 
-    void BuildUtf8Units() {
-        m_utf8Units.resize(m_units.size());
-        for (std::size_t k = 0; k < m_units.size(); ++k) {
-            const Entry entry = m_units[k];
-            Utf8Entry& u = m_utf8Units[k];
-            std::memset(&u, 0, sizeof u);
-            if (entry == 0) continue;  // no unit's
-            char bytes[8];
-            std::memcpy(bytes, &entry, sizeof bytes);
-            const std::string utf8 =
-                Cp932ResultToUtf8(std::string_view(bytes, entry >> kLengthShift));
-            if (utf8.size() > sizeof u.bytes)
-                throw std::logic_error("romaji table: a syllable's result too long in UTF-8");
-            std::memcpy(u.bytes, utf8.data(), utf8.size());
-            u.length = static_cast<std::uint8_t>(utf8.size());
-            u.flags = static_cast<std::uint8_t>(entry >> kFlagsShift);
-        }
+    // A unit's entry, with its result in UTF-8 beside it.
+    void PutUnit(std::size_t index, Entry entry) {
+        m_units[index] = entry;
+        Utf8Entry& u = m_utf8Units[index];
+        char bytes[8];
+        std::memcpy(bytes, &entry, sizeof bytes);
+        const std::string utf8 = Cp932ResultToUtf8(std::string_view(bytes, entry >> kLengthShift));
+        if (utf8.size() > sizeof u.bytes)
+            throw std::logic_error("romaji table: a syllable's result too long in UTF-8");
+        std::memcpy(u.bytes, utf8.data(), utf8.size());
+        u.length = static_cast<std::uint8_t>(utf8.size());
+        u.flags = static_cast<std::uint8_t>(entry >> kFlagsShift);
     }
 
-    void SetUnit(std::size_t index, const std::string& letters) {
-        m_units[index] = MakeEntry(letters);
-        Leftovers& l = m_leftovers[index];
-        ForEachLeftover(letters, false, [&](std::size_t p, std::size_t offset) {
-            l.letters = static_cast<std::uint8_t>(l.letters | 1u << p);
-            l.cp932[p] = static_cast<std::uint8_t>(offset);
-        });
-        ForEachLeftover(letters, true, [&](std::size_t p, std::size_t offset) {
-            l.utf8[p] = static_cast<std::uint8_t>(offset);
-        });
-    }
-
-    Entry MakeEntry(const std::string& letters) const {
+    // The unit of letters: its entry from the table pass over them and, for each letter no key
+    // takes, where it lands in the result (in code page 932 and in UTF-8).
+    void SetUnit(std::size_t index, std::string_view letters) {
         std::string result;
-        const bool leftover = ResolveLetters(letters, result);
+        Leftovers l;
+        std::size_t utf8Offset = 0;
+        ForEachPiece(
+            letters,
+            [&](const Row& r) {
+                result += r.value;
+                utf8Offset += Utf8Length(r.value);
+            },
+            [&](std::size_t p) {
+                l.letters = static_cast<std::uint8_t>(l.letters | 1u << p);
+                l.cp932[p] = static_cast<std::uint8_t>(result.size());
+                l.utf8[p] = static_cast<std::uint8_t>(utf8Offset++);
+                result += letters[p];
+            });
         if (result.size() > kEntryResultBytes)
             throw std::logic_error("romaji table: a syllable's result longer than six bytes");
         Entry entry = 0;
         std::memcpy(&entry, result.data(), result.size());
-        return entry | static_cast<Entry>(result.size()) << kLengthShift |
-               static_cast<Entry>(leftover ? kLeftover : 0) << kFlagsShift;
+        PutUnit(index, entry | static_cast<Entry>(result.size()) << kLengthShift |
+                           static_cast<Entry>(l.letters != 0 ? kLeftover : 0) << kFlagsShift);
+        if (l.letters != 0) m_leftovers[index] = l;
     }
 
     // The capital of every double-byte character, or 0 for a pair that is no character.
@@ -478,9 +498,11 @@ private:
     std::vector<Row> m_rows;
     std::vector<KeyNode> m_keyTree;
     std::vector<std::uint16_t> m_upper;
-    std::vector<Entry> m_units;
-    std::vector<Utf8Entry> m_utf8Units;
-    std::vector<Leftovers> m_leftovers;
+    // Most of these are never written nor read: left as the system's zeroed pages, they take
+    // no memory and no time to fill.
+    ZeroedArray<Entry> m_units{kUnitCount};
+    ZeroedArray<Utf8Entry> m_utf8Units{kUnitCount};
+    ZeroedArray<Leftovers> m_leftovers{kUnitCount};
     std::array<PartsByLength, kVariantCount> m_parts{};
 };
 
