@@ -4,6 +4,10 @@
 #include <cstring>
 #include <exception>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "CodePage.h"
 
 namespace kotoami {
@@ -219,6 +223,23 @@ void CParallelConverter::CarryWalk::Walk(std::string_view bytes) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
+#ifdef __SSE2__
+        // 64 bytes at a time where SSE2 is there (always on x86-64): no byte of 0x80 or above
+        // (its high bit) and no 0 byte.
+        if (!afterLead && end - p >= 64) {
+            const __m128i zero = _mm_setzero_si128();
+            const auto block = [&](int k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+                return _mm_or_si128(v, _mm_cmpeq_epi8(v, zero));
+            };
+            const __m128i any =
+                _mm_or_si128(_mm_or_si128(block(0), block(1)), _mm_or_si128(block(2), block(3)));
+            if (_mm_movemask_epi8(any) == 0) {
+                p += 64;
+                continue;
+            }
+        }
+#endif
         if (!afterLead && end - p >= 8) {
             // A byte of 0x80 or above, or a 0 byte (whose high bit the subtraction sets).
             const auto plain = [](const char* q) {
