@@ -102,6 +102,7 @@ const std::vector<ParallelSetting> kParallelSettings = {
     {61, {.threads = 3, .segmentBytes = 40, .stream = {}}},
     {64,
      {.threads = 1, .segmentBytes = 5, .stream = {.batchBytes = 2, .cutBytes = 2, .holdBytes = 2}}},
+    {128, {.threads = 3, .segmentBytes = 64, .stream = {}}},  // segments of 64 bytes and more
 };
 
 // Piece sizes and stream settings: a batch of 1 converts at every cut it can find; small hold
@@ -292,6 +293,10 @@ TEST(StreamConverter, ChunkedEqualsWholeOnShiftJisCases) {
             "aaaa " +
             std::string(40, ' ') + "kakikukeko ka",
         std::string(30, 'a') + "\x81 aaaa " + std::string(40, ' ') + "kakikukeko ka",
+        std::string(70, 'a') + "\x85\x40" + std::string(90, ' ') + "kakikukeko ka",
+        // A 0 byte amid a long plain run starts it afresh, in the middle of a segment.
+        "\x85\x40" + std::string(38, 'a') + std::string(1, '\0') + std::string(60, 'a') +
+            std::string(100, ' ') + "kakikukeko ka",
     };
     for (const std::string& text : texts) ExpectStreamsLikeWholeSjis(text);
 }
