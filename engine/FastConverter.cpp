@@ -156,21 +156,25 @@ std::size_t Utf8Length(std::string_view cp932) {
 template <class T>
 class ZeroedArray {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
-    static_assert(alignof(T) <= alignof(std::max_align_t));
 
 public:
-    explicit ZeroedArray(std::size_t n) : m_data(static_cast<T*>(std::calloc(n, sizeof(T)))) {
-        if (m_data == nullptr) throw std::bad_alloc();
+    // calloc aligns for max_align_t only (8 bytes on some targets): the elements start at the
+    // first address aligned for T in a block of that much more.
+    explicit ZeroedArray(std::size_t n) : m_block(std::calloc(n * sizeof(T) + alignof(T), 1)) {
+        if (m_block == nullptr) throw std::bad_alloc();
+        const auto address = reinterpret_cast<std::uintptr_t>(m_block.get());
+        m_data = reinterpret_cast<T*>((address + alignof(T) - 1) & ~(alignof(T) - 1));
     }
-    T& operator[](std::size_t i) { return m_data.get()[i]; }
-    const T& operator[](std::size_t i) const { return m_data.get()[i]; }
-    const T* data() const { return m_data.get(); }
+    T& operator[](std::size_t i) { return m_data[i]; }
+    const T& operator[](std::size_t i) const { return m_data[i]; }
+    const T* data() const { return m_data; }
 
 private:
     struct Free {
-        void operator()(T* p) const { std::free(p); }
+        void operator()(void* p) const { std::free(p); }
     };
-    std::unique_ptr<T, Free> m_data;
+    std::unique_ptr<void, Free> m_block;
+    T* m_data = nullptr;
 };
 
 class Tables {
