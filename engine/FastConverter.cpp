@@ -1307,8 +1307,28 @@ private:
                         // The word stays as typed: where it starts in the text and in the result
                         // is found by looking back, here only.
                         left = true;
+#ifdef KOTOAMI_HAVE_AVX2_PATH
+                        // The AVX2 walk looks back here itself, so that the look is compiled
+                        // into it rather than called.
+                        if constexpr (std::is_same_v<MaskSource, Avx2Masks>) {
+                            const bool lf = (variant & kLfEndsWord) != 0;
+                            const std::uint32_t before =
+                                e - first >= 32 ? Avx2WordEnds(in + e - 32, lf) : 0;
+                            wordStart = before != 0
+                                            ? e - static_cast<std::size_t>(std::countl_zero(before))
+                                            : WordStart(in, first, e, variant);
+                            const std::uint32_t outBefore =
+                                unitOut - outStart >= 32 ? Avx2WordEnds(unitOut - 32, lf) : 0;
+                            wordOut = outBefore != 0 ? unitOut - std::countl_zero(outBefore)
+                                                     : WordOut(outStart, unitOut, variant);
+                        } else {
+                            wordStart = WordStart(in, first, e, variant);
+                            wordOut = WordOut(outStart, unitOut, variant);
+                        }
+#else
                         wordStart = WordStart(in, first, e, variant);
                         wordOut = WordOut(outStart, unitOut, variant);
+#endif
 #ifdef KOTOAMI_HAVE_AVX2_PATH
                         // When the byte that ends the word is among the 32 after this unit and
                         // the bytes listed, the word is copied at once and its units up to that
