@@ -148,17 +148,9 @@ TEST(WordPieces, PiecesOfAWordGiveTheWord) {
             if (IsWordDelimiter(static_cast<unsigned char>(c)) == 0 &&
                 !(rules.nulIsBoundary && c == '\0') && !(rules.lfEndsWord && c == '\n'))
                 word += c;
-        std::vector<std::size_t> cuts = SomeOf(RunCuts(word), rng);
-        for (const std::size_t cut : SomeOf(SyllableCuts(word), rng)) cuts.push_back(cut);
-        std::sort(cuts.begin(), cuts.end());
-        cuts.push_back(word.size());
+        const std::vector<std::size_t> cuts = SomeWordCuts(word, rng);
         std::string converted;
-        WordCarry carry;
-        std::size_t from = 0;
-        for (const std::size_t cut : cuts) {
-            ConvertWordPiece(std::string_view(word).substr(from, cut - from), converted, carry);
-            from = cut;
-        }
+        const WordCarry carry = ConvertWordInPieces(word, cuts, converted);
         const std::string pieces = carry.keptAsTyped ? word : converted;
         const std::string whole = Literal(word, 1, rules);
         if (pieces != whole) {

@@ -218,17 +218,9 @@ TEST(UnconvertedRanges, WordPiecesGiveTheWordsVerdict) {
         for (const char c : i % 2 == 0 ? TextWithLetterRuns(rng) : RandomText(rng))
             if (IsWordDelimiter(static_cast<unsigned char>(c)) == 0 && c != '\0' && c != '\n')
                 word += c;
-        std::vector<std::size_t> cuts = SomeOf(RunCuts(word), rng);
-        for (const std::size_t cut : SomeOf(SyllableCuts(word), rng)) cuts.push_back(cut);
-        std::sort(cuts.begin(), cuts.end());
-        cuts.push_back(word.size());
+        const std::vector<std::size_t> cuts = SomeWordCuts(word, rng);
         std::string converted;
-        WordCarry carry;
-        std::size_t from = 0;
-        for (const std::size_t cut : cuts) {
-            ConvertWordPiece(std::string_view(word).substr(from, cut - from), converted, carry);
-            from = cut;
-        }
+        const WordCarry carry = ConvertWordInPieces(word, cuts, converted);
         const bool expected = !UnconvertedRangesLiteral(word, 1, {}).ranges.empty();
         if ((carry.keptAsTyped && carry.letter) != expected && ++failures <= 5)
             ADD_FAILURE() << Escaped(word) << " in " << cuts.size() << " pieces: kept "

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the tests that hold the fast converter against the literal one.
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -210,6 +211,28 @@ inline std::vector<std::size_t> SomeOf(const std::vector<std::size_t>& cuts, std
     for (const std::size_t cut : cuts)
         if (rng() % 3 == 0) some.push_back(cut);
     return some;
+}
+
+// Some of the cuts inside runs and between syllables of word, at random, in order, and the
+// word's end.
+inline std::vector<std::size_t> SomeWordCuts(std::string_view word, std::mt19937& rng) {
+    std::vector<std::size_t> cuts = SomeOf(RunCuts(word), rng);
+    for (const std::size_t cut : SomeOf(SyllableCuts(word), rng)) cuts.push_back(cut);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.push_back(word.size());
+    return cuts;
+}
+
+// word converted with ConvertWordPiece in the pieces that end at cuts; the carry after it.
+inline WordCarry ConvertWordInPieces(std::string_view word, const std::vector<std::size_t>& cuts,
+                                     std::string& converted) {
+    WordCarry carry;
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        ConvertWordPiece(word.substr(from, cut - from), converted, carry);
+        from = cut;
+    }
+    return carry;
 }
 
 }  // namespace kotoami::testing_support
