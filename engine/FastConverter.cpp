@@ -59,6 +59,21 @@ namespace {
 
 using Byte = unsigned char;
 
+// Appends r to ranges, joined to their last one when it touches it (that one at index first or
+// later: the ranges before first are not to be joined).
+void AppendRange(std::vector<UnconvertedRange>& ranges, std::size_t first,
+                 const UnconvertedRange& r) {
+    if (ranges.size() > first) {
+        UnconvertedRange& last = ranges.back();
+        if (last.inEnd == r.inBegin && last.outEnd == r.outBegin) {
+            last.inEnd = r.inEnd;
+            last.outEnd = r.outEnd;
+            return;
+        }
+    }
+    ranges.push_back(r);
+}
+
 // Byte classes: 0 stops the walk, 1..21 a consonant, 22..26 a vowel, kCopy an ASCII byte that
 // is no letter (copied through), kWordEnd a byte that ends a word in word-check mode.
 constexpr int kConsonantCount = 21;
@@ -1469,15 +1484,7 @@ private:
         const auto inE = static_cast<std::size_t>(end - m_inBase);
         const auto outB = static_cast<std::size_t>(outBegin - m_outBase);
         const auto outE = static_cast<std::size_t>(outEnd - m_outBase);
-        if (m_ranges->size() > m_firstRange) {
-            UnconvertedRange& last = m_ranges->back();
-            if (last.inEnd == inB && last.outEnd == outB) {
-                last.inEnd = inE;
-                last.outEnd = outE;
-                return;
-            }
-        }
-        m_ranges->push_back({inB, inE, outB, outE});
+        AppendRange(*m_ranges, m_firstRange, {inB, inE, outB, outE});
     }
 
     // Notes the letters of the syllable in[start, end) that no key takes; its result begins at
@@ -1722,13 +1729,7 @@ void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
     for (const UnconvertedRange& r : piece) {
         const UnconvertedRange moved{r.inBegin + inOffset, r.inEnd + inOffset,
                                      r.outBegin + outOffset, r.outEnd + outOffset};
-        if (!whole.empty() && whole.back().inEnd == moved.inBegin &&
-            whole.back().outEnd == moved.outBegin) {
-            whole.back().inEnd = moved.inEnd;
-            whole.back().outEnd = moved.outEnd;
-        } else {
-            whole.push_back(moved);
-        }
+        AppendRange(whole, 0, moved);
     }
 }
 
