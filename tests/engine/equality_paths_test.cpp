@@ -20,14 +20,7 @@ namespace {
 
 using namespace testing_support;
 
-// Selects the path for the test's lifetime; ctest runs each test in a process of its own.
-class ConvertPaths : public ::testing::TestWithParam<ConvertPath> {
-protected:
-    void SetUp() override {
-        if (!SelectConvertPath(GetParam())) GTEST_SKIP() << "this CPU lacks the path";
-    }
-    void TearDown() override { SelectConvertPath(DefaultConvertPath()); }
-};
+class ConvertPaths : public SelectedPathTest {};
 
 TEST_P(ConvertPaths, SelectingAPathTakesEffect) {
     EXPECT_EQ(SelectedConvertPath(), GetParam());

@@ -138,13 +138,7 @@ TEST(UnconvertedRanges, HandCases) {
     EXPECT_EQ(FastRanges("Los", 0, {}, true), (Ranges{{0, 1, 0, 1}, {2, 3, 4, 5}}));
 }
 
-class RangesPaths : public ::testing::TestWithParam<ConvertPath> {
-protected:
-    void SetUp() override {
-        if (!SelectConvertPath(GetParam())) GTEST_SKIP() << "this CPU lacks the path";
-    }
-    void TearDown() override { SelectConvertPath(DefaultConvertPath()); }
-};
+class RangesPaths : public SelectedPathTest {};
 
 TEST_P(RangesPaths, GeneratedTextsGiveTheLiteralRanges) {
     std::mt19937 rng(1901);

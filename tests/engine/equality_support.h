@@ -1,6 +1,8 @@
 #pragma once
 // Helpers of the tests that hold the fast converter against the literal one.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <random>
@@ -234,5 +236,15 @@ inline WordCarry ConvertWordInPieces(std::string_view word, const std::vector<st
     }
     return carry;
 }
+
+// Selects the converter's path (the test's parameter) for the test's lifetime; skips the test
+// where the CPU lacks it. ctest runs each test in a process of its own.
+class SelectedPathTest : public ::testing::TestWithParam<ConvertPath> {
+protected:
+    void SetUp() override {
+        if (!SelectConvertPath(GetParam())) GTEST_SKIP() << "this CPU lacks the path";
+    }
+    void TearDown() override { SelectConvertPath(DefaultConvertPath()); }
+};
 
 }  // namespace kotoami::testing_support
