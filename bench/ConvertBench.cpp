@@ -119,9 +119,11 @@ void Register(const Text& text) {
     const std::string& n = text.name;
     const ConvertRules filterRules{true, true};
     benchmark::RegisterBenchmark(("TableCopy/" + n).c_str(), TableCopy, std::cref(text));
-    for (const ConvertPath path : {ConvertPath::Avx2, ConvertPath::Scalar}) {
+    for (const ConvertPath path : {ConvertPath::Avx512, ConvertPath::Avx2, ConvertPath::Scalar}) {
         if (!IsConvertPathAvailable(path)) continue;
-        const std::string p = path == ConvertPath::Avx2 ? "avx2/" : "scalar/";
+        const std::string p = path == ConvertPath::Avx512 ? "avx512/"
+                              : path == ConvertPath::Avx2 ? "avx2/"
+                                                          : "scalar/";
         for (const bool ranges : {false, true}) {
             const std::string r = ranges ? "+ranges" : "";
             benchmark::RegisterBenchmark(("Fast/whole-text" + r + "/" + p + n).c_str(), Fast,
@@ -167,7 +169,7 @@ public:
             for (const char* mode :
                  {"whole-text", "whole-text+ranges", "word-check", "word-check+ranges",
                   "word-check+filter-rules", "word-check+filter-rules+ranges"}) {
-                for (const char* path : {"avx2", "scalar"}) {
+                for (const char* path : {"avx512", "avx2", "scalar"}) {
                     const auto fast =
                         m_times.find(std::string("Fast/") + mode + "/" + path + "/" + n);
                     if (fast == m_times.end()) continue;

@@ -10,9 +10,9 @@
 // The ASCII bytes of a text are cut into units: a syllable (the consonants before a vowel and
 // the vowel, or the consonants at the end of a run of letters) or one byte that is no letter.
 // Where units end is found 64 bytes at a time, as bit masks of the letters, the vowels and the
-// bytes that stop the walk (with AVX2 where the CPU has it, with WebAssembly SIMD in a build
-// for it, else with portable code): a unit ends at a vowel, at a byte that is no letter and at
-// a letter that no letter follows. The walk takes the ends one by one (count trailing zeros,
+// bytes that stop the walk (with AVX-512 or AVX2 where the CPU has it, with WebAssembly SIMD in
+// a build for it, else with portable code): a unit ends at a vowel, at a byte that is no letter and
+// at a letter that no letter follows. The walk takes the ends one by one (count trailing zeros,
 // clear the lowest bit) and finds each unit's result in one table of 2^16 entries indexed by
 // the unit's bytes themselves (the byte of a single one, the low five bits of each letter of
 // two or three), so that the index takes shifts and no lookup. The entry is eight bytes (up to
@@ -545,8 +545,11 @@ struct Masks {
 
 // Portable: eight bytes' flags in one word, each flag's bits gathered by a multiplication.
 // kUnitIndexes: whether the source also gives the index of every unit (Avx2Block).
+// kAvx2Walk: whether the walk that uses the source is compiled for AVX2, BMI1 and BMI2, so that
+// it may look for word ends 32 bytes at a time (Avx2WordEnds) and select bits with pdep inline.
 struct ScalarMasks {
     static constexpr bool kUnitIndexes = false;
+    [[maybe_unused]] static constexpr bool kAvx2Walk = false;  // read only in x86-64 builds
     static Masks Get(const Byte* p, unsigned /*variant*/, const std::uint8_t* flags) {
         constexpr std::uint64_t kLow = 0x0101010101010101ULL;
         constexpr std::uint64_t kGather = 0x0102040810204080ULL;
@@ -757,8 +760,10 @@ __attribute__((target("avx2,popcnt"))) BlockEnds Avx2Block(const Byte* q, unsign
 
 struct Avx2Masks {
     static constexpr bool kUnitIndexes = true;
-    static BlockEnds Block(const Byte* q, unsigned variant, std::uint64_t nextLetter,
-                           std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t* list) {
+    static constexpr bool kAvx2Walk = true;
+    static BlockEnds Block(const Byte* q, unsigned variant, const std::uint8_t* /*flags*/,
+                           std::uint64_t nextLetter, std::uint64_t nextCopy, std::uint64_t prevEnds,
+                           std::uint16_t* list) {
         return Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, list);
     }
 };
@@ -779,8 +784,107 @@ bool CpuHasAvx2() {
     return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("bmi") != 0 &&
            __builtin_cpu_supports("bmi2") != 0 && __builtin_cpu_supports("popcnt") != 0;
 }
+
+// AVX-512 (F, BW, VL, VBMI, VBMI2): a block's masks and unit indexes 64 bytes at once, with k
+// masks in place of the byte masks of the AVX2 code.
+#define KOTOAMI_HAVE_AVX512_PATH 1
+#define KOTOAMI_AVX512_TARGET \
+    "avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,avx2,bmi,bmi2,popcnt"
+
+// The masks of the 64 bytes at p: each ASCII byte's flags from one lookup in the first 128
+// bytes of the variant's flags. The lookup reads only a byte's low seven bits, so a byte of 0x80
+// and above gets no flags from it (else 0xC1 would be an 'A') and stops the walk.
+__attribute__((target(KOTOAMI_AVX512_TARGET), always_inline)) inline Masks Avx512MasksOf(
+    const Byte* p, unsigned variant, const std::uint8_t* flags) {
+    const __m512i x = _mm512_loadu_si512(p);
+    const __mmask64 upper = _mm512_movepi8_mask(x);
+    const __m512i f = _mm512_maskz_permutex2var_epi8(~upper, _mm512_loadu_si512(flags), x,
+                                                     _mm512_loadu_si512(flags + 64));
+    Masks m;
+    m.letter = _mm512_test_epi8_mask(f, _mm512_set1_epi8(kLetterFlag));
+    m.vowel = _mm512_test_epi8_mask(f, _mm512_set1_epi8(kVowelFlag));
+    m.stop = _mm512_test_epi8_mask(f, _mm512_set1_epi8(kStopFlag)) | upper;
+    m.cr = CrIsUnit(variant) ? _mm512_test_epi8_mask(f, _mm512_set1_epi8(kCrFlag)) : 0;
+    return m;
+}
+
+// The index of each unit that ends in the 64 bytes at q, as Avx2UnitIndexes finds them, written
+// at list in order (64 are written): the low and the high byte of every index chosen by the
+// length masks, the bytes of the units' ends gathered to the front (compress), then put
+// together as 16-bit indexes.
+__attribute__((target(KOTOAMI_AVX512_TARGET), always_inline)) inline void Avx512UnitIndexes(
+    const Byte* q, std::uint64_t ends, std::uint64_t prevEnds, unsigned variant,
+    std::uint16_t* list) {
+    const auto [twoOrMore, threeOrMore, fourOrMore] = UnitLengths(ends, prevEnds);
+    const __m512i x0 = _mm512_loadu_si512(q);
+    const __m512i x1 = _mm512_loadu_si512(q - 1);
+    const __m512i x2 = _mm512_loadu_si512(q - 2);
+    const __m512i all = _mm512_set1_epi8(static_cast<char>(0xFF));
+    // Low byte: the byte itself, or the last letter's five bits and the low three bits of the
+    // one before (bitwise: the mask 31 chooses between x0 and x1 moved up by five).
+    const __m512i pairLow =
+        _mm512_ternarylogic_epi32(_mm512_set1_epi8(31), x0, _mm512_slli_epi16(x1, 5), 0xCA);
+    __m512i low = _mm512_mask_mov_epi8(x0, twoOrMore, pairLow);
+    low = _mm512_mask_mov_epi8(low, fourOrMore, all);
+    // High byte: the variant, or 0x10 and bits 3-4 of the letter before the last, or 0x80, the
+    // first letter's five bits and those two. The 16-bit shifts move no kept bit across bytes.
+    static_assert(Tables::PairIndex(0, 0) == 0x1000 && Tables::TripleIndex(0, 0, 0) == 0x8000);
+    const __m512i top = _mm512_and_si512(_mm512_srli_epi16(x1, 3), _mm512_set1_epi8(3));
+    const __m512i pairHigh = _mm512_or_si512(top, _mm512_set1_epi8(0x10));
+    const __m512i tripleHigh = _mm512_ternarylogic_epi32(
+        _mm512_slli_epi16(x2, 2), _mm512_set1_epi8(0x7C),
+        _mm512_or_si512(top, _mm512_set1_epi8(static_cast<char>(0x80))), 0xEA);
+    __m512i high = _mm512_mask_mov_epi8(
+        _mm512_set1_epi8(static_cast<char>(Tables::SingleIndex(variant, 0) >> 8)), twoOrMore,
+        pairHigh);
+    high = _mm512_mask_mov_epi8(high, threeOrMore, tripleHigh);
+    high = _mm512_mask_mov_epi8(high, fourOrMore, all);
+    const __m512i lowUnits = _mm512_maskz_compress_epi8(ends, low);
+    const __m512i highUnits = _mm512_maskz_compress_epi8(ends, high);
+    // Byte 2j of the indexes is low byte j, byte 2j + 1 high byte j (64 + j of the pair).
+    alignas(64) static constexpr std::array<std::uint8_t, 128> kInterleave = [] {
+        std::array<std::uint8_t, 128> order{};
+        for (unsigned j = 0; j < 64; ++j) {
+            order[2 * j] = static_cast<std::uint8_t>(j);
+            order[2 * j + 1] = static_cast<std::uint8_t>(64 + j);
+        }
+        return order;
+    }();
+    _mm512_storeu_si512(
+        list, _mm512_permutex2var_epi8(lowUnits, _mm512_load_si512(kInterleave.data()), highUnits));
+    _mm512_storeu_si512(
+        list + 32,
+        _mm512_permutex2var_epi8(lowUnits, _mm512_load_si512(kInterleave.data() + 64), highUnits));
+}
+
+// The masks, the ends and the index of every unit of a block in one call.
+__attribute__((target(KOTOAMI_AVX512_TARGET))) BlockEnds Avx512Block(
+    const Byte* q, unsigned variant, const std::uint8_t* flags, std::uint64_t nextLetter,
+    std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t* list) {
+    const BlockEnds block = EndsOf(Avx512MasksOf(q, variant, flags), nextLetter, nextCopy);
+    Avx512UnitIndexes(q, block.ends, prevEnds, variant, list);
+    return block;
+}
+
+struct Avx512Masks {
+    static constexpr bool kUnitIndexes = true;
+    static constexpr bool kAvx2Walk = true;
+    static BlockEnds Block(const Byte* q, unsigned variant, const std::uint8_t* flags,
+                           std::uint64_t nextLetter, std::uint64_t nextCopy, std::uint64_t prevEnds,
+                           std::uint16_t* list) {
+        return Avx512Block(q, variant, flags, nextLetter, nextCopy, prevEnds, list);
+    }
+};
+
+bool CpuHasAvx512() {
+    __builtin_cpu_init();
+    return CpuHasAvx2() && __builtin_cpu_supports("avx512f") != 0 &&
+           __builtin_cpu_supports("avx512bw") != 0 && __builtin_cpu_supports("avx512vl") != 0 &&
+           __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512vbmi2") != 0;
+}
 #else
 bool CpuHasAvx2() { return false; }
+bool CpuHasAvx512() { return false; }
 #endif
 
 #if defined(__wasm_simd128__)
@@ -885,8 +989,10 @@ inline void WasmSimdUnitIndexes(const Byte* q, std::uint64_t ends, std::uint64_t
 
 struct WasmSimdMasks {
     static constexpr bool kUnitIndexes = true;
-    static BlockEnds Block(const Byte* q, unsigned variant, std::uint64_t nextLetter,
-                           std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t* list) {
+    [[maybe_unused]] static constexpr bool kAvx2Walk = false;  // read only in x86-64 builds
+    static BlockEnds Block(const Byte* q, unsigned variant, const std::uint8_t* /*flags*/,
+                           std::uint64_t nextLetter, std::uint64_t nextCopy, std::uint64_t prevEnds,
+                           std::uint16_t* list) {
         const BlockEnds block = EndsOf(WasmSimdMasksOf(q, variant), nextLetter, nextCopy);
         WasmSimdUnitIndexes(q, block.ends, prevEnds, variant, list);
         return block;
@@ -974,6 +1080,7 @@ public:
               std::vector<UnconvertedRange>* ranges, std::size_t firstRange)
         : m_tables(GetTables()),
           m_avx2(SelectedPath() == ConvertPath::Avx2),
+          m_avx512(SelectedPath() == ConvertPath::Avx512),
           m_wasmSimd(SelectedPath() == ConvertPath::WasmSimd),
           m_out(out),
           m_inBase(inBase),
@@ -1077,6 +1184,7 @@ private:
     WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
                    char*& out) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
+        if (m_avx512) return WalkAvx512<kWords, kNote>(in, i, n, variant, out);
         if (m_avx2) return WalkAvx2<kWords, kNote>(in, i, n, variant, out);
 #endif
 #ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
@@ -1093,6 +1201,13 @@ private:
     __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten)) WalkState WalkAvx2(
         const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out) const {
         return WalkUnits<kWords, kNote, Avx2Masks>(in, i, n, variant, out);
+    }
+
+    // The same for CPUs with AVX-512, the work per block done with 64-byte vectors.
+    template <bool kWords, bool kNote>
+    __attribute__((target(KOTOAMI_AVX512_TARGET), flatten)) WalkState WalkAvx512(
+        const Byte* in, std::size_t i, std::size_t n, unsigned variant, char*& out) const {
+        return WalkUnits<kWords, kNote, Avx512Masks>(in, i, n, variant, out);
     }
 #endif
 
@@ -1133,7 +1248,7 @@ private:
         [[maybe_unused]] char* wordOut = o;
         // What lies before the walk ends units.
         [[maybe_unused]] std::uint64_t prevEnds = ~std::uint64_t{0};
-        // Packing writes eight indexes at a time.
+        // Packing writes eight indexes at a time (AVX-512: 64 from a block's first unit on).
         alignas(32) std::uint16_t list[kBatch * 64 + 8];
         struct Listed {
             std::size_t base;    // the block's first byte
@@ -1171,8 +1286,8 @@ private:
                 }
                 BlockEnds block;
                 if constexpr (kIndexes) {
-                    block =
-                        MaskSource::Block(q, variant, nextLetter, nextCopy, prevEnds, list + count);
+                    block = MaskSource::Block(q, variant, flags, nextLetter, nextCopy, prevEnds,
+                                              list + count);
                 } else {
                     block = EndsOf(MaskSource::Get(q, variant, flags), nextLetter, nextCopy);
                 }
@@ -1195,7 +1310,7 @@ private:
                 while (blocks[b + 1].from <= k) ++b;
                 const auto r = static_cast<unsigned>(k - blocks[b].from);
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-                if constexpr (std::is_same_v<MaskSource, Avx2Masks>)
+                if constexpr (MaskSource::kAvx2Walk)
                     return blocks[b].base + SelectBitBmi2(blocks[b].ends, r);
 #endif
                 return blocks[b].base + SelectBit(blocks[b].ends, r);
@@ -1325,7 +1440,7 @@ private:
 #ifdef KOTOAMI_HAVE_AVX2_PATH
                         // The AVX2 walk looks back here itself, so that the look is compiled
                         // into it rather than called.
-                        if constexpr (std::is_same_v<MaskSource, Avx2Masks>) {
+                        if constexpr (MaskSource::kAvx2Walk) {
                             const bool lf = (variant & kLfEndsWord) != 0;
                             const std::uint32_t before =
                                 e - first >= 32 ? Avx2WordEnds(in + e - 32, lf) : 0;
@@ -1348,7 +1463,7 @@ private:
                         // When the byte that ends the word is among the 32 after this unit and
                         // the bytes listed, the word is copied at once and its units up to that
                         // byte are passed unwritten.
-                        if constexpr (std::is_same_v<MaskSource, Avx2Masks>) {
+                        if constexpr (MaskSource::kAvx2Walk) {
                             if (n - e > 32) {
                                 const std::uint32_t ends =
                                     Avx2WordEnds(in + e + 1, (variant & kLfEndsWord) != 0);
@@ -1387,7 +1502,7 @@ private:
                           unsigned variant) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
         // The 32 bytes before at once, without a branch per byte.
-        if (m_avx2 && end - first >= 32) {
+        if ((m_avx2 || m_avx512) && end - first >= 32) {
             const std::uint32_t ends = Avx2WordEnds(in + end - 32, (variant & kLfEndsWord) != 0);
             if (ends != 0) return end - static_cast<std::size_t>(std::countl_zero(ends));
         }
@@ -1401,7 +1516,7 @@ private:
     // and each such byte of the input is copied to the result.
     char* WordOut(char* first, char* end, unsigned variant) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-        if (m_avx2 && end - first >= 32) {
+        if ((m_avx2 || m_avx512) && end - first >= 32) {
             const std::uint32_t ends = Avx2WordEnds(end - 32, (variant & kLfEndsWord) != 0);
             if (ends != 0) return end - std::countl_zero(ends);
         }
@@ -1562,6 +1677,7 @@ private:
 
     const Tables& m_tables;
     bool m_avx2;
+    bool m_avx512;
     [[maybe_unused]] bool m_wasmSimd;
     char* m_out;
     // Where the call's input and result begin, and the ranges it notes (kRanges only): those
@@ -1620,6 +1736,8 @@ bool IsConvertPathAvailable(ConvertPath path) {
             return true;
         case ConvertPath::Avx2:
             return CpuHasAvx2();
+        case ConvertPath::Avx512:
+            return CpuHasAvx512();
         case ConvertPath::WasmSimd:
             return HasWasmSimd();
     }
@@ -1627,9 +1745,10 @@ bool IsConvertPathAvailable(ConvertPath path) {
 }
 
 ConvertPath DefaultConvertPath() {
-    static const ConvertPath path = HasWasmSimd()  ? ConvertPath::WasmSimd
-                                    : CpuHasAvx2() ? ConvertPath::Avx2
-                                                   : ConvertPath::Scalar;
+    static const ConvertPath path = HasWasmSimd()    ? ConvertPath::WasmSimd
+                                    : CpuHasAvx512() ? ConvertPath::Avx512
+                                    : CpuHasAvx2()   ? ConvertPath::Avx2
+                                                     : ConvertPath::Scalar;
     return path;
 }
 

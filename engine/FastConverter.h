@@ -85,11 +85,12 @@ void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, s
 
 bool IsAscii(std::string_view text);
 
-// How ConvertBytes finds where syllables end: with AVX2 (x86-64 CPUs that have it), with
-// WebAssembly SIMD (a WebAssembly build with -msimd128) or with portable code. All give the same
-// bytes. The default is the fastest the CPU or the build has; tests and benchmarks may choose
-// one for the whole process, before any conversion runs on another thread.
-enum class ConvertPath { Scalar, Avx2, WasmSimd };
+// How ConvertBytes finds where syllables end: with AVX-512 (x86-64 CPUs with AVX512F, BW, VL,
+// VBMI and VBMI2), with AVX2 (x86-64 CPUs that have it), with WebAssembly SIMD (a WebAssembly
+// build with -msimd128) or with portable code. All give the same bytes. The default is the fastest
+// the CPU or the build has; tests and benchmarks may choose one for the whole process, before any
+// conversion runs on another thread.
+enum class ConvertPath { Scalar, Avx2, WasmSimd, Avx512 };
 ConvertPath DefaultConvertPath();
 bool IsConvertPathAvailable(ConvertPath path);
 // Returns false, changing nothing, when the CPU or the build lacks the path.

@@ -1,4 +1,4 @@
-// Every way the fast converter finds syllable ends (AVX2, portable) gives the literal
+// Every way the fast converter finds syllable ends (AVX-512, AVX2, portable) gives the literal
 // converter's bytes. The full comparisons run on the default path (equality_exhaustive_test,
 // equality_random_test); here each path is forced and checked on every run of up to four
 // letters, on a share of the generated texts, and against the other path on long texts, whose
@@ -56,6 +56,35 @@ TEST_P(ConvertPaths, EveryShortRunEqualsLiteral) {
     EXPECT_EQ(failures, 0);
 }
 
+// Every byte value before, after and inside syllables and words, near the start of the text and
+// where the walk's blocks of 64 bytes meet: a byte of 0x80 and above must never pass for the
+// ASCII byte of its low seven bits (0xC1 for 'A').
+TEST_P(ConvertPaths, EveryByteNextToLettersEqualsLiteral) {
+    const std::string prefix = std::string(60, ' ') + "ka ";
+    int failures = 0;
+    for (int b = 1; b < 256 && failures < 10; ++b) {
+        const char c = static_cast<char>(b);
+        for (const std::string& shape :
+             {std::string("n") + c, c + std::string("ka"), "ky" + std::string(1, c) + "a",
+              "Shi" + std::string(1, c), "kk" + std::string(1, c),
+              "(a" + std::string(1, c) + "e)"}) {
+            for (const std::string& text : {shape, prefix + shape}) {
+                for (const int nWordChk : {0, 1}) {
+                    for (const ConvertRules rules : {ConvertRules{}, ConvertRules{true, true}}) {
+                        const std::string expected = Literal(text, nWordChk, rules);
+                        const std::string actual = Fast(text, nWordChk, rules);
+                        if (actual != expected && ++failures <= 10)
+                            ADD_FAILURE() << RulesName(nWordChk, rules) << " " << Escaped(text)
+                                          << ": literal " << Escaped(expected) << ", fast "
+                                          << Escaped(actual);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 // Texts of 1 to maxPieces generated pieces on this path, against the literal converter, or
 // (for nine texts in ten when other is given) against the other path.
 void ExpectTextsMatch(ConvertPath path, unsigned seed, long count, int maxPieces,
@@ -90,8 +119,10 @@ TEST_P(ConvertPaths, GeneratedTextsEqualLiteral) {
 // Long texts: mostly romaji words with the bytes that stop the walk now and then, so that
 // units, words and stops fall on every position of a block.
 TEST_P(ConvertPaths, LongTextsEqualTheOtherPathAndLiteral) {
-    const ConvertPath other =
-        GetParam() == ConvertPath::Avx2 ? ConvertPath::Scalar : ConvertPath::Avx2;
+    // Each vector path against the one below it, the portable path against AVX2.
+    const ConvertPath other = GetParam() == ConvertPath::Avx512 ? ConvertPath::Avx2
+                              : GetParam() == ConvertPath::Avx2 ? ConvertPath::Scalar
+                                                                : ConvertPath::Avx2;
     ExpectTextsMatch(GetParam(), 99, static_cast<long>(2'000 * EqualityScale()), 200, other);
 }
 
@@ -147,12 +178,8 @@ TEST_P(ConvertPaths, AsciiToUtf8RefusesOtherBytesAndLeavesItsOutputAsItWas) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ConvertPaths,
-                         ::testing::Values(ConvertPath::Scalar, ConvertPath::Avx2),
-                         [](const ::testing::TestParamInfo<ConvertPath>& param) {
-                             return std::string(param.param == ConvertPath::Avx2 ? "Avx2"
-                                                                                 : "Scalar");
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, ConvertPaths, ::testing::ValuesIn(kPathsToTest),
+                         SelectedPathTest::Name);
 
 }  // namespace
 }  // namespace kotoami

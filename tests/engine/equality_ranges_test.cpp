@@ -1,5 +1,5 @@
 // The unconverted ranges that the fast converter notes (FastConverter.h) against the ones
-// derived plainly from the literal converter (UnconvertedRangesLiteral.h), on both paths, in
+// derived plainly from the literal converter (UnconvertedRangesLiteral.h), on every path, in
 // code page 932 and straight to UTF-8, at once and in pieces; and a few texts by hand.
 #include <gtest/gtest.h>
 
@@ -162,12 +162,8 @@ TEST_P(RangesPaths, GeneratedTextsGiveTheLiteralRanges) {
     EXPECT_EQ(failures, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, RangesPaths,
-                         ::testing::Values(ConvertPath::Scalar, ConvertPath::Avx2),
-                         [](const ::testing::TestParamInfo<ConvertPath>& param) {
-                             return std::string(param.param == ConvertPath::Avx2 ? "Avx2"
-                                                                                 : "Scalar");
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, RangesPaths, ::testing::ValuesIn(kPathsToTest),
+                         SelectedPathTest::Name);
 
 // A text cut at its cut points (and in whole-text mode inside runs and between syllables), its
 // pieces' ranges joined where they touch, gives the ranges of the whole text.

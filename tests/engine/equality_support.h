@@ -237,14 +237,38 @@ inline WordCarry ConvertWordInPieces(std::string_view word, const std::vector<st
     return carry;
 }
 
+inline std::string PathName(ConvertPath path) {
+    switch (path) {
+        case ConvertPath::Scalar:
+            return "Scalar";
+        case ConvertPath::Avx2:
+            return "Avx2";
+        case ConvertPath::WasmSimd:
+            return "WasmSimd";
+        case ConvertPath::Avx512:
+            return "Avx512";
+    }
+    return "Unknown";
+}
+
+// The paths of an x86-64 build, for the tests instantiated on each of them.
+inline const std::vector<ConvertPath> kPathsToTest = {ConvertPath::Scalar, ConvertPath::Avx2,
+                                                      ConvertPath::Avx512};
+
 // Selects the converter's path (the test's parameter) for the test's lifetime; skips the test
 // where the CPU lacks it. ctest runs each test in a process of its own.
 class SelectedPathTest : public ::testing::TestWithParam<ConvertPath> {
 protected:
     void SetUp() override {
-        if (!SelectConvertPath(GetParam())) GTEST_SKIP() << "this CPU lacks the path";
+        if (!SelectConvertPath(GetParam()))
+            GTEST_SKIP() << "this CPU lacks the " << PathName(GetParam()) << " path";
     }
     void TearDown() override { SelectConvertPath(DefaultConvertPath()); }
+
+public:
+    static std::string Name(const ::testing::TestParamInfo<ConvertPath>& param) {
+        return PathName(param.param);
+    }
 };
 
 }  // namespace kotoami::testing_support

@@ -1,11 +1,11 @@
-// The fast converter against the literal one, on every path the CPU has (AVX2, portable). The
-// first byte chooses the mode (bit 0: word check) and the rules (bit 1: 0 bytes are boundaries,
-// bit 2: a lone LF ends a word); the rest is the text. A difference aborts. The text is also
-// converted in two pieces cut at the last cut point of its first half, which must give the
-// same result, and straight to UTF-8, which must give that result in UTF-8 for an ASCII text
-// and refuse any other. The unconverted ranges, at once and in the two pieces (joined where
-// they touch), must be those derived from the literal converter, in code page 932 and, for an
-// ASCII text, in UTF-8.
+// The fast converter against the literal one, on every path the CPU has (AVX-512, AVX2,
+// portable). The first byte chooses the mode (bit 0: word check) and the rules (bit 1: 0 bytes
+// are boundaries, bit 2: a lone LF ends a word); the rest is the text. A difference aborts. The
+// text is also converted in two pieces cut at the last cut point of its first half, which must
+// give the same result, and straight to UTF-8, which must give that result in UTF-8 for an
+// ASCII text and refuse any other. The unconverted ranges, at once and in the two pieces
+// (joined where they touch), must be those derived from the literal converter, in code page 932
+// and, for an ASCII text, in UTF-8.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CString literal(text);
     ConvertTextLiteral(literal, nWordChk, rules);
-    for (const ConvertPath path : {ConvertPath::Scalar, ConvertPath::Avx2}) {
+    for (const ConvertPath path : {ConvertPath::Scalar, ConvertPath::Avx2, ConvertPath::Avx512}) {
         if (!SelectConvertPath(path)) continue;
         CString fast(text);
         ConvertText(fast, nWordChk, rules);
