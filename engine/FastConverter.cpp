@@ -761,9 +761,10 @@ __attribute__((target("avx2,popcnt"))) BlockEnds Avx2Block(const Byte* q, unsign
 struct Avx2Masks {
     static constexpr bool kUnitIndexes = true;
     static constexpr bool kAvx2Walk = true;
-    static BlockEnds Block(const Byte* q, unsigned variant, const std::uint8_t* /*flags*/,
-                           std::uint64_t nextLetter, std::uint64_t nextCopy, std::uint64_t prevEnds,
-                           std::uint16_t* list) {
+    // Inlined where it is called, so that the AVX2 walk compiles Avx2Block into itself.
+    __attribute__((always_inline)) static BlockEnds Block(
+        const Byte* q, unsigned variant, const std::uint8_t* /*flags*/, std::uint64_t nextLetter,
+        std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t* list) {
         return Avx2Block(q, variant, nextLetter, nextCopy, prevEnds, list);
     }
 };
@@ -869,9 +870,9 @@ __attribute__((target(KOTOAMI_AVX512_TARGET))) BlockEnds Avx512Block(
 struct Avx512Masks {
     static constexpr bool kUnitIndexes = true;
     static constexpr bool kAvx2Walk = true;
-    static BlockEnds Block(const Byte* q, unsigned variant, const std::uint8_t* flags,
-                           std::uint64_t nextLetter, std::uint64_t nextCopy, std::uint64_t prevEnds,
-                           std::uint16_t* list) {
+    __attribute__((always_inline)) static BlockEnds Block(
+        const Byte* q, unsigned variant, const std::uint8_t* flags, std::uint64_t nextLetter,
+        std::uint64_t nextCopy, std::uint64_t prevEnds, std::uint16_t* list) {
         return Avx512Block(q, variant, flags, nextLetter, nextCopy, prevEnds, list);
     }
 };
