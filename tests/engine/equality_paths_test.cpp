@@ -22,6 +22,18 @@ using namespace testing_support;
 
 class ConvertPaths : public SelectedPathTest {};
 
+// The full comparisons run on the default path, which is the fastest the CPU has.
+TEST(ConvertPathChoice, TheDefaultIsTheFastestPathTheCpuHas) {
+    const ConvertPath expected = IsConvertPathAvailable(ConvertPath::Avx512) ? ConvertPath::Avx512
+                                 : IsConvertPathAvailable(ConvertPath::Avx2) ? ConvertPath::Avx2
+                                                                             : ConvertPath::Scalar;
+    EXPECT_EQ(PathName(DefaultConvertPath()), PathName(expected));
+    // A CPU with the AVX-512 walk can take the AVX2 one, against which the tests compare it.
+    if (IsConvertPathAvailable(ConvertPath::Avx512)) {
+        EXPECT_TRUE(IsConvertPathAvailable(ConvertPath::Avx2));
+    }
+}
+
 TEST_P(ConvertPaths, SelectingAPathTakesEffect) {
     EXPECT_EQ(SelectedConvertPath(), GetParam());
     EXPECT_TRUE(IsConvertPathAvailable(ConvertPath::Scalar));
