@@ -306,19 +306,20 @@ bool IsCutUtf8Sequence(std::string_view bytes) {
 }
 
 // The hint that an invalid UTF-8 message adds when the bytes read from the bad offset on decode
-// as Shift-JIS with a double-byte character, or nothing. The bytes are the last piece read, or,
-// when the bad byte lies before it (a sequence begun in the piece before, or a segment still
+// as Shift-JIS with a double-byte character, or nothing. The bytes are those at hand (held: the
+// text from the bad offset on, as the converter kept it) when the bad byte lies in the last piece
+// read, or, when it lies before it (a sequence begun in the piece before, or a segment still
 // being converted when that piece was read), the file read again at the offset where it can be;
 // at most 4 KiB of them. A UTF-8 character cut short by the end of the text (atEnd) is no
 // Shift-JIS, whatever its two bytes would mean there.
-std::string ShiftJisHint(int fd, std::string_view lastRead, std::uint64_t lastStart,
+std::string ShiftJisHint(int fd, std::string_view held, std::uint64_t lastStart,
                          std::uint64_t readEnd, bool atEnd, std::uint64_t badOffset) {
     constexpr std::uint64_t kWindow = 4096;
     if (badOffset >= readEnd) return {};
     const std::uint64_t length = std::min(readEnd - badOffset, kWindow);
     std::string bytes;
     if (badOffset >= lastStart) {
-        bytes.assign(lastRead.substr(badOffset - lastStart, length));
+        bytes.assign(held.substr(0, length));
     } else {
         // The text began where the descriptor stood before the reads (standard input may start
         // inside its file); a pipe cannot be read again.
@@ -337,11 +338,14 @@ std::string ShiftJisHint(int fd, std::string_view lastRead, std::uint64_t lastSt
     return " (it reads as Shift-JIS: try -e shift_jis)";
 }
 
-// The conversion of one text: Write and Finish as CParallelConverter's, BadOffset after false.
+// The conversion of one text: Room, Commit, Finish, BadOffset and FailedBytes as
+// CParallelConverter's.
 struct TextSink {
-    std::function<bool(std::string_view)> write;
+    std::function<char*(std::size_t)> room;
+    std::function<bool(std::size_t)> commit;
     std::function<bool()> finish;
     std::function<std::size_t()> badOffset;
+    std::function<std::string_view()> failedBytes;
 };
 
 // Converts one file (or standard input) to the output, or lists what in it stays as typed.
@@ -370,6 +374,10 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     const bool utf8 = s.encoding == Encoding::Utf8;
     std::optional<CParallelConverter> parallel;
     std::optional<CUnconvertedLister> lister;
+    std::string buffer;  // what the lister reads into
+    std::string_view lastRead;
+    std::uint64_t lastStart = 0;  // offset and length of the last piece read
+    std::size_t lastLength = 0;
     TextSink converter;
     if (s.listUnconverted) {
         // FILE:LINE:COLUMN: WORD, the file name as given, as grep -n and compilers print it.
@@ -381,23 +389,38 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
                                       [&output](std::string_view typed) { output.Append(typed); },
                                       [&output] { output.Append("\n"); }};
         lister.emplace(s.nWordChk, rules, utf8, std::move(sink), options.convert.stream);
-        converter = {[&](std::string_view bytes) { return lister->Write(bytes); },
-                     [&] { return lister->Finish(); }, [&] { return lister->BadOffset(); }};
+        converter = {[&](std::size_t n) {
+                         if (buffer.size() < n) buffer.resize(n);
+                         return buffer.data();
+                     },
+                     [&](std::size_t n) {
+                         lastRead = std::string_view(buffer.data(), n);
+                         return lister->Write(lastRead);
+                     },
+                     [&] { return lister->Finish(); }, [&] { return lister->BadOffset(); },
+                     // The bytes from the bad offset on in the last piece read, when it holds it.
+                     [&] {
+                         const std::uint64_t bad = lister->BadOffset();
+                         return bad >= lastStart && bad - lastStart <= lastRead.size()
+                                    ? lastRead.substr(bad - lastStart)
+                                    : std::string_view();
+                     }};
     } else {
+        // Read straight into the segment the converter gathers.
         parallel.emplace(
             s.nWordChk, rules, utf8, [&output](std::string_view bytes) { output.Append(bytes); },
             options.convert);
-        converter = {[&](std::string_view bytes) { return parallel->Write(bytes); },
-                     [&] { return parallel->Finish(); }, [&] { return parallel->BadOffset(); }};
+        converter = {[&](std::size_t n) { return parallel->Room(n); },
+                     [&](std::size_t n) { return parallel->Commit(n); },
+                     [&] { return parallel->Finish(); }, [&] { return parallel->BadOffset(); },
+                     [&] { return parallel->FailedBytes(); }};
     }
     int readErrno = 0;
     bool valid = true;
-    std::string buffer(std::max<std::size_t>(options.readBytes, 1), '\0');
-    std::uint64_t lastStart = 0;  // offset and length of what buffer holds
-    std::size_t lastLength = 0;
+    const std::size_t readBytes = std::max<std::size_t>(options.readBytes, 1);
     bool atEnd = false;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        const ssize_t n = ::read(fd, converter.room(readBytes), readBytes);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             readErrno = errno;  // what was read is still converted
@@ -409,15 +432,15 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
         }
         lastStart += lastLength;
         lastLength = static_cast<std::size_t>(n);
-        valid = converter.write(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        valid = converter.commit(static_cast<std::size_t>(n));
         if (!valid || output.Errno() != 0) break;
     }
     valid = converter.finish() && valid;
     if (lister) unconverted = lister->Count();
     const std::string hint =
         valid ? std::string()
-              : ShiftJisHint(fd, std::string_view(buffer.data(), lastLength), lastStart,
-                             lastStart + lastLength, atEnd, converter.badOffset());
+              : ShiftJisHint(fd, converter.failedBytes(), lastStart, lastStart + lastLength, atEnd,
+                             converter.badOffset());
     if (!isStdin) ::close(fd);
     if (readErrno == 0 && valid) return true;
     // The output so far goes out before the message, so that the two read in order.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -59,27 +60,67 @@ CParallelConverter::~CParallelConverter() {
 bool CParallelConverter::Write(std::string_view bytes) {
     if (m_failed) return false;
     if (!m_parallel) return SerialWrite(bytes);
-    if (m_serialSjis || m_serialUtf8) {
-        const std::size_t end = FirstSegmentEnd(bytes);
-        if (end == 0) return SerialWrite(bytes);
-        if (!SerialWrite(bytes.substr(0, end)) || !EndSerial()) return false;
-        bytes.remove_prefix(end);
+    if (bytes.empty()) return true;
+    std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+    return Commit(bytes.size());
+}
+
+char* CParallelConverter::Room(std::size_t n) {
+    const std::size_t needed = m_buffer.size + n;
+    if (m_buffer.capacity < needed) {
+        // Room for a whole segment besides this piece: the next reads fill it where it lies.
+        Bytes grown;
+        grown.capacity = std::max(needed, m_options.segmentBytes + n);
+        grown.data = std::make_unique_for_overwrite<char[]>(grown.capacity);
+        grown.size = m_buffer.size;
+        if (m_buffer.size > 0) std::memcpy(grown.data.get(), m_buffer.data.get(), m_buffer.size);
+        m_buffer = std::move(grown);
     }
-    m_buffer.append(bytes);
-    while (m_buffer.size() >= m_options.segmentBytes) {
-        const std::size_t end = LastSegmentEnd(m_buffer);
+    return m_buffer.data.get() + m_buffer.size;
+}
+
+bool CParallelConverter::Commit(std::size_t n) {
+    m_buffer.size += n;
+    // What goes to the serial converter at once leaves nothing behind in the buffer.
+    const auto serialWrite = [this](std::string_view bytes) {
+        const bool ok = SerialWrite(bytes);
+        m_buffer.size = 0;
+        return ok;
+    };
+    if (m_failed) {
+        m_buffer.size = 0;
+        return false;
+    }
+    if (!m_parallel) return serialWrite(m_buffer.View());
+    if (m_serialSjis || m_serialUtf8) {
+        // While a stretch runs in order nothing waits in the buffer before these bytes.
+        const std::size_t end = FirstSegmentEnd(m_buffer.View());
+        if (end == 0) return serialWrite(m_buffer.View());
+        if (!SerialWrite(m_buffer.View().substr(0, end)) || !EndSerial()) {
+            m_buffer.size = 0;
+            return false;
+        }
+        Drop(end);
+    }
+    while (m_buffer.size >= m_options.segmentBytes) {
+        const std::size_t end = LastSegmentEnd(m_buffer.View());
         if (end == 0) {
             // Nowhere to cut: everything before goes out first, then this runs in order.
             EmitReady(true, 0);
-            if (m_failed) return false;
-            const std::string stretch = std::move(m_buffer);
-            m_buffer = std::string();
-            return SerialWrite(stretch);
+            if (m_failed) {
+                m_buffer.size = 0;
+                return false;
+            }
+            return serialWrite(m_buffer.View());
         }
         // The segment takes the buffer; only the bytes after it are copied.
-        std::string segment = std::move(m_buffer);
-        m_buffer.assign(segment, end);
-        segment.resize(end);
+        Bytes segment = std::exchange(m_buffer, Bytes());
+        const std::size_t rest = segment.size - end;
+        if (rest > 0) {
+            std::memcpy(Room(rest), segment.data.get() + end, rest);
+            m_buffer.size = rest;
+        }
+        segment.size = end;
         Dispatch(std::move(segment));
         EmitReady(false, 2 * m_workers.size());
         if (m_failed) return false;
@@ -87,24 +128,28 @@ bool CParallelConverter::Write(std::string_view bytes) {
     return true;
 }
 
+void CParallelConverter::Drop(std::size_t n) {
+    std::memmove(m_buffer.data.get(), m_buffer.data.get() + n, m_buffer.size - n);
+    m_buffer.size -= n;
+}
+
 bool CParallelConverter::Finish() {
     if (!m_failed) {
-        if (!m_serialSjis && !m_serialUtf8 && m_workers.empty() && !m_buffer.empty()) {
+        if (!m_serialSjis && !m_serialUtf8 && m_workers.empty() && m_buffer.size > 0) {
             // A short text: no thread is worth starting for it.
-            const std::string text = std::move(m_buffer);
-            m_buffer = std::string();
-            SerialWrite(text);
+            SerialWrite(m_buffer.View());
+            m_buffer.size = 0;
         }
         if (m_serialSjis || m_serialUtf8)
             EndSerial();
-        else if (!m_buffer.empty())
-            Dispatch(std::move(m_buffer));
+        else if (m_buffer.size > 0)
+            Dispatch(std::exchange(m_buffer, Bytes()));
     }
     EmitReady(true, 0);
     const bool ok = !m_failed;
     m_serialSjis.reset();
     m_serialUtf8.reset();
-    m_buffer.clear();
+    m_buffer.size = 0;
     m_bufferStart = 0;
     m_failed = false;
     m_carry = {};
@@ -114,6 +159,7 @@ bool CParallelConverter::Finish() {
 bool CParallelConverter::SerialWrite(std::string_view bytes) {
     if (!m_serialSjis && !m_serialUtf8) {
         m_serialStart = m_bufferStart;
+        m_serialTail.clear();
         if (m_utf8)
             m_serialUtf8.emplace(m_nWordChk, m_rules, m_sink, m_options.stream);
         else
@@ -129,10 +175,20 @@ bool CParallelConverter::SerialWrite(std::string_view bytes) {
     if (!m_serialUtf8->Write(bytes)) {
         m_failed = true;
         m_badOffset = m_serialStart + m_serialUtf8->BadOffset();
+        SerialFailed(bytes);
         m_serialUtf8->Finish();
         m_serialUtf8.reset();
+        return false;
     }
-    return !m_failed;
+    // A sequence that the end of the text cuts short is at most three bytes.
+    constexpr std::size_t kTail = 3;
+    if (bytes.size() >= kTail) {
+        m_serialTail.assign(bytes.substr(bytes.size() - kTail));
+    } else {
+        m_serialTail.append(bytes);
+        if (m_serialTail.size() > kTail) m_serialTail.erase(0, m_serialTail.size() - kTail);
+    }
+    return true;
 }
 
 bool CParallelConverter::EndSerial() {
@@ -144,20 +200,32 @@ bool CParallelConverter::EndSerial() {
     if (!m_serialUtf8->Finish()) {
         m_failed = true;
         m_badOffset = m_serialStart + m_serialUtf8->BadOffset();
+        SerialFailed({});
     }
     m_serialUtf8.reset();
     return !m_failed;
 }
 
-void CParallelConverter::Dispatch(std::string text) {
+// Keeps what is at hand of the text from the bad offset on: the tail of the bytes before and
+// bytes, the last given to the serial converter (which end at m_bufferStart).
+void CParallelConverter::SerialFailed(std::string_view bytes) {
+    const std::size_t callStart = m_bufferStart - bytes.size();
+    const std::size_t tailStart = callStart - m_serialTail.size();
+    m_failedBytes.clear();
+    if (m_badOffset < tailStart) return;
+    if (m_badOffset < callStart) m_failedBytes = m_serialTail.substr(m_badOffset - tailStart);
+    const std::size_t from = m_badOffset > callStart ? m_badOffset - callStart : 0;
+    if (from < bytes.size())
+        m_failedBytes.append(bytes.substr(from, kFailedBytes - m_failedBytes.size()));
+}
+
+void CParallelConverter::Dispatch(Bytes text) {
     if (m_workers.empty())
         for (unsigned i = 0; i < m_options.threads; ++i) m_workers.emplace_back([this] { Work(); });
-    // The carry for the next segment is walked before the lock: the workers need it to take
-    // jobs and hand in results.
+    // The worker takes the carry after the segments handed on so far; EmitReady checks it.
     const ConvertCarry carry{.upperStopped = m_carry.stopped};
-    if (CarriesCase()) m_carry.Walk(text);
     const std::size_t start = m_bufferStart;
-    m_bufferStart += text.size();
+    m_bufferStart += text.size;
     {
         const std::lock_guard lock(m_mutex);
         m_starts[m_nextIndex] = start;
@@ -190,14 +258,17 @@ void CParallelConverter::Work() {
     }
 }
 
-void CParallelConverter::Convert(const Job& job, Result& result) const {
-    const std::string_view text = job.text;
+void CParallelConverter::Convert(Job& job, Result& result) const {
+    const std::string_view text = job.text.View();
     // A segment is converted as a text of its own and holds at most a segment and a write, so
     // it goes to the converter at once, straight into the result: what a stream converter
     // gives for it, without its copies. In UTF-8 mode only ASCII needs no decoding.
     if (!m_utf8) {
         ConvertCarry carry = job.carry;
         ConvertBytes(text, m_nWordChk, m_rules, result.out, &carry);
+        result.carryIn = job.carry;
+        result.carryOut = carry;
+        if (CarriesCase()) result.text = std::move(job.text);
         return;
     }
     if (IsAscii(text)) {
@@ -211,6 +282,7 @@ void CParallelConverter::Convert(const Job& job, Result& result) const {
     if (!converter.Finish() || !written) {
         result.ok = false;
         result.badOffset = converter.BadOffset();
+        result.text = std::move(job.text);
     }
 }
 
@@ -294,10 +366,21 @@ void CParallelConverter::EmitReady(bool wait, std::size_t keepInFlight) {
         lock.unlock();
         if (result.error) std::rethrow_exception(result.error);
         if (!m_failed) {
+            if (CarriesCase()) {
+                if (result.carryIn.upperStopped != m_carry.stopped) {
+                    // The segment really starts with another carry than its worker took.
+                    result.out.clear();
+                    ConvertCarry carry{.upperStopped = m_carry.stopped};
+                    ConvertBytes(result.text.View(), m_nWordChk, m_rules, result.out, &carry);
+                    result.carryOut = carry;
+                }
+                m_carry = {.stopped = result.carryOut.upperStopped};
+            }
             if (!result.out.empty()) m_sink(result.out);
             if (!result.ok) {
                 m_failed = true;
                 m_badOffset = start + result.badOffset;
+                m_failedBytes.assign(result.text.View().substr(result.badOffset, kFailedBytes));
             }
         }
         lock.lock();

@@ -313,6 +313,37 @@ TEST_F(RunTest, InvalidUtf8ThatReadsAsShiftJisGetsAHint) {
     EXPECT_EQ(file.err, "kotoami-convert: mail.txt: invalid UTF-8 at byte 0" + hint + "\n");
 }
 
+// The bytes read go straight to the converter's segments: the hint is the same whether the bad
+// byte lies in a segment that a worker converted, in a stretch without a segment end converted
+// in order, or in the last segment of the text.
+TEST_F(RunTest, ShiftJisHintFromAnySegment) {
+    const std::string hint = " (it reads as Shift-JIS: try -e shift_jis)";
+    std::string before;
+    for (int i = 0; i < 100; ++i) before += "ka ";
+    struct SegmentCase {
+        const char* what;
+        std::string input;
+        std::size_t badOffset;
+        bool hinted;
+    };
+    const SegmentCase cases[] = {
+        {"in a segment a worker converts", before + "\x82\xb1\x82\xf1 " + before, 300, true},
+        {"Latin-1 in a segment a worker converts", before + "caf\xe9 " + before, 303, false},
+        {"in a stretch without a segment end", before + std::string(200, 'k') + "\x82\xb1\x82\xf1",
+         500, true},
+        {"in the last segment", before + "\x82\xb1\x82\xf1", 300, true},
+    };
+    for (const SegmentCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Result r = Run(
+            {}, c.input,
+            {.readBytes = 1 << 16, .convert = {.threads = 3, .segmentBytes = 64, .stream = {}}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kotoami-convert: standard input: invalid UTF-8 at byte " +
+                             std::to_string(c.badOffset) + (c.hinted ? hint : "") + "\n");
+    }
+}
+
 // From a pipe only the last piece read is at hand: a bad byte before it gets no hint. A standard
 // input that starts inside its file is read again from where the text began.
 TEST_F(RunTest, ShiftJisHintFromAPipe) {
