@@ -1,5 +1,7 @@
 #include "StreamParallel.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -220,18 +222,64 @@ void CParallelConverter::SerialFailed(std::string_view bytes) {
 }
 
 void CParallelConverter::Dispatch(Bytes text) {
+    Job job;
+    job.text = std::move(text);
+    Enqueue(std::move(job));
+}
+
+void CParallelConverter::Enqueue(Job job) {
     if (m_workers.empty())
         for (unsigned i = 0; i < m_options.threads; ++i) m_workers.emplace_back([this] { Work(); });
     // The worker takes the carry after the segments handed on so far; EmitReady checks it.
-    const ConvertCarry carry{.upperStopped = m_carry.stopped};
+    job.carry = ConvertCarry{.upperStopped = m_carry.stopped};
     const std::size_t start = m_bufferStart;
-    m_bufferStart += text.size;
+    m_bufferStart += job.fd >= 0 ? job.length : job.text.size;
     {
         const std::lock_guard lock(m_mutex);
         m_starts[m_nextIndex] = start;
-        m_jobs.push_back({m_nextIndex++, std::move(text), carry});
+        job.index = m_nextIndex++;
+        m_jobs.push_back(std::move(job));
     }
     m_jobReady.notify_one();
+}
+
+bool CParallelConverter::WriteFromFile(int fd, std::uint64_t start, std::uint64_t length,
+                                       std::uint64_t& consumed, int& readErrno) {
+    consumed = 0;
+    readErrno = 0;
+    const std::size_t segment = m_options.segmentBytes;
+    if (m_failed || !m_parallel || m_serialSjis || m_serialUtf8 || m_buffer.size > 0 ||
+        m_bufferStart > 0 || length < 2 * segment)
+        return !m_failed;
+    // Each cut is the last segment end in the bytes before a segment's worth; the last part of
+    // the text, shorter than two segments, is left to the caller.
+    const std::size_t windowBytes = std::min<std::size_t>(segment, 4096);
+    std::uint64_t pos = 0;
+    while (length - pos >= 2 * segment && !m_failed && !m_fileEnded) {
+        const std::uint64_t windowStart = pos + segment - windowBytes;
+        m_window.resize(windowBytes);
+        ssize_t n;
+        do {
+            n = ::pread(fd, m_window.data(), windowBytes, static_cast<off_t>(start + windowStart));
+        } while (n < 0 && errno == EINTR);
+        if (n != static_cast<ssize_t>(windowBytes)) break;  // the caller reads on as usual
+        const std::size_t end = LastSegmentEnd(m_window);
+        if (end == 0) break;
+        const std::uint64_t cut = windowStart + end;
+        Job job;
+        job.fd = fd;
+        job.offset = start + pos;
+        job.length = static_cast<std::size_t>(cut - pos);
+        Enqueue(std::move(job));
+        pos = cut;
+        EmitReady(false, 2 * m_workers.size());
+    }
+    EmitReady(true, 0);
+    consumed = m_bufferStart;  // where a segment read short ended the text
+    readErrno = m_fileErrno;
+    m_fileEnded = false;
+    m_fileErrno = 0;
+    return !m_failed;
 }
 
 void CParallelConverter::Work() {
@@ -246,6 +294,7 @@ void CParallelConverter::Work() {
         }
         Result result;
         try {
+            if (job.fd >= 0) Read(job, result);
             Convert(job, result);
         } catch (...) {
             result.error = std::current_exception();
@@ -255,6 +304,25 @@ void CParallelConverter::Work() {
             m_results[job.index] = std::move(result);
         }
         m_resultReady.notify_all();
+    }
+}
+
+void CParallelConverter::Read(Job& job, Result& result) {
+    job.text.data = std::make_unique_for_overwrite<char[]>(job.length);
+    job.text.capacity = job.length;
+    while (job.text.size < job.length) {
+        const ssize_t n =
+            ::pread(job.fd, job.text.data.get() + job.text.size, job.length - job.text.size,
+                    static_cast<off_t>(job.offset + job.text.size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // What was read is converted as the end of the text.
+            result.cutShort = true;
+            result.shortLength = job.text.size;
+            if (n < 0) result.readErrno = errno;
+            break;
+        }
+        job.text.size += static_cast<std::size_t>(n);
     }
 }
 
@@ -365,7 +433,14 @@ void CParallelConverter::EmitReady(bool wait, std::size_t keepInFlight) {
         ++m_nextEmit;
         lock.unlock();
         if (result.error) std::rethrow_exception(result.error);
-        if (!m_failed) {
+        if (!m_failed && !m_fileEnded) {
+            if (result.cutShort) {
+                // The text ends with what this segment's read gave; what was read after it
+                // is dropped.
+                m_fileEnded = true;
+                m_fileErrno = result.readErrno;
+                m_bufferStart = start + result.shortLength;
+            }
             if (CarriesCase()) {
                 if (result.carryIn.upperStopped != m_carry.stopped) {
                     // The segment really starts with another carry than its worker took.

@@ -506,6 +506,46 @@ TEST_F(RunTest, SmallReadsGiveTheSameOutput) {
     }
 }
 
+// A regular file is read by the converter's threads, segment by segment, and the rest by the
+// reads as usual: from where standard input stands in its file, across a stretch with no
+// segment end (where the threads stop reading), it gives what one read of it all gives, and
+// leaves standard input at the file's end.
+TEST_F(RunTest, AFileReadByTheThreadsGivesTheSameOutput) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "konnichiha, Los Angels (matcha)\r\nkan'i ka\rki\n";
+    text += std::string(3000, 'k') + "a " + text;  // no segment end for 3000 bytes
+    const std::string skipped = "ka ki\n";
+    const RunOptions small{
+        .readBytes = 1 << 24,
+        .convert = {.threads = 3,
+                    .segmentBytes = 256,
+                    .stream = {.batchBytes = 64, .cutBytes = 16, .holdBytes = 16}}};
+    for (const char* mode : {"-W", "--encoding=utf-8", "--encoding=sjis"}) {
+        SCOPED_TRACE(mode);
+        std::FILE* in = std::tmpfile();
+        std::FILE* out = std::tmpfile();
+        std::FILE* err = std::tmpfile();
+        std::fwrite(skipped.data(), 1, skipped.size(), in);
+        std::fwrite(text.data(), 1, text.size(), in);
+        std::fflush(in);
+        ASSERT_EQ(::lseek(fileno(in), static_cast<off_t>(skipped.size()), SEEK_SET),
+                  static_cast<off_t>(skipped.size()));
+        EXPECT_EQ(run({mode}, fileno(in), fileno(out), fileno(err), small), 0);
+        EXPECT_EQ(::lseek(fileno(in), 0, SEEK_CUR),
+                  static_cast<off_t>(skipped.size() + text.size()));
+        EXPECT_EQ(ReadAll(err), "");
+        // On one thread the same text is read as it comes.
+        const Result whole =
+            Run({mode}, text,
+                {.readBytes = 1 << 24,
+                 .convert = {.threads = 1, .segmentBytes = 256 * 1024, .stream = {}}});
+        EXPECT_EQ(ReadAll(out), whole.out);
+        std::fclose(in);
+        std::fclose(out);
+        std::fclose(err);
+    }
+}
+
 // --list-unconverted: where each word stays as typed (in whole-text mode each run of letters
 // no syllable takes), as FILE:LINE:COLUMN: WORD, and grep's exit statuses.
 TEST_F(RunTest, ListUnconvertedSaysWhereTextStaysAsTyped) {
