@@ -232,6 +232,13 @@ void CParallelConverter::Enqueue(Job job) {
         for (unsigned i = 0; i < m_options.threads; ++i) m_workers.emplace_back([this] { Work(); });
     // The worker takes the carry after the segments handed on so far; EmitReady checks it.
     job.carry = ConvertCarry{.upperStopped = m_carry.stopped};
+    if (job.fd >= 0) {
+        // Allocated here rather than by the worker, and always of the same size, so that it
+        // takes the memory a segment before gave back: the workers' own heaps, or blocks of
+        // every size, would take fresh pages.
+        job.text.capacity = std::max(job.length, m_options.segmentBytes);
+        job.text.data = std::make_unique_for_overwrite<char[]>(job.text.capacity);
+    }
     const std::size_t start = m_bufferStart;
     m_bufferStart += job.fd >= 0 ? job.length : job.text.size;
     {
@@ -308,8 +315,6 @@ void CParallelConverter::Work() {
 }
 
 void CParallelConverter::Read(Job& job, Result& result) {
-    job.text.data = std::make_unique_for_overwrite<char[]>(job.length);
-    job.text.capacity = job.length;
     while (job.text.size < job.length) {
         const ssize_t n =
             ::pread(job.fd, job.text.data.get() + job.text.size, job.length - job.text.size,
