@@ -1,7 +1,10 @@
 // The streaming converter gives, for any way of cutting the input into pieces, exactly the bytes
 // of converting the whole text at once.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -393,6 +396,42 @@ TEST(StreamConverter, LongWordsThatOutgrowMemoryComeOutWhole) {
     const std::string runs = std::string(100001, 'k') + "a" + std::string(100001, 'N') + "a" +
                              std::string(100000, 'n') + "ya" + std::string(30000, 'x');
     EXPECT_EQ(StreamedSjis(runs, 0, 4099, small), WholeSjis(runs, 0));
+}
+
+// A file that shrinks while the threads read it: the text ends where the reads stopped, and
+// what comes out is the conversion of exactly the bytes handed on.
+TEST(StreamConverter, AFileThatShrinksWhileReadEndsTheText) {
+    std::string text;
+    for (int i = 0; i < 40000; ++i) text += "konnichiha, Los Angels\n";
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        std::FILE* file = std::tmpfile();
+        ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+        std::fflush(file);
+        const int fd = fileno(file);
+        std::string out;
+        bool truncated = false;
+        // All but the start goes at the first result: the segments not read yet then read
+        // nothing, and the cuts after them find no bytes.
+        const auto sink = [&](std::string_view b) {
+            out.append(b);
+            if (!truncated) truncated = ::ftruncate(fd, 1000) == 0;
+        };
+        std::uint64_t consumed = 0;
+        int readErrno = 0;
+        {
+            CParallelConverter converter(mode, kRules, false, sink,
+                                         {.threads = 2, .segmentBytes = 64 * 1024, .stream = {}});
+            EXPECT_TRUE(converter.WriteFromFile(fd, 0, text.size(), consumed, readErrno));
+            EXPECT_TRUE(converter.Finish());
+        }
+        std::fclose(file);
+        EXPECT_TRUE(truncated);
+        EXPECT_EQ(readErrno, 0);
+        EXPECT_GT(consumed, 0u);
+        EXPECT_LT(consumed, text.size());
+        EXPECT_EQ(out, WholeSjis(text.substr(0, consumed), mode));
+    }
 }
 
 }  // namespace
