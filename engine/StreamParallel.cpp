@@ -23,6 +23,9 @@ bool EndsSegment(char c) {
     return c == '\n' || c == ' ' || c == ',' || c == '(' || c == ')' || c == '\0';
 }
 
+// Room for n bytes, not cleared: they are written at once.
+std::unique_ptr<char[]> Uncleared(std::size_t n) { return std::unique_ptr<char[]>(new char[n]); }
+
 std::size_t LastSegmentEnd(std::string_view s) {
     for (std::size_t i = s.size(); i > 0; --i)
         if (EndsSegment(s[i - 1])) return i;
@@ -73,7 +76,7 @@ char* CParallelConverter::Room(std::size_t n) {
         // Room for a whole segment besides this piece: the next reads fill it where it lies.
         Bytes grown;
         grown.capacity = std::max(needed, m_options.segmentBytes + n);
-        grown.data = std::make_unique_for_overwrite<char[]>(grown.capacity);
+        grown.data = Uncleared(grown.capacity);
         grown.size = m_buffer.size;
         if (m_buffer.size > 0) std::memcpy(grown.data.get(), m_buffer.data.get(), m_buffer.size);
         m_buffer = std::move(grown);
@@ -237,7 +240,7 @@ void CParallelConverter::Enqueue(Job job) {
         // takes the memory a segment before gave back: the workers' own heaps, or blocks of
         // every size, would take fresh pages.
         job.text.capacity = std::max(job.length, m_options.segmentBytes);
-        job.text.data = std::make_unique_for_overwrite<char[]>(job.text.capacity);
+        job.text.data = Uncleared(job.text.capacity);
     }
     const std::size_t start = m_bufferStart;
     m_bufferStart += job.fd >= 0 ? job.length : job.text.size;
