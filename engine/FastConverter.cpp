@@ -1779,7 +1779,10 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
     out.reserve(old + kGrowth * in.size() + kSlack);
     // The text goes in pieces cut where the converter may cut it, so that the room each one's
     // result needs is cleared just before it is written (while it is in the cache), not for
-    // the whole text at once.
+    // the whole text at once. The string keeps the room of the pieces before until the end:
+    // a piece clears only the room beyond it, about as much as a piece's result, not the
+    // twice or three times its length that it might need.
+    std::size_t at = old;  // where the result so far ends
     std::size_t done = 0;
     while (done < in.size()) {
         std::size_t length = in.size() - done;
@@ -1787,14 +1790,15 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
             const std::size_t cut = LastCutPoint(in.substr(done, kPieceBytes), nWordChk, rules);
             if (cut > 0) length = cut;
         }
-        const std::size_t at = out.size();
-        out.resize(at + kGrowth * length + kSlack);
+        const std::size_t room = at + kGrowth * length + kSlack;
+        if (out.size() < room) out.resize(room);
         Converter<kUtf8, kRanges> converter(bytes, out.data() + old, out.data() + at, unconverted,
                                             firstRange);
         ConvertPieces(bytes + done, length, nWordChk, rules, converter, upperStopped);
-        out.resize(static_cast<std::size_t>(converter.Out() - out.data()));
+        at = static_cast<std::size_t>(converter.Out() - out.data());
         done += length;
     }
+    out.resize(at);
     if (carry != nullptr) carry->upperStopped = upperStopped;
 }
 
