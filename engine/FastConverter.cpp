@@ -105,6 +105,7 @@ constexpr unsigned kLengthShift = 56;
 constexpr std::uint32_t kLeftover = 1;  // a letter stays in the result
 constexpr std::uint32_t kEndsWord = 2;  // the byte ends a word
 constexpr std::uint32_t kLong = 4;      // a syllable of four letters or more: no entry
+constexpr std::uint32_t kListEnd = 8;   // after the last unit listed: no entry
 constexpr std::size_t kEntryResultBytes = 6;
 
 // What the mask builders need of a byte, per variant.
@@ -263,6 +264,8 @@ public:
         return 0x8000 | a2 << 10 | a1 << 5 | a0;
     }
     static constexpr std::size_t kLongIndex = kUnitCount - 1;
+    // Listed after the last unit, so that the walk over a list stops at a flag it tests anyway.
+    static constexpr std::size_t kListEndIndex = kUnitCount - 2;
     const Entry* Units() const { return m_units.data(); }
     // The same units with their result in UTF-8 (up to three hiragana: nine bytes).
     struct alignas(16) Utf8Entry {
@@ -415,6 +418,7 @@ private:
             }
         }
         PutUnit(kLongIndex, static_cast<Entry>(kLong) << kFlagsShift);
+        PutUnit(kListEndIndex, static_cast<Entry>(kListEnd) << kFlagsShift);
         for (const char c0 : consonants) {
             for (const char l1 : letters) SetUnit(PairIndex(low(c0), low(l1)), std::string{c0, l1});
             for (const char c1 : consonants)
@@ -528,7 +532,8 @@ private:
 // The regions of the unit table do not overlap.
 static_assert(Tables::SingleIndex(kVariantCount - 1, 255) < Tables::PairIndex(0, 0));
 static_assert(Tables::PairIndex(31, 31) < Tables::TripleIndex(0, 0, 0));
-static_assert(Tables::TripleIndex(kLetterCount, 31, 31) < Tables::kLongIndex);
+static_assert(Tables::TripleIndex(kLetterCount, 31, 31) < Tables::kListEndIndex);
+static_assert(Tables::kListEndIndex < Tables::kLongIndex);
 
 const Tables& GetTables() {
     static const Tables tables;
@@ -1033,6 +1038,16 @@ __attribute__((target("bmi,bmi2"))) std::size_t SelectBitBmi2(std::uint64_t x, u
 }
 #endif
 
+// value, which the compiler has to keep in a register: given a 64-bit constant, it may build
+// it again as an immediate inside a loop.
+template <class T>
+T InRegister(T value) {
+#if defined(__x86_64__)
+    __asm__("" : "+r"(value));
+#endif
+    return value;
+}
+
 bool IsTrailByte(Byte c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
 // The bytes that end a word: the five delimiters, and LF under the lone-LF rule.
@@ -1233,8 +1248,12 @@ private:
         // A unit's flags as put gives them: where an entry holds them.
         constexpr unsigned kShift = kUtf8 ? 0 : kFlagsShift;
         // Units that need a look: a long syllable; in word-check mode, and where leftover
-        // letters are noted, a unit that leaves a letter. Any other unit is written and passed.
-        constexpr Entry kRare = Entry{kWords || kNote ? (kLong | kLeftover) : kLong} << kShift;
+        // letters are noted, a unit that leaves a letter; with vector indexes, the end of the
+        // list. Any other unit is written and passed.
+        constexpr Entry kRare =
+            Entry{(kWords || kNote ? (kLong | kLeftover) : kLong) | (kIndexes ? kListEnd : 0)}
+            << kShift;
+        const Entry rare = InRegister(kRare);
         char* o = out;
         const std::size_t first = i;
         char* const outStart = o;
@@ -1302,6 +1321,7 @@ private:
                 base += 64;
             } while (!stopped && listed < kBatch && base < n);
             blocks[listed] = {base, 0, count};
+            if constexpr (kIndexes) list[count] = Tables::kListEndIndex;
             // Without vector indexes: where the unit put last ends.
             [[maybe_unused]] std::size_t lastEnd = 0;
             // Where the unit at list[k], the one put last, ends in the text (for the rare paths).
@@ -1343,7 +1363,11 @@ private:
                 } else {
                     const Entry entry = units[index];
                     std::memcpy(o, &entry, sizeof entry);
-                    o += entry >> kLengthShift;
+                    // The length loaded on its own (the entry's top byte, little-endian): one
+                    // load that runs beside the entry's rather than a copy of it and a shift.
+                    Byte length;
+                    std::memcpy(&length, reinterpret_cast<const Byte*>(units + index) + 7, 1);
+                    o += length;
                     return entry;
                 }
             };
@@ -1403,17 +1427,17 @@ private:
                 }
                 // The units that need no look, one after another.
                 Entry got = 0;
-                for (; k < count; ++k) {
+                for (; kIndexes || k < count; ++k) {
                     got = put(k);
                     if constexpr (!kWords) seen |= got;
-                    if ((got & kRare) != 0) break;
+                    if ((got & rare) != 0) break;
                 }
                 if (k == count) break;
                 const std::size_t e = endOf(k);
                 ++k;
                 // Where the unit's result begins: a long syllable's entry wrote nothing.
                 const std::size_t length =
-                    kUtf8 ? utf8Units[index].length : units[index] >> kLengthShift;
+                    kUtf8 ? utf8Units[index].length : static_cast<std::size_t>(got >> kLengthShift);
                 char* const unitOut = o - length;
                 bool leftover;
                 if ((got & Entry{kLong} << kShift) != 0) {
