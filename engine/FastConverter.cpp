@@ -1038,8 +1038,8 @@ __attribute__((target("bmi,bmi2"))) std::size_t SelectBitBmi2(std::uint64_t x, u
 }
 #endif
 
-// value, which the compiler has to keep in a register: given a 64-bit constant, it may build
-// it again as an immediate inside a loop.
+// Returns value, which the compiler then has to keep in a register: given a 64-bit constant, it
+// may build it again as an immediate inside a loop.
 template <class T>
 T InRegister(T value) {
 #if defined(__x86_64__)
@@ -1321,14 +1321,17 @@ private:
                 base += 64;
             } while (!stopped && listed < kBatch && base < n);
             blocks[listed] = {base, 0, count};
+            for (unsigned j = listed + 1; j <= kBatch; ++j) blocks[j].from = SIZE_MAX;
             if constexpr (kIndexes) list[count] = Tables::kListEndIndex;
             // Without vector indexes: where the unit put last ends.
             [[maybe_unused]] std::size_t lastEnd = 0;
             // Where the unit at list[k], the one put last, ends in the text (for the rare paths).
             const auto endOf = [&](std::size_t k) {
                 if constexpr (!kIndexes) return lastEnd;
+                // Which block: without a branch, whose way would be as good as random (the
+                // blocks after the last one listed start after every unit).
                 unsigned b = 0;
-                while (blocks[b + 1].from <= k) ++b;
+                for (unsigned j = 1; j <= kBatch; ++j) b += blocks[j].from <= k ? 1 : 0;
                 const auto r = static_cast<unsigned>(k - blocks[b].from);
 #ifdef KOTOAMI_HAVE_AVX2_PATH
                 if constexpr (MaskSource::kAvx2Walk)
@@ -1407,7 +1410,19 @@ private:
                     const std::size_t skip = AfterCr(in, first, wordStart);
                     NoteRange(in + wordStart + skip, in + e, wordOut + skip, wordOut + (typed - 1));
                 }
-                std::memcpy(wordOut, in + wordStart, typed);
+                // A short word in one fixed-size copy rather than a call. The room allows it:
+                // it holds the longest result the text could give and kSlack bytes more, so the
+                // kSlack bytes after the word's end lie in it, and so do the 32 from its start
+                // once the word is longer than 32 - kSlack.
+                static_assert(kSlack >= 16);
+                const Byte* const from = in + wordStart;
+                if (typed <= 16 && n - wordStart >= 16) {
+                    std::memcpy(wordOut, from, 16);
+                } else if (typed <= 32 && n - wordStart >= 32) {
+                    std::memcpy(wordOut, from, 32);
+                } else {
+                    std::memcpy(wordOut, from, typed);
+                }
                 o = wordOut + typed;
                 left = false;
             };
