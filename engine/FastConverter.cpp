@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -1816,11 +1817,8 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
     // stays one byte.
     constexpr std::size_t kGrowth = kUtf8 ? 3 : 2;
     out.reserve(old + kGrowth * in.size() + kSlack);
-    // The text goes in pieces cut where the converter may cut it, so that the room each one's
-    // result needs is cleared just before it is written (while it is in the cache), not for
-    // the whole text at once. The string keeps the room of the pieces before until the end:
-    // a piece clears only the room beyond it, about as much as a piece's result, not the
-    // twice or three times its length that it might need.
+    // The text goes in pieces cut where the converter may cut it, each written into room for
+    // the longest result it could give.
     std::size_t at = old;  // where the result so far ends
     std::size_t done = 0;
     while (done < in.size()) {
@@ -1830,11 +1828,34 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
             if (cut > 0) length = cut;
         }
         const std::size_t room = at + kGrowth * length + kSlack;
+        const auto convert = [&](char* data) {
+            Converter<kUtf8, kRanges> converter(bytes, data + old, data + at, unconverted,
+                                                firstRange);
+            ConvertPieces(bytes + done, length, nWordChk, rules, converter, upperStopped);
+            at = static_cast<std::size_t>(converter.Out() - data);
+        };
+#ifdef __cpp_lib_string_resize_and_overwrite
+        // The room is taken as it is, not cleared first. An exception must not leave the
+        // operation: it is carried out and thrown again, the string ending where the pieces
+        // before this one ended.
+        std::exception_ptr error;
+        out.resize_and_overwrite(room, [&](char* data, std::size_t) {
+            try {
+                convert(data);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            return at;
+        });
+        if (error) std::rethrow_exception(error);
+#else
+        // The room is cleared just before the piece is written (while it is in the cache), not
+        // for the whole text at once, and kept until the end: a piece clears only the room
+        // beyond that of the pieces before, about as much as a piece's result, not the twice
+        // or three times its length that it might need.
         if (out.size() < room) out.resize(room);
-        Converter<kUtf8, kRanges> converter(bytes, out.data() + old, out.data() + at, unconverted,
-                                            firstRange);
-        ConvertPieces(bytes + done, length, nWordChk, rules, converter, upperStopped);
-        at = static_cast<std::size_t>(converter.Out() - out.data());
+        convert(out.data());
+#endif
         done += length;
     }
     out.resize(at);

@@ -170,12 +170,15 @@ TEST_P(ConvertPaths, AsciiToUtf8IsTheResultInUtf8) {
 }
 
 // A byte of 0x80 or above anywhere (at the start, after letters, after a CR, after a long
-// stretch of ASCII) throws, and what the call had written goes again.
+// stretch of ASCII, after the first of the pieces that a long text is converted in) throws,
+// and what the call had written goes again.
 TEST_P(ConvertPaths, AsciiToUtf8RefusesOtherBytesAndLeavesItsOutputAsItWas) {
     const std::string longAscii = std::string(300, 'k') + "a desu ";
+    std::string pieces;
+    while (pieces.size() < 100 * 1024) pieces += "kyou wa ii tenki desu ne ";
     for (const std::string& text :
          {std::string("\x82\xa0"), std::string("ka\x82\xa0"), std::string("kyou\r\x82\xa0ne"),
-          longAscii + "\xe3", longAscii + longAscii + "nn\r\x80"}) {
+          longAscii + "\xe3", longAscii + longAscii + "nn\r\x80", pieces + "\x82\xa0"}) {
         for (const int nWordChk : {0, 1}) {
             std::string out = "before";
             std::vector<UnconvertedRange> ranges{{1, 2, 3, 4}};
