@@ -775,14 +775,30 @@ struct Avx2Masks {
     }
 };
 
+// The bytes that end words have each a low four bits of its own (space 0x20, '(' 0x28, ')'
+// 0x29, LF 0x0A, ',' 0x2C, CR 0x0D): per low four bits, the one byte with them that ends
+// words, or one with other low bits that no byte can equal (twice, for the two lanes of pshufb).
+struct WordEndsByLowBits {
+    alignas(32) std::array<std::uint8_t, 32> bytes{};
+    explicit constexpr WordEndsByLowBits(bool lf) {
+        for (unsigned low = 0; low < 16; ++low) bytes[low] = static_cast<std::uint8_t>(low ^ 1);
+        for (const char c : {' ', ',', '(', ')', '\r', '\n'})
+            if (c != '\n' || lf)
+                bytes[static_cast<std::uint8_t>(c) & 15] = static_cast<std::uint8_t>(c);
+        for (unsigned low = 0; low < 16; ++low) bytes[16 + low] = bytes[low];
+    }
+};
+constexpr WordEndsByLowBits kWordEndsByLowBits[2] = {WordEndsByLowBits(false),
+                                                     WordEndsByLowBits(true)};
+
 // Bit j set where p[j] (j below 32) ends a word in word-check mode: a space, ',', '(', ')', CR,
-// and LF when lf.
+// and LF when lf. One lookup by the low four bits gives the byte that would end a word there;
+// a byte of 0x80 or above looks up 0 (pshufb), which it never equals.
 __attribute__((target("avx2"))) std::uint32_t Avx2WordEnds(const void* p, bool lf) {
     const __m256i x = _mm256_loadu_si256(static_cast<const __m256i*>(p));
-    __m256i ends = _mm256_or_si256(_mm256_or_si256(eq(x, ' '), eq(x, ',')),
-                                   _mm256_or_si256(eq(x, '('), eq(x, ')')));
-    ends = _mm256_or_si256(ends, eq(x, '\r'));
-    if (lf) ends = _mm256_or_si256(ends, eq(x, '\n'));
+    const __m256i table = _mm256_load_si256(
+        reinterpret_cast<const __m256i*>(kWordEndsByLowBits[lf ? 1 : 0].bytes.data()));
+    const __m256i ends = _mm256_cmpeq_epi8(_mm256_shuffle_epi8(table, x), x);
     return static_cast<std::uint32_t>(_mm256_movemask_epi8(ends));
 }
 
