@@ -1112,9 +1112,7 @@ public:
     Converter(const Byte* inBase, const char* outBase, char* out,
               std::vector<UnconvertedRange>* ranges, std::size_t firstRange)
         : m_tables(GetTables()),
-          m_avx2(SelectedPath() == ConvertPath::Avx2),
-          m_avx512(SelectedPath() == ConvertPath::Avx512),
-          m_wasmSimd(SelectedPath() == ConvertPath::WasmSimd),
+          m_path(SelectedPath()),
           m_out(out),
           m_inBase(inBase),
           m_outBase(outBase),
@@ -1217,11 +1215,12 @@ private:
     WalkState Walk(const Byte* in, std::size_t i, std::size_t n, unsigned variant,
                    char*& out) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-        if (m_avx512) return WalkAvx512<kWords, kNote>(in, i, n, variant, out);
-        if (m_avx2) return WalkAvx2<kWords, kNote>(in, i, n, variant, out);
+        if (m_path == ConvertPath::Avx512) return WalkAvx512<kWords, kNote>(in, i, n, variant, out);
+        if (m_path == ConvertPath::Avx2) return WalkAvx2<kWords, kNote>(in, i, n, variant, out);
 #endif
 #ifdef KOTOAMI_HAVE_WASM_SIMD_PATH
-        if (m_wasmSimd) return WalkUnits<kWords, kNote, WasmSimdMasks>(in, i, n, variant, out);
+        if (m_path == ConvertPath::WasmSimd)
+            return WalkUnits<kWords, kNote, WasmSimdMasks>(in, i, n, variant, out);
 #endif
         return WalkUnits<kWords, kNote, ScalarMasks>(in, i, n, variant, out);
     }
@@ -1553,13 +1552,19 @@ private:
         return {stopAt, first, outStart, left || ((seen >> kShift) & kLeftover) != 0};
     }
 
+    // Whether the walk is one compiled for AVX2 (the AVX2 or the AVX-512 one), whose look for word
+    // ends 32 bytes at a time may be used here too.
+    bool WalksWithAvx2() const {
+        return m_path == ConvertPath::Avx2 || m_path == ConvertPath::Avx512;
+    }
+
     // The start of the word that in[end] is in: after the last byte of in[first, end) that
     // ends words, or first.
     std::size_t WordStart(const Byte* in, std::size_t first, std::size_t end,
                           unsigned variant) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
         // The 32 bytes before at once, without a branch per byte.
-        if ((m_avx2 || m_avx512) && end - first >= 32) {
+        if (WalksWithAvx2() && end - first >= 32) {
             const std::uint32_t ends = Avx2WordEnds(in + end - 32, (variant & kLfEndsWord) != 0);
             if (ends != 0) return end - static_cast<std::size_t>(std::countl_zero(ends));
         }
@@ -1573,7 +1578,7 @@ private:
     // and each such byte of the input is copied to the result.
     char* WordOut(char* first, char* end, unsigned variant) const {
 #ifdef KOTOAMI_HAVE_AVX2_PATH
-        if ((m_avx2 || m_avx512) && end - first >= 32) {
+        if (WalksWithAvx2() && end - first >= 32) {
             const std::uint32_t ends = Avx2WordEnds(end - 32, (variant & kLfEndsWord) != 0);
             if (ends != 0) return end - std::countl_zero(ends);
         }
@@ -1733,9 +1738,7 @@ private:
     }
 
     const Tables& m_tables;
-    bool m_avx2;
-    bool m_avx512;
-    [[maybe_unused]] bool m_wasmSimd;
+    [[maybe_unused]] ConvertPath m_path;  // the walk's, as selected when the conversion began
     char* m_out;
     // Where the call's input and result begin, and the ranges it notes (kRanges only): those
     // before m_firstRange are a caller's.
