@@ -1,5 +1,6 @@
 #include "StreamParallel.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -331,6 +332,18 @@ void CParallelConverter::Read(Job& job, Result& result) {
             break;
         }
         job.text.size += static_cast<std::size_t>(n);
+    }
+    // A read that meets a truncation of the file may give zeros where the file's pages were
+    // taken away under it, which the file never held. The size is lowered before any page
+    // goes, so a size asked for after the read tells: the bytes beyond it are dropped as if
+    // the read had stopped there.
+    struct stat status;
+    if (::fstat(job.fd, &status) == 0 && S_ISREG(status.st_mode) &&
+        static_cast<std::uint64_t>(status.st_size) < job.offset + job.text.size) {
+        const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+        job.text.size = size > job.offset ? static_cast<std::size_t>(size - job.offset) : 0;
+        result.cutShort = true;
+        result.shortLength = job.text.size;
     }
 }
 
