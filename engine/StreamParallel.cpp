@@ -325,9 +325,6 @@ void CParallelConverter::Read(Job& job, Result& result) {
                     static_cast<off_t>(job.offset + job.text.size));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            // What was read is converted as the end of the text.
-            result.cutShort = true;
-            result.shortLength = job.text.size;
             if (n < 0) result.readErrno = errno;
             break;
         }
@@ -342,9 +339,10 @@ void CParallelConverter::Read(Job& job, Result& result) {
         static_cast<std::uint64_t>(status.st_size) < job.offset + job.text.size) {
         const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
         job.text.size = size > job.offset ? static_cast<std::size_t>(size - job.offset) : 0;
-        result.cutShort = true;
-        result.shortLength = job.text.size;
     }
+    // What was read is converted as the end of the text.
+    result.cutShort = job.text.size < job.length;
+    result.shortLength = job.text.size;
 }
 
 void CParallelConverter::Convert(Job& job, Result& result) const {
