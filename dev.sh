@@ -82,6 +82,8 @@ case "${1:-}" in
         # The engine as WebAssembly: the npm package and the page (in Chromium), checked against
         # the dev build's kotoami-convert.
         web_deps
+        # The web JavaScript as Prettier formats it, and ESLint's recommended rules.
+        (cd web && npm run --silent lint)
         build wasm
         ctest --preset wasm -j "$jobs"
         # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets

@@ -143,5 +143,7 @@ export function encodeText(text, { encoding = "utf-8", bom = false } = {}) {
 function describe(value) {
   if (value === null) return "null";
   if (Array.isArray(value)) return "an array";
-  return typeof value === "object" ? `an object (${value.constructor?.name ?? "Object"})` : typeof value;
+  return typeof value === "object"
+    ? `an object (${value.constructor?.name ?? "Object"})`
+    : typeof value;
 }

@@ -23,7 +23,8 @@ if (!file || !Number.isInteger(rounds) || rounds < 1) {
   console.error("usage: node node-bench.mjs FILE [ROUNDS]");
   process.exit(2);
 }
-const packageDir = process.env.KOTOAMI_PACKAGE_DIR ??
+const packageDir =
+  process.env.KOTOAMI_PACKAGE_DIR ??
   join(dirname(fileURLToPath(import.meta.url)), "..", "..", "build", "wasm", "web", "package");
 const { toHiragana } = await import(pathToFileURL(join(packageDir, "index.js")).href);
 
@@ -35,7 +36,10 @@ const converters = [
   ["kotoami toHiragana (word check)", () => toHiragana(text)],
   ["kotoami toHiragana (whole text)", () => toHiragana(text, { wordCheck: false })],
   ["hepburn.toHiragana", () => hepburn.toHiragana(text)],
-  ["wanakana.toHiragana, line by line", () => lines.map((line) => wanakana.toHiragana(line)).join("\n")],
+  [
+    "wanakana.toHiragana, line by line",
+    () => lines.map((line) => wanakana.toHiragana(line)).join("\n"),
+  ],
 ];
 
 function median(values) {
@@ -57,8 +61,10 @@ function measure(convert) {
   return megabytes / (median(times) / 1000);
 }
 
-console.log(`${file}: ${megabytes.toFixed(2)} MB, ${lines.length} lines; Node ${process.version}, ` +
-            `${rounds} rounds`);
+console.log(
+  `${file}: ${megabytes.toFixed(2)} MB, ${lines.length} lines; Node ${process.version}, ` +
+    `${rounds} rounds`,
+);
 for (const [, convert] of converters) sink += convert().length; // warm-up
 const rates = converters.map(() => []);
 for (let round = 0; round < rounds; ++round) {
@@ -66,16 +72,20 @@ for (let round = 0; round < rounds; ++round) {
 }
 const mbs = (rate) => rate.toFixed(1).padStart(7);
 converters.forEach(([name], k) => {
-  console.log(`${name.padEnd(36)} ${mbs(median(rates[k]))} MB/s  ` +
-              `(${mbs(Math.min(...rates[k]))} to ${mbs(Math.max(...rates[k]))})`);
+  console.log(
+    `${name.padEnd(36)} ${mbs(median(rates[k]))} MB/s  ` +
+      `(${mbs(Math.min(...rates[k]))} to ${mbs(Math.max(...rates[k]))})`,
+  );
 });
 const [hepburnRates, wanakanaRates] = [rates[2], rates[3]];
 for (const k of [0, 1]) {
   const ratios = (peer) => rates[k].map((rate, round) => rate / peer[round]);
   const overWanakana = ratios(wanakanaRates);
   const overHepburn = ratios(hepburnRates);
-  console.log(`kotoami ${k === 0 ? "(word check)" : "(whole text)"}: ` +
-              `${median(overWanakana).toFixed(0)}x wanakana (lowest ${Math.min(...overWanakana).toFixed(0)}x), ` +
-              `${median(overHepburn).toFixed(1)}x hepburn (lowest ${Math.min(...overHepburn).toFixed(1)}x)`);
+  console.log(
+    `kotoami ${k === 0 ? "(word check)" : "(whole text)"}: ` +
+      `${median(overWanakana).toFixed(0)}x wanakana (lowest ${Math.min(...overWanakana).toFixed(0)}x), ` +
+      `${median(overHepburn).toFixed(1)}x hepburn (lowest ${Math.min(...overHepburn).toFixed(1)}x)`,
+  );
 }
 if (sink === 0) console.log("no output");

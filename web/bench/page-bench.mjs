@@ -36,10 +36,14 @@ await page.evaluate(() => {
   window.samples = [];
   let down = 0;
   let changed = false;
-  document.addEventListener("keydown", (event) => {
-    down = event.timeStamp;
-    changed = false;
-  }, { capture: true });
+  document.addEventListener(
+    "keydown",
+    (event) => {
+      down = event.timeStamp;
+      changed = false;
+    },
+    { capture: true },
+  );
   // The viewer's lines changed on the screen: its DOM, once per key.
   new MutationObserver(() => {
     if (changed || down === 0) return;
@@ -48,12 +52,20 @@ await page.evaluate(() => {
     requestAnimationFrame((begun) => {
       const frame = performance.now();
       const channel = new MessageChannel();
-      channel.port1.onmessage = () => window.samples.push({
-        shown: shown - down, begun: begun - down, frame: frame - down, painted: performance.now() - down,
-      });
+      channel.port1.onmessage = () =>
+        window.samples.push({
+          shown: shown - down,
+          begun: begun - down,
+          frame: frame - down,
+          painted: performance.now() - down,
+        });
       channel.port2.postMessage(0);
     });
-  }).observe(kotoamiPage.viewer.contentDOM, { childList: true, subtree: true, characterData: true });
+  }).observe(kotoamiPage.viewer.contentDOM, {
+    childList: true,
+    subtree: true,
+    characterData: true,
+  });
 });
 
 function stats(values) {
@@ -64,25 +76,43 @@ function stats(values) {
 
 const length = await page.evaluate(() => kotoamiPage.editor.state.doc.length);
 console.log(`${file}: ${bytes.length} bytes, ${length} characters; ${keys} keys at each place;`);
-console.log("median (90th percentile), from keydown: viewer changed | its frame began | frame callback | frame painted | keys shown by the next frame");
-for (const [name, at] of [["start", 0], ["middle", length >> 1], ["end", length]]) {
+console.log(
+  "median (90th percentile), from keydown: viewer changed | its frame began | frame callback | frame painted | keys shown by the next frame",
+);
+for (const [name, at] of [
+  ["start", 0],
+  ["middle", length >> 1],
+  ["end", length],
+]) {
   await page.evaluate((position) => {
     const { editor } = kotoamiPage;
     editor.focus();
     editor.dispatch({ selection: { anchor: position }, scrollIntoView: true });
   }, at);
   // Let the views settle at the new place before the first key.
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  await page.evaluate(() => { window.samples.length = 0; });
+  await page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
+  await page.evaluate(() => {
+    window.samples.length = 0;
+  });
   for (let i = 0; i < Number(keys); ++i) {
     await page.keyboard.press(i % 2 === 0 ? "a" : "Backspace");
-    await page.waitForFunction((count) => window.samples.length >= count, i + 1, { timeout: 10000 });
+    await page.waitForFunction((count) => window.samples.length >= count, i + 1, {
+      timeout: 10000,
+    });
   }
   const samples = await page.evaluate(() => window.samples);
   const next = samples.filter((s) => s.begun < 1000 / 60).length;
-  console.log(`${name.padEnd(7)} ${[stats(samples.map((s) => s.shown)), stats(samples.map((s) => s.begun)),
-                                    stats(samples.map((s) => s.frame)), stats(samples.map((s) => s.painted)),
-                                    `${next}/${samples.length}`].join(" | ")}`);
+  console.log(
+    `${name.padEnd(7)} ${[
+      stats(samples.map((s) => s.shown)),
+      stats(samples.map((s) => s.begun)),
+      stats(samples.map((s) => s.frame)),
+      stats(samples.map((s) => s.painted)),
+      `${next}/${samples.length}`,
+    ].join(" | ")}`,
+  );
 }
 const ok = await page.evaluate(() => kotoamiPage.viewer.state.doc.length > 0);
 await browser.close();

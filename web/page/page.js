@@ -18,7 +18,10 @@ for (const element of document.querySelectorAll("[data-text]")) {
   element.textContent = strings[element.dataset.text];
 }
 
-const viewer = new HiraganaViewer(paneRoot("viewer-pane"), { id: "viewer", "aria-label": strings.viewer });
+const viewer = new HiraganaViewer(paneRoot("viewer-pane"), {
+  id: "viewer",
+  "aria-label": strings.viewer,
+});
 const wordCheckBox = document.getElementById("word-check");
 const fileInput = document.getElementById("file");
 const fileNameLabel = document.getElementById("file-name");
@@ -52,7 +55,10 @@ function editorText(text) {
   const crlf = text.includes("\r\n");
   const parts = crlf ? text.split("\r\n") : [text];
   const marked = parts.map((part) => part.replaceAll("\r", "\uF70D"));
-  return { crlf, text: crlf ? marked.map((part) => part.replaceAll("\n", "\uF70A")).join("\n") : marked[0] };
+  return {
+    crlf,
+    text: crlf ? marked.map((part) => part.replaceAll("\n", "\uF70A")).join("\n") : marked[0],
+  };
 }
 
 function fileText(text) {

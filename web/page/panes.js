@@ -29,9 +29,12 @@ const rawBytes = new MatchDecorator({
   decoration: Decoration.mark({ class: "cm-raw-byte" }),
 });
 
-export const rawByteMarks = ViewPlugin.define((view) => ({
-  decorations: rawBytes.createDeco(view),
-  update(update) {
-    this.decorations = rawBytes.updateDeco(update, this.decorations);
-  },
-}), { decorations: (plugin) => plugin.decorations });
+export const rawByteMarks = ViewPlugin.define(
+  (view) => ({
+    decorations: rawBytes.createDeco(view),
+    update(update) {
+      this.decorations = rawBytes.updateDeco(update, this.decorations);
+    },
+  }),
+  { decorations: (plugin) => plugin.decorations },
+);

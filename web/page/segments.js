@@ -51,8 +51,10 @@ export class SegmentedText {
     const shorter = Math.min(old.length, text.length);
     while (from < shorter && old.charCodeAt(from) === text.charCodeAt(from)) ++from;
     let kept = 0; // code units equal at the end, after from in both texts
-    while (kept < shorter - from &&
-           old.charCodeAt(old.length - 1 - kept) === text.charCodeAt(text.length - 1 - kept)) {
+    while (
+      kept < shorter - from &&
+      old.charCodeAt(old.length - 1 - kept) === text.charCodeAt(text.length - 1 - kept)
+    ) {
       ++kept;
     }
     return this.edit(from, old.length - kept, text.slice(from, text.length - kept));
@@ -77,14 +79,20 @@ export class SegmentedText {
     let region = old.slice(0, from - at) + inserted + old.slice(to - at);
     // The changed text before the kept segments must end where the text may be cut; else the
     // kept segment that follows joins the segments converted again.
-    while (last < n && region.length > 0 &&
-           this.engine.lastCutPoint(region.slice(-1), this.options()) !== 1) {
+    while (
+      last < n &&
+      region.length > 0 &&
+      this.engine.lastCutPoint(region.slice(-1), this.options()) !== 1
+    ) {
       region += sources[last++];
     }
     const pieces = this.cut(region);
     const converted = pieces.map((piece) => this.engine.toHiragana(piece, this.options()));
-    const marks = pieces.map((piece) => this.engine.findUnconverted(piece, this.options())
-      .map((range) => [range.outputStart, range.outputEnd]));
+    const marks = pieces.map((piece) =>
+      this.engine
+        .findUnconverted(piece, this.options())
+        .map((range) => [range.outputStart, range.outputEnd]),
+    );
     let start = 0;
     for (let i = 0; i < first; ++i) start += this.outputs[i].length;
     let replacedEnd = start;
@@ -92,8 +100,12 @@ export class SegmentedText {
     sources.splice(first, last - first, ...pieces);
     this.outputs.splice(first, last - first, ...converted);
     this.marks.splice(first, last - first, ...marks);
-    return { start, end: replacedEnd, replacement: converted.join(""),
-             marks: this.marksOf(first, first + pieces.length) };
+    return {
+      start,
+      end: replacedEnd,
+      replacement: converted.join(""),
+      marks: this.marksOf(first, first + pieces.length),
+    };
   }
 
   options() {

@@ -27,7 +27,9 @@ const unconvertedMarks = StateField.define({
         filterFrom: from,
         filterTo: to,
         filter: (start, end) => end <= from || start >= to,
-        add: effect.value.marks.map(([start, end]) => unconvertedMark.range(from + start, from + end)),
+        add: effect.value.marks.map(([start, end]) =>
+          unconvertedMark.range(from + start, from + end),
+        ),
       });
     }
     return marks;
@@ -36,8 +38,11 @@ const unconvertedMarks = StateField.define({
 });
 
 const markTheme = EditorView.theme({
-  ".cm-unconverted": { textDecoration: "underline wavy #c01c28", textDecorationSkipInk: "none",
-                       textUnderlineOffset: "3px" },
+  ".cm-unconverted": {
+    textDecoration: "underline wavy #c01c28",
+    textDecorationSkipInk: "none",
+    textUnderlineOffset: "3px",
+  },
 });
 
 export class HiraganaViewer {
@@ -55,7 +60,11 @@ export class HiraganaViewer {
           markTheme,
           keymap.of(standardKeymap),
           // No on-screen keyboard for a text that cannot be typed in.
-          EditorView.contentAttributes.of({ ...attributes, "aria-readonly": "true", inputmode: "none" }),
+          EditorView.contentAttributes.of({
+            ...attributes,
+            "aria-readonly": "true",
+            inputmode: "none",
+          }),
         ],
       }),
     });
@@ -68,7 +77,11 @@ export class HiraganaViewer {
     const changes = { from: 0, to: view.state.doc.length, insert: text };
     const marked = setMarks.of({ from: 0, to: text.length, marks });
     if (fromStart) {
-      view.dispatch({ changes, selection: { anchor: 0 }, effects: [marked, EditorView.scrollIntoView(0)] });
+      view.dispatch({
+        changes,
+        selection: { anchor: 0 },
+        effects: [marked, EditorView.scrollIntoView(0)],
+      });
       return;
     }
     // The line at the top stays at the top: the option changes no line break.

@@ -8,17 +8,22 @@ import { startServer } from "../tools/serve.mjs";
 import { siteDir } from "./support.mjs";
 
 export async function openBrowser() {
-  const executablePath = execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+  const executablePath = execFileSync("sh", ["-c", "command -v chromium"], {
+    encoding: "utf8",
+  }).trim();
   const browser = await chromium.launch({ executablePath });
   const { server, url } = await startServer(siteDir);
   const foreign = []; // every request the pages made outside the page's own server, every error
   async function newPage({ locale = "en-US", width = 1024, height = 768 } = {}) {
     const context = await browser.newContext({ locale, viewport: { width, height } });
     // A request to any other site is refused and recorded: the page must work without one.
-    await context.route((address) => !address.href.startsWith(url), (route) => {
-      foreign.push(route.request().url());
-      return route.abort("blockedbyclient");
-    });
+    await context.route(
+      (address) => !address.href.startsWith(url),
+      (route) => {
+        foreign.push(route.request().url());
+        return route.abort("blockedbyclient");
+      },
+    );
     const page = await context.newPage();
     page.on("pageerror", (error) => foreign.push(`page error: ${error.message}`));
     // Errors the page logs, a resource or a style that its Content-Security-Policy refused among

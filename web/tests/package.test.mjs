@@ -14,7 +14,8 @@ import { corpus, nativeConvert, nativeUnconverted, packageDir, sourceDir } from 
 const typescript = join(sourceDir, "web", "node_modules", "typescript", "bin", "tsc");
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
-const { toHiragana, convertShiftJis, decodeText, encodeText, findUnconverted, lastCutPoint } = kotoami;
+const { toHiragana, convertShiftJis, decodeText, encodeText, findUnconverted, lastCutPoint } =
+  kotoami;
 
 // A small deterministic generator (mulberry32), so that a failure can be replayed.
 function random(seed) {
@@ -29,8 +30,30 @@ function random(seed) {
 
 // Pieces that stress the edges: line ends of every kind, the 0 byte, characters Shift-JIS
 // lacks (stand-ins), a byte-order mark, kana, kanji, half-width katakana, capitals, N runs.
-const SPICE = ["\n", "\r", "\r\n", "\0", "😀", "\u00e9", "\uFEFF", "ひら", "漢字", "ｶﾀｶﾅ",
-               "Ｋａ", "KA", "Nn", "nnn", "tt", "xtu", "(", ")", ",", " ", "\t", "\u2028"];
+const SPICE = [
+  "\n",
+  "\r",
+  "\r\n",
+  "\0",
+  "😀",
+  "\u00e9",
+  "\uFEFF",
+  "ひら",
+  "漢字",
+  "ｶﾀｶﾅ",
+  "Ｋａ",
+  "KA",
+  "Nn",
+  "nnn",
+  "tt",
+  "xtu",
+  "(",
+  ")",
+  ",",
+  " ",
+  "\t",
+  "\u2028",
+];
 
 function spiced(text, seed, spice = SPICE) {
   const next = random(seed);
@@ -48,8 +71,17 @@ const MAIL = corpus(256 * 1024, 7);
 const MIXED = spiced(corpus(64 * 1024, 8), 9);
 // ASCII only, the text that goes straight from the converter to UTF-16: line ends, 0 bytes,
 // capitals, signs.
-const ASCII = spiced(corpus(64 * 1024, 13), 14, SPICE.filter((s) => /^[\x00-\x7f]+$/.test(s)));
-const TEXTS = [["mail", MAIL], ["mixed", MIXED], ["ascii", ASCII]];
+const ASCII = spiced(
+  corpus(64 * 1024, 13),
+  14,
+  // eslint-disable-next-line no-control-regex -- the 0 byte is one of the ASCII spices
+  SPICE.filter((s) => /^[\x00-\x7f]+$/.test(s)),
+);
+const TEXTS = [
+  ["mail", MAIL],
+  ["mixed", MIXED],
+  ["ascii", ASCII],
+];
 
 test("toHiragana equals kotoami-convert in both modes", () => {
   for (const [name, text] of TEXTS) {
@@ -65,15 +97,20 @@ test("toHiragana equals kotoami-convert in both modes", () => {
 
 test("the module's portable walk and its SIMD walk both equal kotoami-convert", async () => {
   // A module of its own, so that choosing a walk leaves the package's alone.
-  const { default: createKotoamiEngine } =
-    await import(pathToFileURL(join(packageDir, "kotoami-engine.mjs")).href);
+  const { default: createKotoamiEngine } = await import(
+    pathToFileURL(join(packageDir, "kotoami-engine.mjs")).href
+  );
   const engine = await createKotoamiEngine();
   const encoder = new TextEncoder();
   const decoder = new TextDecoder("utf-16le", { ignoreBOM: true });
   const convert = (text, wordCheck) => {
     const at = engine._kotoami_input(text.length * 3);
     const { written } = encoder.encodeInto(text, engine.HEAPU8.subarray(at, at + text.length * 3));
-    const units = engine._kotoami_convert_utf8(written, wordCheck ? 1 : 0, written === text.length ? 1 : 0);
+    const units = engine._kotoami_convert_utf8(
+      written,
+      wordCheck ? 1 : 0,
+      written === text.length ? 1 : 0,
+    );
     const out = engine._kotoami_output();
     return decoder.decode(engine.HEAPU8.subarray(out, out + 2 * units));
   };
@@ -84,7 +121,10 @@ test("the module's portable walk and its SIMD walk both equal kotoami-convert", 
     for (const [name, text] of TEXTS) {
       for (const wordCheck of [true, false]) {
         const expected = nativeConvert(text, { wordCheck });
-        assert.ok(convert(text, wordCheck) === expected, `simd ${simd}, ${name}, wordCheck ${wordCheck}`);
+        assert.ok(
+          convert(text, wordCheck) === expected,
+          `simd ${simd}, ${name}, wordCheck ${wordCheck}`,
+        );
       }
     }
   }
@@ -122,7 +162,7 @@ function linesAndColumns(text, ranges) {
         ++line;
         column = 1;
       } else if (c !== "\r" && !(c >= "\uDC00" && c <= "\uDFFF")) {
-        ++column;  // the low half of a surrogate pair is no character of its own
+        ++column; // the low half of a surrogate pair is no character of its own
       }
     }
     result.push({ line, column, word: text.slice(inputStart, inputEnd) });
@@ -137,7 +177,11 @@ test("findUnconverted gives the stretches that kotoami-convert left as typed", (
       const converted = nativeConvert(text, { wordCheck });
       const ranges = findUnconverted(text, { wordCheck });
       // In the text: what kotoami-convert --list-unconverted lists.
-      assert.deepEqual(linesAndColumns(text, ranges), nativeUnconverted(text, { wordCheck }), context);
+      assert.deepEqual(
+        linesAndColumns(text, ranges),
+        nativeUnconverted(text, { wordCheck }),
+        context,
+      );
       // In the result:
       const outputs = ranges.map((r) => [r.outputStart, r.outputEnd]);
       if (wordCheck) {
@@ -147,34 +191,52 @@ test("findUnconverted gives the stretches that kotoami-convert left as typed", (
         const outWords = words(converted);
         assert.equal(inWords.length, outWords.length, context);
         const kept = outWords.flatMap((word, k) =>
-          LETTER.test(converted.slice(...word)) ? [[k, word]] : []);
-        assert.deepEqual(outputs, kept.map(([, word]) => word), context);
-        assert.deepEqual(ranges.map((r) => [r.inputStart, r.inputEnd]),
-                         kept.map(([k]) => inWords[k]), context);
+          LETTER.test(converted.slice(...word)) ? [[k, word]] : [],
+        );
+        assert.deepEqual(
+          outputs,
+          kept.map(([, word]) => word),
+          context,
+        );
+        assert.deepEqual(
+          ranges.map((r) => [r.inputStart, r.inputEnd]),
+          kept.map(([k]) => inWords[k]),
+          context,
+        );
       } else {
         // The letters of the result are the letters no syllable took, upper-cased.
-        const runs = [...converted.matchAll(/[A-Za-z]+/g)].map((m) => [m.index, m.index + m[0].length]);
+        const runs = [...converted.matchAll(/[A-Za-z]+/g)].map((m) => [
+          m.index,
+          m.index + m[0].length,
+        ]);
         assert.deepEqual(outputs, runs, context);
         let end = 0;
         for (const r of ranges) {
           assert.ok(end <= r.inputStart && r.inputStart < r.inputEnd, context);
-          assert.equal(text.slice(r.inputStart, r.inputEnd).toUpperCase(),
-                       converted.slice(r.outputStart, r.outputEnd), context);
+          assert.equal(
+            text.slice(r.inputStart, r.inputEnd).toUpperCase(),
+            converted.slice(r.outputStart, r.outputEnd),
+            context,
+          );
           end = r.inputEnd;
         }
       }
       for (const r of ranges) {
-        assert.equal(text.slice(r.inputStart, r.inputEnd).toUpperCase(),
-                     converted.slice(r.outputStart, r.outputEnd).toUpperCase(), context);
+        assert.equal(
+          text.slice(r.inputStart, r.inputEnd).toUpperCase(),
+          converted.slice(r.outputStart, r.outputEnd).toUpperCase(),
+          context,
+        );
       }
       assert.ok(ranges.length > 10, `${context}: ranges found`);
     }
   }
-  assert.deepEqual(findUnconverted("mail wo okurimasu"),
-                   [{ inputStart: 0, inputEnd: 4, outputStart: 0, outputEnd: 4 }]);
+  assert.deepEqual(findUnconverted("mail wo okurimasu"), [
+    { inputStart: 0, inputEnd: 4, outputStart: 0, outputEnd: 4 },
+  ]);
   assert.deepEqual(findUnconverted("ka\u{1F600}mail ki\0PDF", { wordCheck: false }), [
-    { inputStart: 7, inputEnd: 8, outputStart: 5, outputEnd: 6 },     // か😀まいL
-    { inputStart: 12, inputEnd: 15, outputStart: 9, outputEnd: 12 },  // PDF after the 0
+    { inputStart: 7, inputEnd: 8, outputStart: 5, outputEnd: 6 }, // か😀まいL
+    { inputStart: 12, inputEnd: 15, outputStart: 9, outputEnd: 12 }, // PDF after the 0
   ]);
   assert.deepEqual(findUnconverted("sushi wo tabeta"), []);
 });
@@ -182,7 +244,11 @@ test("findUnconverted gives the stretches that kotoami-convert left as typed", (
 test("convertShiftJis equals kotoami-convert -e shift_jis in both modes", () => {
   // Shift-JIS text with bytes that are no character: stray trail bytes, lead bytes alone,
   // a lead byte at the very end.
-  const text = spiced(corpus(64 * 1024, 10), 11, SPICE.filter((s) => !/[😀\u00e9\uFEFF\u2028]/u.test(s)));
+  const text = spiced(
+    corpus(64 * 1024, 10),
+    11,
+    SPICE.filter((s) => !/[😀\u00e9\uFEFF\u2028]/u.test(s)),
+  );
   const sjis = encodeText(text, { encoding: "shift_jis" }).bytes;
   assert.equal(encodeText(text, { encoding: "shift_jis" }).unrepresentable, 0);
   const next = random(12);
@@ -208,8 +274,14 @@ test("string edges: a lone surrogate becomes U+FFFD, a leading U+FEFF stays", ()
 
 test("wrong arguments are a TypeError that names the function", () => {
   for (const value of [undefined, null, 42, ["ka"], { text: "ka" }, new String("ka")]) {
-    assert.throws(() => toHiragana(value), { name: "TypeError", message: /^toHiragana: text must be a string/ });
-    assert.throws(() => findUnconverted(value), { name: "TypeError", message: /^findUnconverted: text must be a string/ });
+    assert.throws(() => toHiragana(value), {
+      name: "TypeError",
+      message: /^toHiragana: text must be a string/,
+    });
+    assert.throws(() => findUnconverted(value), {
+      name: "TypeError",
+      message: /^findUnconverted: text must be a string/,
+    });
   }
   assert.throws(() => convertShiftJis("ka"), { name: "TypeError", message: /Uint8Array/ });
   assert.throws(() => toHiragana("ka", true), { name: "TypeError", message: /options/ });
@@ -219,11 +291,11 @@ test("wrong arguments are a TypeError that names the function", () => {
 test("decodeText chooses the encoding as the desktop program and encodeText writes it back", () => {
   const cases = [
     // bytes, encoding, byte-order mark, text
-    [[0x6b, 0x61], "utf-8", false, "ka"],  // ASCII only: UTF-8, as the window opens it
+    [[0x6b, 0x61], "utf-8", false, "ka"], // ASCII only: UTF-8, as the window opens it
     [[0x82, 0xa0, 0x82], "shift_jis", false, "あ\uF782"],
     [[0xe3, 0x81, 0x82, 0x0d, 0x0a], "utf-8", false, "あ\r\n"],
     [[0xef, 0xbb, 0xbf, 0xe3, 0x81, 0x82], "utf-8", true, "あ"],
-    [[0x6b, 0xe3], "shift_jis", false, "k\uF7E3"],  // no valid UTF-8: Shift-JIS
+    [[0x6b, 0xe3], "shift_jis", false, "k\uF7E3"], // no valid UTF-8: Shift-JIS
   ];
   for (const [bytes, encoding, bom, text] of cases) {
     const decoded = decodeText(Uint8Array.from(bytes));
@@ -249,7 +321,7 @@ test("text cut at lastCutPoint converts to the whole text's result", () => {
     const joined = pieces.map((piece) => toHiragana(piece, { wordCheck })).join("");
     assert.ok(joined === toHiragana(MIXED, { wordCheck }), `wordCheck ${wordCheck}`);
   }
-  assert.equal(lastCutPoint("kana ka\r"), 5);  // never right after a CR in word-check mode
+  assert.equal(lastCutPoint("kana ka\r"), 5); // never right after a CR in word-check mode
   assert.equal(lastCutPoint("kanaka"), 0);
 });
 
@@ -257,40 +329,73 @@ test("npm pack gives a package that installs into an empty folder and runs", () 
   const work = mkdtempSync(join(tmpdir(), "kotoami-pack-"));
   try {
     const npm = (args, cwd) =>
-      execFileSync("npm", [...args, "--no-audit", "--no-fund", "--loglevel=error"],
-                   { cwd, encoding: "utf8" });
+      execFileSync("npm", [...args, "--no-audit", "--no-fund", "--loglevel=error"], {
+        cwd,
+        encoding: "utf8",
+      });
     npm(["pack", "--pack-destination", work], packageDir);
     const [tarball] = readdirSync(work).filter((name) => name.endsWith(".tgz"));
     assert.match(tarball, /^kotoami-\d+\.\d+\.\d+\.tgz$/);
     const app = join(work, "app");
     execFileSync("mkdir", [app]);
-    writeFileSync(join(app, "package.json"), '{"name": "app", "private": true, "type": "module"}\n');
+    writeFileSync(
+      join(app, "package.json"),
+      '{"name": "app", "private": true, "type": "module"}\n',
+    );
     npm(["install", "--offline", join(work, tarball)], app);
     const files = readdirSync(join(app, "node_modules", "kotoami")).sort();
-    assert.deepEqual(files, ["LICENSE", "README.md", "index.d.ts", "index.js", "kotoami-engine.mjs", "package.json"]);
+    assert.deepEqual(files, [
+      "LICENSE",
+      "README.md",
+      "index.d.ts",
+      "index.js",
+      "kotoami-engine.mjs",
+      "package.json",
+    ]);
     // The declarations describe the API as a TypeScript user calls it, wrong calls rejected.
-    writeFileSync(join(app, "use.ts"), [
-      'import { toHiragana, convertShiftJis, decodeText, encodeText, findUnconverted, lastCutPoint } from "kotoami";',
-      'const kana: string = toHiragana("ka", { wordCheck: false });',
-      'const bytes: Uint8Array = convertShiftJis(new Uint8Array([0x6b, 0x61]), { wordCheck: true });',
-      'const decoded = decodeText(bytes);',
-      'const back: Uint8Array = encodeText(decoded.text, decoded).bytes;',
-      'const cut: number = lastCutPoint(kana);',
-      'const [first] = findUnconverted("mail", { wordCheck: true });',
-      'const end: number = first.inputEnd + first.outputEnd;',
-      '// @ts-expect-error a number is no text',
-      'toHiragana(42);',
-      '// @ts-expect-error no such encoding',
-      'encodeText("ka", { encoding: "latin1" });',
-      'export { back, cut, end };',
-      "",
-    ].join("\n"));
-    execFileSync(process.execPath, [typescript, "--noEmit", "--strict", "--module", "nodenext",
-                                    "--moduleResolution", "nodenext", "--target", "es2022", "use.ts"],
-                 { cwd: app, encoding: "utf8" });
-    writeFileSync(join(app, "main.js"),
-                  'import { toHiragana } from "kotoami";\nconsole.log(toHiragana("sushi wo tabeta"));\n');
-    assert.equal(execFileSync("node", ["main.js"], { cwd: app, encoding: "utf8" }), "すし を たべた\n");
+    writeFileSync(
+      join(app, "use.ts"),
+      [
+        'import { toHiragana, convertShiftJis, decodeText, encodeText, findUnconverted, lastCutPoint } from "kotoami";',
+        'const kana: string = toHiragana("ka", { wordCheck: false });',
+        "const bytes: Uint8Array = convertShiftJis(new Uint8Array([0x6b, 0x61]), { wordCheck: true });",
+        "const decoded = decodeText(bytes);",
+        "const back: Uint8Array = encodeText(decoded.text, decoded).bytes;",
+        "const cut: number = lastCutPoint(kana);",
+        'const [first] = findUnconverted("mail", { wordCheck: true });',
+        "const end: number = first.inputEnd + first.outputEnd;",
+        "// @ts-expect-error a number is no text",
+        "toHiragana(42);",
+        "// @ts-expect-error no such encoding",
+        'encodeText("ka", { encoding: "latin1" });',
+        "export { back, cut, end };",
+        "",
+      ].join("\n"),
+    );
+    execFileSync(
+      process.execPath,
+      [
+        typescript,
+        "--noEmit",
+        "--strict",
+        "--module",
+        "nodenext",
+        "--moduleResolution",
+        "nodenext",
+        "--target",
+        "es2022",
+        "use.ts",
+      ],
+      { cwd: app, encoding: "utf8" },
+    );
+    writeFileSync(
+      join(app, "main.js"),
+      'import { toHiragana } from "kotoami";\nconsole.log(toHiragana("sushi wo tabeta"));\n',
+    );
+    assert.equal(
+      execFileSync("node", ["main.js"], { cwd: app, encoding: "utf8" }),
+      "すし を たべた\n",
+    );
   } finally {
     rmSync(work, { recursive: true, force: true });
   }

@@ -31,15 +31,23 @@ const viewerText = (page) => page.evaluate(() => kotoamiPage.viewer.state.doc.to
 // finds left as typed in it.
 async function assertViewerIsNative(page, wordCheck) {
   const editor = await editorText(page);
-  assert.ok((await viewerText(page)) === nativeConvert(editor, { wordCheck }),
-            `viewer for ${JSON.stringify(editor.slice(0, 80))}..., wordCheck ${wordCheck}`);
-  assert.deepEqual(joined(await page.evaluate(() => kotoamiPage.unconverted())),
-                   unconvertedOutput(kotoami, editor, wordCheck), "marks");
+  assert.ok(
+    (await viewerText(page)) === nativeConvert(editor, { wordCheck }),
+    `viewer for ${JSON.stringify(editor.slice(0, 80))}..., wordCheck ${wordCheck}`,
+  );
+  assert.deepEqual(
+    joined(await page.evaluate(() => kotoamiPage.unconverted())),
+    unconvertedOutput(kotoami, editor, wordCheck),
+    "marks",
+  );
 }
 
 async function saved(page, press) {
   const [download] = await Promise.all([page.waitForEvent("download"), press()]);
-  return { name: download.suggestedFilename(), bytes: new Uint8Array(await readFile(await download.path())) };
+  return {
+    name: download.suggestedFilename(),
+    bytes: new Uint8Array(await readFile(await download.path())),
+  };
 }
 
 test("romaji typed key by key shows as kotoami-convert's hiragana; the option is remembered", async () => {
@@ -52,7 +60,10 @@ test("romaji typed key by key shows as kotoami-convert's hiragana; the option is
   assert.match(await viewerText(page), /^こんにちは, きょう は PDF の file を おくります\.\n/);
   // What stayed as typed is underlined on the screen.
   const underlined = await page.evaluate(() =>
-    [...kotoamiPage.viewer.contentDOM.querySelectorAll(".cm-unconverted")].map((mark) => mark.textContent));
+    [...kotoamiPage.viewer.contentDOM.querySelectorAll(".cm-unconverted")].map(
+      (mark) => mark.textContent,
+    ),
+  );
   assert.deepEqual(underlined.slice(0, 2), ["PDF", "file"]);
   for (let i = 0; i < 6; ++i) await page.keyboard.press("Backspace");
   await page.keyboard.press("Home");
@@ -90,19 +101,38 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
 
   // Shift-JIS with CR LF line ends, kana (82 A0 is "あ"), a lead byte with no trail byte (82) and
   // a CR alone at the end, which a text area cannot hold.
-  const bytes = Uint8Array.from([...Buffer.from("kyou ha "), 0x82, 0xa0, ...Buffer.from(" ame\r\nTokyo "),
-                                 0x82, ...Buffer.from(" desu\r")]);
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.keyboard.press("Control+o")]);
+  const bytes = Uint8Array.from([
+    ...Buffer.from("kyou ha "),
+    0x82,
+    0xa0,
+    ...Buffer.from(" ame\r\nTokyo "),
+    0x82,
+    ...Buffer.from(" desu\r"),
+  ]);
+  const [chooser] = await Promise.all([
+    page.waitForEvent("filechooser"),
+    page.keyboard.press("Control+o"),
+  ]);
   await chooser.setFiles({ name: "memo.txt", mimeType: "text/plain", buffer: Buffer.from(bytes) });
   await page.waitForFunction(() => kotoamiPage.editor.state.doc.toString().startsWith("kyou"));
   assert.equal(await editorText(page), "kyou ha あ ame\nTokyo \uF782 desu\uF70D");
   // The bytes that are no character are marked in both panes, as the desktop program marks them.
-  assert.deepEqual(await page.evaluate(() => [kotoamiPage.editor, kotoamiPage.viewer].map((view) =>
-    [...view.contentDOM.querySelectorAll(".cm-raw-byte")].map((mark) => mark.textContent))),
-                   [["\uF782", "\uF70D"], ["\uF782", "\uF70D"]]);
+  assert.deepEqual(
+    await page.evaluate(() =>
+      [kotoamiPage.editor, kotoamiPage.viewer].map((view) =>
+        [...view.contentDOM.querySelectorAll(".cm-raw-byte")].map((mark) => mark.textContent),
+      ),
+    ),
+    [
+      ["\uF782", "\uF70D"],
+      ["\uF782", "\uF70D"],
+    ],
+  );
   const expected = nativeConvert(bytes, { shiftJis: true });
-  assert.equal(await viewerText(page),
-               kotoami.decodeText(expected).text.replace("\r\n", "\n").replace(/\r$/, "\uF70D"));
+  assert.equal(
+    await viewerText(page),
+    kotoami.decodeText(expected).text.replace("\r\n", "\n").replace(/\r$/, "\uF70D"),
+  );
 
   const romaji = await saved(page, () => page.keyboard.press("Control+s"));
   assert.deepEqual(romaji, { name: "memo.txt", bytes });
@@ -115,7 +145,10 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
   page.once("dialog", (dialog) => dialog.accept());
   const utf8 = await saved(page, () => page.keyboard.press("Control+s"));
   const shown = await editorText(page);
-  assert.deepEqual(utf8.bytes, kotoami.encodeText(shown.replaceAll("\n", "\r\n"), { encoding: "utf-8" }).bytes);
+  assert.deepEqual(
+    utf8.bytes,
+    kotoami.encodeText(shown.replaceAll("\n", "\r\n"), { encoding: "utf-8" }).bytes,
+  );
   assert.ok(Buffer.from(utf8.bytes).toString("utf8").startsWith("kyou ha あ ame😀\r\nTokyo "));
   await page.context().close();
 });
@@ -131,8 +164,14 @@ test("an edit in the middle of a long text converts as the whole", async () => {
   }, text);
   // Only the lines in sight are laid out, in the editor and in the viewer.
   const laidOut = await page.evaluate(() =>
-    [kotoamiPage.editor, kotoamiPage.viewer].map((view) => view.contentDOM.querySelectorAll(".cm-line").length));
-  assert.ok(laidOut.every((lines) => lines > 0 && lines < 200), `lines laid out: ${laidOut}`);
+    [kotoamiPage.editor, kotoamiPage.viewer].map(
+      (view) => view.contentDOM.querySelectorAll(".cm-line").length,
+    ),
+  );
+  assert.ok(
+    laidOut.every((lines) => lines > 0 && lines < 200),
+    `lines laid out: ${laidOut}`,
+  );
   await page.keyboard.type("ka(shi)");
   await page.keyboard.press("Backspace");
   await page.keyboard.press("Enter");
@@ -151,14 +190,18 @@ test("an edit in the middle of a long text converts as the whole", async () => {
   await page.keyboard.type("owari");
   await assertViewerIsNative(page, true);
   // The viewer scrolled to the line typed at the end, which it shows.
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
   const shown = await page.evaluate(() => {
     const { viewer } = kotoamiPage;
     const view = viewer.scrollDOM.getBoundingClientRect();
     const end = viewer.coordsAtPos(viewer.state.doc.length);
     const lines = [...viewer.contentDOM.querySelectorAll(".cm-line")];
-    return { inView: end !== null && end.top >= view.top && end.bottom <= view.bottom + 1,
-             last: lines.at(-1)?.textContent };
+    return {
+      inView: end !== null && end.top >= view.top && end.bottom <= view.bottom + 1,
+      last: lines.at(-1)?.textContent,
+    };
   });
   assert.ok(shown.inView, "the last line is in view");
   assert.equal(shown.last, "おわり");
@@ -190,8 +233,11 @@ test("the editor's keys: select all and copy, undo and redo, IME composition; th
   const ime = await page.context().newCDPSession(page);
   await page.keyboard.type(" ");
   for (const composed of ["す", "すし"]) {
-    await ime.send("Input.imeSetComposition", { text: composed, selectionStart: composed.length,
-                                                selectionEnd: composed.length });
+    await ime.send("Input.imeSetComposition", {
+      text: composed,
+      selectionStart: composed.length,
+      selectionEnd: composed.length,
+    });
   }
   await ime.send("Input.insertText", { text: "寿司" });
   await page.keyboard.type(" wo taberu");
@@ -201,26 +247,35 @@ test("the editor's keys: select all and copy, undo and redo, IME composition; th
   // The whole text is selected and copied, also the lines not laid out.
   await page.keyboard.press("Control+a");
   await page.keyboard.press("Control+c");
-  assert.ok((await page.evaluate(() => navigator.clipboard.readText())) === (await editorText(page)),
-            "the editor copies its whole text");
+  assert.ok(
+    (await page.evaluate(() => navigator.clipboard.readText())) === (await editorText(page)),
+    "the editor copies its whole text",
+  );
   await page.focus("#viewer");
   await page.keyboard.press("Control+a");
   await page.keyboard.press("Control+c");
-  assert.ok((await page.evaluate(() => navigator.clipboard.readText())) === (await viewerText(page)),
-            "the viewer copies its whole text");
+  assert.ok(
+    (await page.evaluate(() => navigator.clipboard.readText())) === (await viewerText(page)),
+    "the viewer copies its whole text",
+  );
   // The viewer takes no typing.
   await page.keyboard.type("ka");
   await page.keyboard.press("Backspace");
   await assertViewerIsNative(page, true);
 
   // The option changed: the viewer converts all again and keeps its place.
-  const topLine = () => page.evaluate(() => {
-    const { viewer } = kotoamiPage;
-    const top = viewer.lineBlockAtHeight(viewer.scrollDOM.scrollTop - viewer.documentPadding.top);
-    return viewer.state.doc.lineAt(top.from).number;
+  const topLine = () =>
+    page.evaluate(() => {
+      const { viewer } = kotoamiPage;
+      const top = viewer.lineBlockAtHeight(viewer.scrollDOM.scrollTop - viewer.documentPadding.top);
+      return viewer.state.doc.lineAt(top.from).number;
+    });
+  await page.evaluate(() => {
+    kotoamiPage.viewer.scrollDOM.scrollTop = 20000;
   });
-  await page.evaluate(() => { kotoamiPage.viewer.scrollDOM.scrollTop = 20000; });
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
   const before = await topLine();
   assert.ok(before > 100, `the viewer scrolled to line ${before}`);
   await page.click("#word-check");
@@ -238,7 +293,11 @@ test("the site carries the licences of the editor views bundled into its script"
 });
 
 test("Japanese, or English where preferred; fits 360 pixels; every control reached by Tab", async () => {
-  for (const [locale, open, lang] of [["ja-JP", "開く", "ja"], ["en-US", "Open...", "en"], ["fr-FR", "開く", "ja"]]) {
+  for (const [locale, open, lang] of [
+    ["ja-JP", "開く", "ja"],
+    ["en-US", "Open...", "en"],
+    ["fr-FR", "開く", "ja"],
+  ]) {
     const page = await browser.newPage({ locale, width: 360, height: 640 });
     assert.equal(await page.locator("#open").textContent(), open, locale);
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang);
@@ -250,13 +309,23 @@ test("Japanese, or English where preferred; fits 360 pixels; every control reach
     for (let i = 0; i < 8; ++i) {
       await page.keyboard.press("Tab");
       // The focused element, also inside the shadow tree of a pane.
-      reached.add(await page.evaluate(() => {
-        let focused = document.activeElement;
-        while (focused.shadowRoot?.activeElement) focused = focused.shadowRoot.activeElement;
-        return focused.id;
-      }));
+      reached.add(
+        await page.evaluate(() => {
+          let focused = document.activeElement;
+          while (focused.shadowRoot?.activeElement) focused = focused.shadowRoot.activeElement;
+          return focused.id;
+        }),
+      );
     }
-    for (const id of ["open", "save-romaji", "save-hiragana", "copy", "word-check", "editor", "viewer"]) {
+    for (const id of [
+      "open",
+      "save-romaji",
+      "save-hiragana",
+      "copy",
+      "word-check",
+      "editor",
+      "viewer",
+    ]) {
       assert.ok(reached.has(id), `${id} is reached by Tab`);
     }
     await page.context().close();

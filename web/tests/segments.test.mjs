@@ -14,9 +14,22 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
   const base = corpus(40 * 1024, 3);
   // Edits that move cut points: delimiters typed and removed, a CR before a kept segment,
   // letters that join two words, and large pastes and deletions.
-  const inserts = [" ", ",", "\r", "\n", "\r\n", "k", "a", "n", "KA", "😀", "(sushi)", base.slice(0, 5000)];
+  const inserts = [
+    " ",
+    ",",
+    "\r",
+    "\n",
+    "\r\n",
+    "k",
+    "a",
+    "n",
+    "KA",
+    "😀",
+    "(sushi)",
+    base.slice(0, 5000),
+  ];
   let seed = 5;
-  const next = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
   for (const wordCheck of [true, false]) {
     const segmented = new SegmentedText(kotoami, wordCheck);
     segmented.setText(base);
@@ -35,14 +48,24 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
         viewer = viewer.slice(0, change.start) + change.replacement + viewer.slice(change.end);
         // The marks before the change, the change's own, and those after it, moved.
         const moved = change.replacement.length - (change.end - change.start);
-        marks = [...marks.filter(([, end]) => end <= change.start),
-                 ...change.marks.map(([start, end]) => [change.start + start, change.start + end]),
-                 ...marks.filter(([start]) => start >= change.end).map(([start, end]) => [start + moved, end + moved])];
+        marks = [
+          ...marks.filter(([, end]) => end <= change.start),
+          ...change.marks.map(([start, end]) => [change.start + start, change.start + end]),
+          ...marks
+            .filter(([start]) => start >= change.end)
+            .map(([start, end]) => [start + moved, end + moved]),
+        ];
       }
       if (edit % 10 === 0 || text.length < 100) {
-        assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }),
-                  `wordCheck ${wordCheck}, edit ${edit} at ${at}`);
-        assert.deepEqual(joined(marks), unconvertedOutput(kotoami, text, wordCheck), `marks, edit ${edit}`);
+        assert.ok(
+          viewer === kotoami.toHiragana(text, { wordCheck }),
+          `wordCheck ${wordCheck}, edit ${edit} at ${at}`,
+        );
+        assert.deepEqual(
+          joined(marks),
+          unconvertedOutput(kotoami, text, wordCheck),
+          `marks, edit ${edit}`,
+        );
       }
     }
     assert.ok(viewer === kotoami.toHiragana(text, { wordCheck }));
@@ -50,7 +73,10 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
     assert.deepEqual(joined(segmented.unconverted()), unconvertedOutput(kotoami, text, wordCheck));
     assert.ok(marks.length > 10, "the mail has words left as typed");
     assert.ok(segmented.sources.length > 5, "the text is kept in several segments");
-    assert.equal(segmented.setWordCheck(!wordCheck), kotoami.toHiragana(text, { wordCheck: !wordCheck }));
+    assert.equal(
+      segmented.setWordCheck(!wordCheck),
+      kotoami.toHiragana(text, { wordCheck: !wordCheck }),
+    );
   }
 });
 
@@ -58,8 +84,10 @@ test("an edit just before a kept segment joins it when the cut point goes", () =
   const base = corpus(20 * 1024, 4);
   for (const wordCheck of [true, false]) {
     // The delimiter before a segment becomes a letter, or a CR comes before it.
-    for (const edit of [(t, b) => `${t.slice(0, b - 1)}k${t.slice(b)}`,
-                        (t, b) => `${t.slice(0, b)}\r${t.slice(b)}`]) {
+    for (const edit of [
+      (t, b) => `${t.slice(0, b - 1)}k${t.slice(b)}`,
+      (t, b) => `${t.slice(0, b)}\r${t.slice(b)}`,
+    ]) {
       const segmented = new SegmentedText(kotoami, wordCheck);
       segmented.setText(base);
       const boundary = segmented.sources[0].length + segmented.sources[1].length;

@@ -36,7 +36,10 @@ export function nativeConvert(input, { wordCheck = true, shiftJis = false } = {}
 // word } for each stretch left as typed, lines and columns counted from 1 in characters.
 export function nativeUnconverted(text, { wordCheck = true } = {}) {
   const args = ["--list-unconverted", ...(wordCheck ? [] : ["-W"])];
-  const run = spawnSync(convertPath, args, { input: Buffer.from(text, "utf8"), maxBuffer: 1 << 28 });
+  const run = spawnSync(convertPath, args, {
+    input: Buffer.from(text, "utf8"),
+    maxBuffer: 1 << 28,
+  });
   if (run.status !== 0 && run.status !== 1) {
     throw new Error(`kotoami-convert ${args.join(" ")}: exit status ${run.status}: ${run.stderr}`);
   }
@@ -51,9 +54,11 @@ export function nativeUnconverted(text, { wordCheck = true } = {}) {
 // Mail-like romaji (CR LF lines, English words, punctuation) of about size bytes; the same size
 // and seed give the same text.
 export function corpus(size, seed = 1) {
-  return execFileSync("python3", [join(sourceDir, "tools", "gen_corpus.py"), "--size",
-                                  String(size), "--seed", String(seed)], { maxBuffer: 1 << 28 })
-    .toString("utf8");
+  return execFileSync(
+    "python3",
+    [join(sourceDir, "tools", "gen_corpus.py"), "--size", String(size), "--seed", String(seed)],
+    { maxBuffer: 1 << 28 },
+  ).toString("utf8");
 }
 
 // [start, end) pairs with the touching ones joined: a run of leftover letters may be cut between
@@ -70,5 +75,9 @@ export function joined(marks) {
 // What the package finds left as typed in the conversion of text, as joined [start, end) pairs of
 // the hiragana.
 export function unconvertedOutput(kotoami, text, wordCheck) {
-  return joined(kotoami.findUnconverted(text, { wordCheck }).map((range) => [range.outputStart, range.outputEnd]));
+  return joined(
+    kotoami
+      .findUnconverted(text, { wordCheck })
+      .map((range) => [range.outputStart, range.outputEnd]),
+  );
 }

@@ -48,7 +48,9 @@ for (const input of Object.keys(result.metafile.inputs)) {
   const parts = input.split(/[\\/]/);
   const at = parts.lastIndexOf("node_modules");
   if (at < 0) continue;
-  const name = parts[at + 1].startsWith("@") ? parts.slice(at + 1, at + 3).join("/") : parts[at + 1];
+  const name = parts[at + 1].startsWith("@")
+    ? parts.slice(at + 1, at + 3).join("/")
+    : parts[at + 1];
   packages.set(name, join(...parts.slice(0, at + 1), ...name.split("/")));
 }
 const sections = [];
@@ -56,6 +58,8 @@ for (const [name, folder] of [...packages].sort(([a], [b]) => a.localeCompare(b)
   const { version, license } = JSON.parse(readFileSync(join(folder, "package.json"), "utf8"));
   const file = readdirSync(folder).find((f) => /^licen[cs]e/i.test(f));
   if (!file) throw new Error(`${name} has no licence file in ${folder}`);
-  sections.push(`${name} ${version} (${license})\n\n${readFileSync(join(folder, file), "utf8").trim()}\n`);
+  sections.push(
+    `${name} ${version} (${license})\n\n${readFileSync(join(folder, file), "utf8").trim()}\n`,
+  );
 }
 writeFileSync(licences, `The page's script holds these packages:\n\n${sections.join("\n")}`);

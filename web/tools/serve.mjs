@@ -40,7 +40,8 @@ export function startServer(dir, port = 0) {
   return new Promise((done, fail) => {
     server.once("error", fail);
     server.listen(port, "127.0.0.1", () =>
-      done({ server, url: `http://127.0.0.1:${server.address().port}/` }));
+      done({ server, url: `http://127.0.0.1:${server.address().port}/` }),
+    );
   });
 }
 

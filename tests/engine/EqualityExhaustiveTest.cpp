@@ -8,7 +8,7 @@
 #include <string>
 #include <tuple>
 
-#include "equality_support.h"
+#include "EqualitySupport.h"
 
 namespace kotoami {
 namespace {

@@ -1,6 +1,6 @@
 // Every way the fast converter finds syllable ends (AVX-512, AVX2, portable) gives the literal
-// converter's bytes. The full comparisons run on the default path (equality_exhaustive_test,
-// equality_random_test); here each path is forced and checked on every run of up to four
+// converter's bytes. The full comparisons run on the default path (EqualityExhaustiveTest,
+// EqualityRandomTest); here each path is forced and checked on every run of up to four
 // letters, on a share of the generated texts, and against the other path on long texts, whose
 // syllables and words cross the 64-byte blocks the walk works in; and the ASCII-to-UTF-8 form.
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Codec.h"
-#include "equality_support.h"
+#include "EqualitySupport.h"
 
 namespace kotoami {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "EqualitySupport.h"
 #include "UnconvertedRangesLiteral.h"
-#include "equality_support.h"
 
 namespace kotoami {
 

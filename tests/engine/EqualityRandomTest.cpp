@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "EqualitySupport.h"
 #include "RomajiTable.h"
 #include "WordPieces.h"
-#include "equality_support.h"
 
 namespace kotoami {
 namespace {
