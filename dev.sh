@@ -22,7 +22,7 @@ program_packages=(
 test_packages=(
     clang clang-format-14 python3 git libgtest-dev libgmock-dev libbenchmark-dev
     libclang-rt-14-dev poppler-utils desktop-file-utils appstream valgrind dpkg-dev
-    emscripten chromium
+    emscripten googletest chromium
 )
 
 # install PACKAGE...: the ones that are missing, with apt-get.
@@ -79,13 +79,15 @@ case "${1:-}" in
         bash tools/check-format.sh
         build dev
         ctest --preset dev -j "$jobs"
-        # The engine as WebAssembly: the npm package and the page (in Chromium), checked against
-        # the dev build's kotoami-convert.
+        # The engine as WebAssembly: its own tests, the npm package and the page (in Chromium),
+        # checked against the dev build's kotoami-convert.
         web_deps
         # The web JavaScript as Prettier formats it, and ESLint's recommended rules.
         (cd web && npm run --silent lint)
         build wasm
-        ctest --preset wasm -j "$jobs"
+        # The engine's own tests run under Node.js too (every walk of this build, the
+        # WebAssembly SIMD one among them), comparing fewer texts than natively.
+        KOTOAMI_EQUALITY_SCALE=0.1 ctest --preset wasm -j "$jobs"
         # The same tests with AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets
         # run briefly; the equality tests compare fewer texts in this slower build.
         build asan-ubsan

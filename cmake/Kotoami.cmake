@@ -25,9 +25,19 @@ endfunction()
 # settings folder before the QApplication exists.
 function(kotoami_add_test name)
     cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
-    find_package(GTest REQUIRED)
+    if(NOT TARGET GTest::gtest)
+        find_package(GTest REQUIRED)
+    endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+    if(EMSCRIPTEN)
+        # Under Node.js (cmake/WasmGoogleTest.cmake): exceptions caught, memory that grows, the
+        # binary inside the script (Emscripten 3.1 would fetch() a separate one, which Node.js 18
+        # and later has but cannot take a file path).
+        target_compile_options(${name} PRIVATE ${KOTOAMI_WASM_TEST_OPTIONS})
+        target_link_options(${name} PRIVATE ${KOTOAMI_WASM_TEST_OPTIONS} -sALLOW_MEMORY_GROWTH=1
+                                           -sSINGLE_FILE=1)
+    endif()
     if(NOT T_GUI)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()

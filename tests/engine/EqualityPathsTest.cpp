@@ -1,8 +1,9 @@
-// Every way the fast converter finds syllable ends (AVX-512, AVX2, portable) gives the literal
-// converter's bytes. The full comparisons run on the default path (EqualityExhaustiveTest,
-// EqualityRandomTest); here each path is forced and checked on every run of up to four
-// letters, on a share of the generated texts, and against the other path on long texts, whose
-// syllables and words cross the 64-byte blocks the walk works in; and the ASCII-to-UTF-8 form.
+// Every way the fast converter finds syllable ends (AVX-512, AVX2, WebAssembly SIMD, portable)
+// gives the literal converter's bytes. The full comparisons run on the default path
+// (EqualityExhaustiveTest, EqualityRandomTest); here each path this build has is forced and
+// checked on every run of up to four letters, on a share of the generated texts, and against the
+// other path on long texts, whose syllables and words cross the blocks the walk works in; and
+// the ASCII-to-UTF-8 form.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,11 +23,20 @@ using namespace testing_support;
 
 class ConvertPaths : public SelectedPathTest {};
 
-// The full comparisons run on the default path, which is the fastest the CPU has.
+// The full comparisons run on the default path, which is the fastest the CPU (or the
+// WebAssembly build) has.
 TEST(ConvertPathChoice, TheDefaultIsTheFastestPathTheCpuHas) {
+#ifdef __EMSCRIPTEN__
+    const ConvertPath expected =
+        IsConvertPathAvailable(ConvertPath::WasmSimd) ? ConvertPath::WasmSimd : ConvertPath::Scalar;
+    EXPECT_FALSE(IsConvertPathAvailable(ConvertPath::Avx2));
+    EXPECT_FALSE(IsConvertPathAvailable(ConvertPath::Avx512));
+#else
     const ConvertPath expected = IsConvertPathAvailable(ConvertPath::Avx512) ? ConvertPath::Avx512
                                  : IsConvertPathAvailable(ConvertPath::Avx2) ? ConvertPath::Avx2
                                                                              : ConvertPath::Scalar;
+    EXPECT_FALSE(IsConvertPathAvailable(ConvertPath::WasmSimd));
+#endif
     EXPECT_EQ(PathName(DefaultConvertPath()), PathName(expected));
     // A CPU with the AVX-512 walk can take the AVX2 one, against which the tests compare it.
     if (IsConvertPathAvailable(ConvertPath::Avx512)) {
@@ -131,10 +141,16 @@ TEST_P(ConvertPaths, GeneratedTextsEqualLiteral) {
 // Long texts: mostly romaji words with the bytes that stop the walk now and then, so that
 // units, words and stops fall on every position of a block.
 TEST_P(ConvertPaths, LongTextsEqualTheOtherPathAndLiteral) {
-    // Each vector path against the one below it, the portable path against AVX2.
+    // Each vector path against the one below it, the portable path against the vector path
+    // above it (AVX2, or WebAssembly SIMD).
+#ifdef __EMSCRIPTEN__
+    const ConvertPath other =
+        GetParam() == ConvertPath::WasmSimd ? ConvertPath::Scalar : ConvertPath::WasmSimd;
+#else
     const ConvertPath other = GetParam() == ConvertPath::Avx512 ? ConvertPath::Avx2
                               : GetParam() == ConvertPath::Avx2 ? ConvertPath::Scalar
                                                                 : ConvertPath::Avx2;
+#endif
     ExpectTextsMatch(GetParam(), 99, static_cast<long>(2'000 * EqualityScale()), 200, other);
 }
 
@@ -173,6 +189,11 @@ TEST_P(ConvertPaths, AsciiToUtf8IsTheResultInUtf8) {
 // stretch of ASCII, after the first of the pieces that a long text is converted in) throws,
 // and what the call had written goes again.
 TEST_P(ConvertPaths, AsciiToUtf8RefusesOtherBytesAndLeavesItsOutputAsItWas) {
+#ifdef __EMSCRIPTEN__
+    // The engine puts its output back in a handler of its own, which the WebAssembly module is
+    // built without (it catches no exception; its binding never lets the engine throw).
+    GTEST_SKIP() << "the WebAssembly build of the engine catches no exception";
+#endif
     const std::string longAscii = std::string(300, 'k') + "a desu ";
     std::string pieces;
     while (pieces.size() < 100 * 1024) pieces += "kyou wa ii tenki desu ne ";

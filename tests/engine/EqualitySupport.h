@@ -252,8 +252,15 @@ inline std::string PathName(ConvertPath path) {
 }
 
 // The paths of an x86-64 build, for the tests instantiated on each of them.
+// The walks a build of this platform has: the WebAssembly build the portable one and its SIMD
+// walk, an x86-64 build the portable one and the vector walks (each skipped where the CPU lacks
+// it).
+#ifdef __EMSCRIPTEN__
+inline const std::vector<ConvertPath> kPathsToTest = {ConvertPath::Scalar, ConvertPath::WasmSimd};
+#else
 inline const std::vector<ConvertPath> kPathsToTest = {ConvertPath::Scalar, ConvertPath::Avx2,
                                                       ConvertPath::Avx512};
+#endif
 
 // Selects the converter's path (the test's parameter) for the test's lifetime; skips the test
 // where the CPU lacks it. ctest runs each test in a process of its own.
