@@ -59,6 +59,8 @@ bool CKotoamiApp::InitInstance() {
     if (!ProcessShellCommand(cmdInfo)) return false;
 
     m_pMainWnd->show();
+    // Shown, the window's frame is known: the whole of it goes on the screen.
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->FitOnScreen();
     return true;
 }
 

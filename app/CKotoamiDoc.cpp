@@ -19,6 +19,13 @@ qint64 EncodedSize(QStringView text, TextEncoding encoding, bool utf8Bom, LineEn
         EncodeText(UnicodeFromControlText(text, lineEnd), encoding, utf8Bom).size());
 }
 
+void ReportOverLimit(qint64 limit) {
+    AfxMessageBox(QCoreApplication::translate("CKotoamiDoc",
+                                              "この変更をするとテキストが %1 バイトの上限を"
+                                              "超えるため、変更できません。")
+                      .arg(limit));
+}
+
 }  // namespace
 
 CKotoamiDoc::CKotoamiDoc() = default;
@@ -60,17 +67,43 @@ void CKotoamiDoc::Serialize(CArchive& ar) {
         return;
     }
     std::size_t unrepresentable = 0;
-    ar.m_bytes = EncodeControlText(text, m_encoding, m_bUtf8Bom, &unrepresentable);
-    bool toUtf8 = false;
-    if (unrepresentable > 0) {
+    TextEncoding encoding = m_encoding;
+    ar.m_bytes = EncodeControlText(text, encoding, m_bUtf8Bom, &unrepresentable);
+    if (encoding == TextEncoding::ShiftJis && unrepresentable > 0) {
         if (!ConfirmUtf8Save(ar.m_strFileName)) throw CUserException();
-        ar.m_bytes = EncodeControlText(text, TextEncoding::Utf8, false, nullptr);
-        toUtf8 = true;
+        encoding = TextEncoding::Utf8;
+        ar.m_bytes = EncodeControlText(text, encoding, false, &unrepresentable);
     }
-    ar.m_fnCommit = [this, toUtf8, text, bytes = ar.m_bytes, lineEnd = view->GetLineEnd()] {
+    // Bytes that are no character have no UTF-8 form: written as U+FFFD, once the user agrees,
+    // and the editor shows what the file holds.
+    QString saved = text;
+    if (encoding == TextEncoding::Utf8 && unrepresentable > 0) {
+        if (!ConfirmReplacementSave(ar.m_strFileName, unrepresentable)) throw CUserException();
+        saved = WithUtf8Replacements(text);
+    }
+    const bool toUtf8 = encoding != m_encoding;
+    ar.m_fnCommit = [this, toUtf8, saved, bytes = ar.m_bytes, lineEnd = view->GetLineEnd()] {
         if (toUtf8) SetEncoding(TextEncoding::Utf8, false);
-        m_file = {bytes, text, m_encoding, m_bUtf8Bom, lineEnd, true};
+        ReplaceEditorText(saved);
+        m_file = {bytes, saved, m_encoding, m_bUtf8Bom, lineEnd, true};
     };
+}
+
+void CKotoamiDoc::ReplaceEditorText(const QString& text) {
+    CEditView* view = GetEditView();
+    if (!view) return;
+    const QString old = view->GetText();
+    if (old == text) return;
+    // One edit of the program's over the part that differs; the viewer converts it again.
+    qsizetype prefix = 0;
+    while (prefix < old.size() && prefix < text.size() && old[prefix] == text[prefix]) ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < old.size() - prefix && suffix < text.size() - prefix &&
+           old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix])
+        ++suffix;
+    view->ReplaceText(static_cast<int>(prefix), static_cast<int>(old.size() - suffix),
+                      text.mid(prefix, text.size() - prefix - suffix));
+    view->OnUpdate(nullptr, 0, nullptr);
 }
 
 CEditView* CKotoamiDoc::GetEditView() const { return dynamic_cast<CEditView*>(GetFirstView()); }
@@ -96,6 +129,23 @@ void CKotoamiDoc::NotifyFormatChanged() const {
     if (m_fnFormatChanged) m_fnFormatChanged();
 }
 
+bool CKotoamiDoc::ChangeLineEnd(LineEnd lineEnd) {
+    CEditView* view = GetEditView();
+    if (!view) return false;
+    const QString text = view->GetText();
+    const QString unified = UnifyLineBreaks(text, view->GetLineEnd());
+    if (unified == text) return ChangeFormat(m_encoding, m_bUtf8Bom, lineEnd);
+    if (EncodedSize(unified, m_encoding, m_bUtf8Bom, lineEnd) > view->GetLimitText()) {
+        ReportOverLimit(view->GetLimitText());
+        return false;
+    }
+    ReplaceEditorText(unified);
+    view->SetLineEnd(lineEnd);
+    NotifyFormatChanged();
+    SetModifiedFlag(true);
+    return true;
+}
+
 bool CKotoamiDoc::ChangeFormat(TextEncoding encoding, bool utf8Bom, LineEnd lineEnd) {
     CEditView* view = GetEditView();
     if (!view) return false;
@@ -103,10 +153,7 @@ bool CKotoamiDoc::ChangeFormat(TextEncoding encoding, bool utf8Bom, LineEnd line
     if (encoding == m_encoding && utf8Bom == m_bUtf8Bom && lineEnd == view->GetLineEnd())
         return true;
     if (EncodedSize(view->GetText(), encoding, utf8Bom, lineEnd) > view->GetLimitText()) {
-        AfxMessageBox(QCoreApplication::translate("CKotoamiDoc",
-                                                  "この変更をするとテキストが %1 バイトの上限を"
-                                                  "超えるため、変更できません。")
-                          .arg(view->GetLimitText()));
+        ReportOverLimit(view->GetLimitText());
         return false;
     }
     view->SetLineEnd(lineEnd);
@@ -122,7 +169,8 @@ std::string CKotoamiDoc::EncodeControlText(QStringView text, TextEncoding encodi
     if (unrepresentable) *unrepresentable = 0;
     if (encoding == TextEncoding::ShiftJis)
         return Cp932FromControlText(text, style, unrepresentable);
-    return EncodeText(UnicodeFromControlText(text, style), TextEncoding::Utf8, utf8Bom);
+    return EncodeText(UnicodeFromControlText(text, style), TextEncoding::Utf8, utf8Bom,
+                      unrepresentable);
 }
 
 // The editor's input limit counts the bytes a save would write in the document's encoding.
@@ -144,5 +192,22 @@ bool ConfirmUtf8Save(const QString& pathName) {
         "CKotoamiDoc",
         "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?");
     question.replace(QLatin1String("%1"), QFileInfo(pathName).fileName());
+    return AfxMessageBox(question, MsgButtons::YesCancel, MsgIcon::Exclamation) == MsgResult::Yes;
+}
+
+QString WithUtf8Replacements(const QString& controlText) {
+    std::u16string text(reinterpret_cast<const char16_t*>(controlText.utf16()),
+                        static_cast<std::size_t>(controlText.size()));
+    kotoami::ReplaceUtf8Unrepresentable(text);
+    return QString::fromStdU16String(text);
+}
+
+bool ConfirmReplacementSave(const QString& pathName, std::size_t bytes) {
+    QString question = QCoreApplication::translate(
+        "CKotoamiDoc",
+        "%1 には UTF-8 で保存できないバイトが %2 個含まれています。\n置換文字 (U+FFFD) "
+        "にして保存しますか?");
+    // Both markers at once: a file name that holds "%2" stays as it is.
+    question = question.arg(QFileInfo(pathName).fileName(), QString::number(bytes));
     return AfxMessageBox(question, MsgButtons::YesCancel, MsgIcon::Exclamation) == MsgResult::Yes;
 }

@@ -42,15 +42,22 @@ public:
     // becomes modified. Refused with a message, and false, when the text would no longer fit
     // the input limit in the new form.
     bool ChangeFormat(TextEncoding encoding, bool utf8Bom, LineEnd lineEnd);
+    // The user's choice of a line-end style: every line break of the text takes it, a lone CR
+    // or LF of a mixed file (shown as a raw byte until now) included; refused as ChangeFormat
+    // refuses.
+    bool ChangeLineEnd(LineEnd lineEnd);
 
     // Called whenever the encoding or the line ends change (the status bar shows them).
     void SetFormatChangedFn(std::function<void()> fn) { m_fnFormatChanged = std::move(fn); }
 
-    // The file bytes of a control text in encoding, in the editor's line-end style.
+    // The file bytes of a control text in encoding, in the editor's line-end style;
+    // unrepresentable as EncodeText counts it.
     std::string EncodeControlText(QStringView text, TextEncoding encoding, bool utf8Bom,
                                   std::size_t* unrepresentable) const;
 
 private:
+    // Makes the editor hold text, as an edit of the program's, and converts it again.
+    void ReplaceEditorText(const QString& text);
     void UpdateInputLimit();
     void SetLineEnd(LineEnd lineEnd);
     void NotifyFormatChanged() const;
@@ -77,3 +84,11 @@ private:
 // "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?" (Yes/Cancel,
 // exclamation; %1 the file name): true for Yes.
 bool ConfirmUtf8Save(const QString& pathName);
+
+// "%1 には UTF-8 で保存できないバイトが %2 個含まれています。\n置換文字 (U+FFFD) にして保存しますか?"
+// (Yes/Cancel, exclamation; %1 the file name, %2 the count): true for Yes.
+bool ConfirmReplacementSave(const QString& pathName, std::size_t bytes);
+
+// The control text as a UTF-8 save writes it: U+FFFD for each raw byte above 0x7F and each lone
+// surrogate.
+QString WithUtf8Replacements(const QString& controlText);

@@ -3,13 +3,16 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QScreen>
 #include <QSessionManager>
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "CDocument.h"
 #include "CException.h"
@@ -145,7 +148,7 @@ void CMainFrame::CreateStatusBar() {
         QAction* action = AddChoice(m_pLineEndButton, choice.label);
         connect(action, &QAction::triggered, this, [this, choice] {
             ChooseFormat([&](CKotoamiDoc& doc) {
-                doc.ChangeFormat(doc.GetEncoding(), doc.HasUtf8Bom(), choice.lineEnd);
+                doc.ChangeLineEnd(choice.lineEnd);
             });
         });
     }
@@ -195,10 +198,28 @@ void CMainFrame::RestoreWindowState() {
     auto profile = AfxGetApp()->OpenProfile();
     profile->beginGroup(QString::fromLatin1(kWindowSection));
     const QByteArray geometry = profile->value(QString::fromLatin1(kGeometryEntry)).toByteArray();
-    if (!geometry.isEmpty()) restoreGeometry(geometry);
+    if (!geometry.isEmpty() && restoreGeometry(geometry)) FitOnScreen();
     bool ok = false;
     const int split = profile->value(QString::fromLatin1(kSplitEntry)).toInt(&ok);
-    if (ok) m_wndSplitter.SetInitialRowHeight(0, split);
+    // A split lower than the window leaves both panes a part of it; another keeps the default.
+    if (ok && split >= 0 && split < height()) m_wndSplitter.SetInitialRowHeight(0, split);
+}
+
+void CMainFrame::FitOnScreen() {
+    if (isMaximized() || isFullScreen()) return;
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen) screen = this->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    if (area.isEmpty()) return;
+    // The frame (title bar, borders) around the client area, as far as it is known yet.
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    const QSize room = (area.size() - frameExtra).expandedTo(minimumSizeHint());
+    if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
+    const QRect outer = frameGeometry();
+    const int x = std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() - outer.width() + 1));
+    const int y = std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1));
+    if (x != outer.x() || y != outer.y()) move(x, y);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -31,8 +31,13 @@ public:
     // from ending.
     bool OnQueryEndSession();
 
-    // The stored geometry and split, when there are any; called once the frame is built.
+    // The stored geometry and split, when there are any; called once the frame is built. A size
+    // larger than the screen the window is on is cut to fit it, and the window moved onto it; a
+    // split that does not fit the window keeps the default.
     void RestoreWindowState();
+    // Shrinks the window, frame included, to the available area of its screen and moves it onto
+    // it (a maximised or full-screen window stays as it is).
+    void FitOnScreen();
     // The encoding and line-end buttons of the status bar show the document's.
     void UpdateFormatIndicators();
     // The status bar shows the number of the editor's marks (nothing while they are off).

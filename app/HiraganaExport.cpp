@@ -72,12 +72,17 @@ void SaveHiraganaFile(QWidget* owner, const kotoami::CString& converted,
         const QString text = ControlTextFromEngine(converted.View(), standIns);
         std::size_t unrepresentable = 0;
         bytes = document.EncodeControlText(text, encoding, bom, &unrepresentable);
-        if (unrepresentable > 0) {
+        if (encoding == TextEncoding::ShiftJis && unrepresentable > 0) {
             if (!ConfirmUtf8Save(*path)) return;
             encoding = TextEncoding::Utf8;
             bom = false;
-            bytes = document.EncodeControlText(text, encoding, bom, nullptr);
+            bytes = document.EncodeControlText(text, encoding, bom, &unrepresentable);
         }
+        // Bytes that are no character are written as U+FFFD once the user agrees; the romaji
+        // text stays as it is.
+        if (encoding == TextEncoding::Utf8 && unrepresentable > 0 &&
+            !ConfirmReplacementSave(*path, unrepresentable))
+            return;
     } catch (const std::bad_alloc&) {
         AfxMessageBox(LoadString(AFX_IDS_MEMORY_EXCEPTION), MsgButtons::Ok, MsgIcon::Exclamation,
                       true);

@@ -28,19 +28,23 @@ bool DecodeUtf8Text(std::string_view bytes, std::u16string& out) {
     return true;
 }
 
-// UTF-16 edit-control text to UTF-8. Raw-byte code points are the bytes they stand for; a lone
-// surrogate, which only a broken paste could bring, is written in its three-byte form rather
-// than dropped.
-std::string EncodeUtf8Text(std::u16string_view text) {
+// UTF-16 edit-control text to UTF-8. Raw-byte code points of ASCII bytes are those bytes; a
+// raw byte above 0x7F and a lone surrogate (which only a broken paste could bring) have no UTF-8
+// form: each is written as U+FFFD and counted.
+std::string EncodeUtf8Text(std::u16string_view text, std::size_t& unrepresentable) {
     std::string out;
     out.reserve(text.size() * 3 / 2);
     for (std::size_t i = 0; i < text.size();) {
         char32_t cp;
         const std::size_t length = DecodeUtf16(text, i, cp);
-        if (length == 1 && IsRawByteCodePoint(cp))
+        if (length == 1 && IsRawByteCodePoint(cp) && cp - kRawByteBase < 0x80) {
             out += static_cast<char>(cp - kRawByteBase);
-        else
+        } else if (length == 1 && IsUtf8Unrepresentable(cp)) {
+            AppendUtf8(out, kReplacementCharacter);
+            ++unrepresentable;
+        } else {
             AppendUtf8(out, cp);
+        }
         i += length;
     }
     return out;
@@ -79,8 +83,24 @@ std::string EncodeText(std::u16string_view text, TextEncoding encoding, bool utf
     if (unrepresentable) *unrepresentable = 0;
     if (encoding == TextEncoding::ShiftJis) return Utf16ToCp932(text, unrepresentable);
     std::string out = utf8Bom ? std::string(kBom) : std::string();
-    out += EncodeUtf8Text(text);
+    std::size_t replaced = 0;
+    out += EncodeUtf8Text(text, replaced);
+    if (unrepresentable) *unrepresentable = replaced;
     return out;
+}
+
+std::size_t ReplaceUtf8Unrepresentable(std::u16string& text) {
+    std::size_t replaced = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t cp;
+        const std::size_t length = DecodeUtf16(text, i, cp);
+        if (length == 1 && IsUtf8Unrepresentable(cp)) {
+            text[i] = static_cast<char16_t>(kReplacementCharacter);
+            ++replaced;
+        }
+        i += length;
+    }
+    return replaced;
 }
 
 }  // namespace kotoami

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -405,13 +406,23 @@ FileResult ReadWholeFile(const QString& path, std::size_t limit, std::string& ou
                 result.status = FileResult::Status::TooLarge;
                 return result;
             }
-            std::string bytes(static_cast<std::size_t>(length), '\0');
-            const ssize_t got = ReadUpTo(fd.Get(), bytes.data(), bytes.size());
-            if (got < 0) return FileResult::Failure(errno, path);
-            if (static_cast<std::size_t>(got) < bytes.size()) {
-                result.status = FileResult::Status::EndOfData;
-                return result;
+            // The reported length is only where reading starts: a file of /proc says 0, a file
+            // that grows or shrinks meanwhile says what it was. Read to the end, up to one byte
+            // past the limit.
+            std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
+            std::size_t done = 0;
+            for (;;) {
+                const ssize_t got = ReadUpTo(fd.Get(), bytes.data() + done, bytes.size() - done);
+                if (got < 0) return FileResult::Failure(errno, path);
+                done += static_cast<std::size_t>(got);
+                if (done > limit) {
+                    result.status = FileResult::Status::TooLarge;
+                    return result;
+                }
+                if (done < bytes.size()) break;  // the end of the file
+                bytes.resize(std::min(limit + 1, std::max<std::size_t>(2 * bytes.size(), 4096)));
             }
+            bytes.resize(done);
             out = std::move(bytes);
         } else {
             // A device or a pipe has no length: read up to one byte past the limit.

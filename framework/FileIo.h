@@ -58,7 +58,7 @@ struct FileResult {
         Ok,
         FileError,    // a system call failed: cause, error and path say which and where
         TooLarge,     // reading: the file is longer than the limit
-        EndOfData,    // reading: fewer bytes arrived than the file's length
+        EndOfData,    // reading: the data ended before it was complete
         OutOfMemory,  // the buffer could not be allocated
     };
     Status status = Status::Ok;
@@ -130,7 +130,9 @@ inline constexpr int kPipeWaitMs = 5000;
 void SetPipeWaitMs(int milliseconds);
 
 // Reads the whole file at path into out. A regular file longer than limit is refused before
-// anything is read (TooLarge); a file that delivers fewer bytes than its length gives EndOfData.
+// anything is read (TooLarge); any file is read to its end whatever length it reports (a file of
+// /proc reports 0, one that changes meanwhile its old length), and refused as TooLarge when more
+// than limit bytes arrive.
 // A directory is refused as the system refuses to write one (access denied). A pipe or device is
 // read up to one byte past the limit; when neither data nor its end arrives for kPipeWaitMs
 // (a FIFO without a writer, a writer that sends nothing), the read fails with ETIMEDOUT.

@@ -72,6 +72,34 @@ LineEnd DetectLineEnd(std::u16string_view text) {
     return i + 1 < text.size() && text[i + 1] == u'\n' ? LineEnd::CrLf : LineEnd::Cr;
 }
 
+QString UnifyLineBreaks(QStringView text, LineEnd style) {
+    constexpr char16_t kRawCr = kRawByteBase + u'\r';
+    constexpr char16_t kRawLf = kRawByteBase + u'\n';
+    const std::u16string_view ends = LineEndChars(style);
+    QString out;
+    out.reserve(text.size());
+    bool afterCr = false;  // the last byte was a CR: a LF right after it ends the same break
+    auto take = [&](char16_t c) {
+        if (c == u'\n' && afterCr) {
+            afterCr = false;
+            return;
+        }
+        afterCr = c == u'\r';
+        out += c == u'\r' || c == u'\n' ? QChar(kLineBreak) : QChar(c);
+    };
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c == kLineBreak) {
+            for (const char16_t e : ends) take(e);
+        } else if (c == kRawCr || c == kRawLf) {
+            take(static_cast<char16_t>(c - kRawByteBase));
+        } else {
+            take(c);
+        }
+    }
+    return out;
+}
+
 QString ControlTextFromCp932(std::string_view bytes, LineEnd style) {
     // Split at the line breaks first: CR and LF are never trail bytes, so a break found in the
     // bytes is always one, and a lead byte before it cannot swallow it in the decoder.

@@ -48,6 +48,11 @@ std::string Cp932FromControlText(QStringView text, LineEnd style,
 QString ControlTextFromUnicode(std::u16string_view text, LineEnd style);
 std::u16string UnicodeFromControlText(QStringView text, LineEnd style);
 
+// The control text of style's text in which every line break of the bytes (CR LF, a lone CR,
+// a lone LF: the style's breaks and the raw-byte CR and LF alike) is a line break: what the
+// text becomes when one style is chosen for all of its lines.
+QString UnifyLineBreaks(QStringView text, LineEnd style);
+
 // Control text -> the converter's input (CR LF per line break, stand-ins for characters CP932
 // cannot represent), and converted engine text -> control text for the viewer.
 kotoami::EngineText EngineTextFromControlText(QStringView text);

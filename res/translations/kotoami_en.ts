@@ -17,6 +17,12 @@ UTF-8 で保存しますか?</source>
 Save it in UTF-8?</translation>
     </message>
     <message>
+        <source>%1 には UTF-8 で保存できないバイトが %2 個含まれています。
+置換文字 (U+FFFD) にして保存しますか?</source>
+        <translation>%1 contains %2 bytes that cannot be saved in UTF-8.
+Save them as the replacement character (U+FFFD)?</translation>
+    </message>
+    <message>
         <source>この変更をするとテキストが %1 バイトの上限を超えるため、変更できません。</source>
         <translation>This change would take the text past the limit of %1 bytes, so it cannot be made.</translation>
     </message>

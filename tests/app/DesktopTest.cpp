@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -236,6 +237,89 @@ TEST_F(Desktop, StatusBarShowsAndChangesEncodingAndLineEnds) {
     EXPECT_EQ(prompt.unanswered, 0);
 }
 
+// A Shift-JIS file with bytes that are no character, switched to UTF-8, was saved as invalid
+// UTF-8 without a word: it reopened as Shift-JIS, the Japanese as garbage.
+TEST_F(Desktop, Utf8SaveOfBytesThatAreNoCharacterAsksForTheReplacementCharacter) {
+    const QByteArray sjis("\x82\xa0ka\x82 \x82");  // あ, ka, lead bytes without a trail byte
+    Put(P("cut.txt"), sjis);
+    ASSERT_TRUE(app->OpenDocumentFile(P("cut.txt")));
+    Choose("EncodingIndicator", QStringLiteral("UTF-8"));
+    // Cancel: nothing is written, the document keeps its text and its choice.
+    prompt.QueueAnswer(MsgResult::Cancel);
+    TriggerCommand(frame, "ID_FILE_SAVE");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text,
+              QStringLiteral("cut.txt には UTF-8 で保存できないバイトが 2 個含まれています。\n"
+                             "置換文字 (U+FFFD) にして保存しますか?"));
+    EXPECT_EQ(Get(P("cut.txt")), sjis);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(Indicator("EncodingIndicator")->text(), QStringLiteral("UTF-8"));
+    // Yes: U+FFFD in the file and in the editor; the file reopens as UTF-8.
+    prompt.QueueAnswer(MsgResult::Yes);
+    TriggerCommand(frame, "ID_FILE_SAVE");
+    const QByteArray utf8("\xe3\x81\x82ka\xef\xbf\xbd \xef\xbf\xbd");
+    EXPECT_EQ(Get(P("cut.txt")), utf8);
+    EXPECT_EQ(editor->GetText(), QStringLiteral("あka\uFFFD \uFFFD"));
+    EXPECT_EQ(viewer->GetText(), QStringLiteral("あか\uFFFD \uFFFD"));
+    EXPECT_FALSE(doc->IsModified());
+    // The export asks the same, and writes nothing on Cancel.
+    Put(P("cut2.txt"), sjis);
+    ASSERT_TRUE(app->OpenDocumentFile(P("cut2.txt")));
+    Choose("EncodingIndicator", QStringLiteral("UTF-8"));
+    prompt.QueueFile(P("kana.txt"));
+    prompt.QueueAnswer(MsgResult::Cancel);
+    TriggerCommand(frame, "ID_FILE_SAVE_HIRAGANA");
+    EXPECT_FALSE(QFile::exists(P("kana.txt")));
+    prompt.QueueFile(P("kana.txt"));
+    prompt.QueueAnswer(MsgResult::Yes);
+    TriggerCommand(frame, "ID_FILE_SAVE_HIRAGANA");
+    EXPECT_EQ(Get(P("kana.txt")),
+              QByteArray("\xe3\x81\x82\xe3\x81\x8b\xef\xbf\xbd \xef\xbf\xbd"));
+    // A Shift-JIS save that turns to UTF-8 for a character Shift-JIS lacks asks both questions.
+    Put(P("cut3.txt"), sjis);
+    prompt.QueueAnswer(MsgResult::No);  // the export left the document as it was: modified
+    ASSERT_TRUE(app->OpenDocumentFile(P("cut3.txt")));
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    Type(QStringLiteral("é"));
+    prompt.Clear();
+    prompt.QueueAnswer(MsgResult::Yes);
+    prompt.QueueAnswer(MsgResult::Cancel);
+    TriggerCommand(frame, "ID_FILE_SAVE");
+    ASSERT_EQ(prompt.messages.size(), 2u);
+    EXPECT_EQ(Get(P("cut3.txt")), sjis);
+    EXPECT_EQ(Indicator("EncodingIndicator")->text(), QStringLiteral("Shift-JIS"));
+    EXPECT_EQ(prompt.unanswered, 0);
+}
+
+// Choosing a line-end style left a lone CR of a CR LF file (or a CR LF of a LF file) as a raw
+// byte in the file written.
+TEST_F(Desktop, ChosenLineEndStyleWritesEveryLineBreak) {
+    const struct {
+        const char* bytes;
+        const char* choice;
+        const char* saved;
+    } cases[] = {
+        {"a\r\nb\rc\nd\r\n", "LF", "a\nb\nc\nd\n"},
+        {"a\r\nb\rc\nd", "CR", "a\rb\rc\rd"},
+        {"a\nb\r\nc\rd\n\r", "CR LF", "a\r\nb\r\nc\r\nd\r\n\r\n"},
+        {"a\rb\r\n\nc", "LF", "a\nb\n\nc"},
+        // The style the file has already: its stray breaks take it too.
+        {"a\r\nb\rc", "CR LF", "a\r\nb\r\nc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString path = P(QString::fromLatin1(c.choice) + QString::number(&c - cases));
+        Put(path, c.bytes);
+        ASSERT_TRUE(app->OpenDocumentFile(path));
+        Choose("LineEndIndicator", QString::fromLatin1(c.choice));
+        EXPECT_TRUE(doc->IsModified());
+        TriggerCommand(frame, "ID_FILE_SAVE");
+        EXPECT_EQ(Get(path), QByteArray(c.saved));
+        EXPECT_EQ(editor->LineCount(), QByteArray(c.saved).count(c.choice[1] == 'R' ? '\r' : '\n') + 1);
+    }
+    prompt.Clear();
+}
+
 TEST_F(Desktop, FormatChangeBeyondTheInputLimitIsRefused) {
     QTest::keyClicks(editor, QStringLiteral("ab"));
     QTest::keyClick(editor, Qt::Key_Return);
@@ -289,6 +373,25 @@ TEST_F(Desktop, GeometryAndSplitSurviveARestartAndGoWithUnregister) {
     QApplication::processEvents();
     EXPECT_FALSE(frame->isMaximized());
     EXPECT_EQ(frame->GetSplitter().sizes().value(0), 100);
+}
+
+// A stored size far beyond the screen (a hand-edited or corrupt setting) gave a window of
+// 32767x32767 pixels, black and gigabytes large, and was stored again at exit.
+TEST_F(Desktop, AbsurdStoredSizeAndSplitAreCutToTheScreen) {
+    const QRect area = frame->screen()->availableGeometry();
+    frame->move(area.topLeft() + QPoint(5000, 5000));
+    frame->resize(100000, 100000);
+    frame->GetSplitter().setSizes({90000, 10000});
+    Restart();
+    frame->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(area.contains(frame->frameGeometry())) << frame->frameGeometry().width() << "x"
+                                                       << frame->frameGeometry().height();
+    EXPECT_EQ(frame->GetSplitter().sizes().value(0), 100);
+    // A size that fits stays as it was.
+    frame->setGeometry(area.left() + 10, area.top() + 10, 300, 200);
+    Restart();
+    EXPECT_EQ(frame->size(), QSize(300, 200));
 }
 
 TEST_F(Desktop, FileDroppedOnTheWindowOpensAsOpenDoes) {

@@ -91,4 +91,25 @@ TEST(TextEncoding, ShiftJisCountsWhatItCannotHold) {
     EXPECT_EQ(EncodeText(u"x", TextEncoding::Utf8, true), "\xef\xbb\xbfx");
 }
 
+// A Shift-JIS text switched to UTF-8 wrote its bytes that are no character as they were: invalid
+// UTF-8, which reopened as Shift-JIS.
+TEST(TextEncoding, Utf8WritesWhatItCannotHoldAsTheReplacementCharacter) {
+    const DecodedText sjis = DecodeText(std::string_view("\x82\xa0\x82 \x85\r\x00", 7));
+    ASSERT_EQ(sjis.encoding, TextEncoding::ShiftJis);
+    std::u16string text = sjis.text + u"\xd800!\xdc00\U0001F600";  // lone surrogates, a pair
+    std::size_t lost = 0;
+    const std::string utf8 = EncodeText(text, TextEncoding::Utf8, false, &lost);
+    EXPECT_EQ(lost, 4u);  // the two lead bytes, the two halves; CR, 0 and the pair are written
+    EXPECT_EQ(utf8, std::string("\xe3\x81\x82\xef\xbf\xbd \xef\xbf\xbd\r\0"
+                                "\xef\xbf\xbd!\xef\xbf\xbd\xf0\x9f\x98\x80",
+                                23));
+    const DecodedText back = DecodeText(utf8);
+    EXPECT_EQ(back.encoding, TextEncoding::Utf8);
+    // The text as the file holds it now: the same replacements, in place.
+    EXPECT_EQ(ReplaceUtf8Unrepresentable(text), 4u);
+    EXPECT_EQ(EncodeText(text, TextEncoding::Utf8, false, &lost), utf8);
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(back.text, text);
+}
+
 }  // namespace

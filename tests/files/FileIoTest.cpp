@@ -290,14 +290,56 @@ TEST_F(FileIoTest, ReadFailuresThroughTheSeam) {
         EXPECT_EQ(ReadWholeFile(P("doc.txt"), kMaxTextBytes, bytes).cause,
                   FileErrorCause::TooManyOpenFiles);
     }
+    EXPECT_EQ(bytes, "untouched");
     {
         FailingFileOps ops(Call::Read, 0);
-        ops.ShortRead();  // the file shrank while it was read
+        ops.ShortRead();  // the file shrank while it was read: what it holds now
         const FileResult result = ReadWholeFile(P("doc.txt"), kMaxTextBytes, bytes);
-        EXPECT_EQ(result.status, FileResult::Status::EndOfData);
-        EXPECT_EQ(result.Message(true), "予期しないﾌｧｲﾙ形式です。");
+        EXPECT_TRUE(result.Ok());
+        EXPECT_EQ(bytes, "01234");
     }
-    EXPECT_EQ(bytes, "untouched");
+}
+
+// A file whose reported size is no measure of its content (the files of /proc say 0) opened as
+// an empty document without a word.
+TEST_F(FileIoTest, FileIsReadToItsEndWhateverSizeItReports) {
+    struct stat st {};
+    ASSERT_EQ(::stat("/proc/self/status", &st), 0);
+    ASSERT_EQ(st.st_size, 0);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile("/proc/self/status", kMaxTextBytes, bytes).Ok());
+    EXPECT_TRUE(bytes.starts_with("Name:")) << bytes;
+    EXPECT_EQ(bytes.back(), '\n');
+    // Past the limit it is refused as any file is, and out keeps what it held.
+    bytes = "x";
+    EXPECT_EQ(ReadWholeFile("/proc/self/status", 16, bytes).status,
+              FileResult::Status::TooLarge);
+    EXPECT_EQ(bytes, "x");
+    // A file that grows while it is read is read to its end: the size it reported first is
+    // passed (the seam writes more into it after the first read).
+    ASSERT_TRUE(Put(P("grows.txt"), "0123456789"));
+    class GrowingFile : public PosixFileOps {
+    public:
+        explicit GrowingFile(QString path) : m_path(std::move(path)) {}
+        ssize_t Read(int fd, void* buffer, std::size_t count) override {
+            const ssize_t got = PosixFileOps::Read(fd, buffer, count);
+            if (!m_grown) {
+                m_grown = true;
+                QFile file(m_path);
+                if (file.open(QIODevice::Append)) file.write(QByteArray(10000, 'z'));
+            }
+            return got;
+        }
+
+    private:
+        QString m_path;
+        bool m_grown = false;
+    } growing(P("grows.txt"));
+    SetFileOps(&growing);
+    const FileResult result = ReadWholeFile(P("grows.txt"), kMaxTextBytes, bytes);
+    SetFileOps(nullptr);
+    ASSERT_TRUE(result.Ok());
+    EXPECT_EQ(bytes, "0123456789" + std::string(10000, 'z'));
 }
 
 // ---------------------------------------------------------------------------------------------
