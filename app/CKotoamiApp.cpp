@@ -11,6 +11,7 @@
 #include "CProgramInfoDlg.h"
 #include "CommandLineInfo.h"
 #include "DocTemplate.h"
+#include "FileIo.h"
 #include "KotoamiBuildInfo.h"
 #include "RecentFileList.h"
 #include "Strings.h"
@@ -61,6 +62,12 @@ bool CKotoamiApp::InitInstance() {
     m_pMainWnd->show();
     // Shown, the window's frame is known: the whole of it goes on the screen.
     if (auto* frame = dynamic_cast<CMainFrame*>(m_pMainWnd)) frame->FitOnScreen();
+    // Copies that killed saves left in the folders the user works in go, without a wait.
+    if (const CRecentFileList* recent = GetRecentFileList()) {
+        QStringList paths;
+        for (int i = 0; i < recent->GetSize(); ++i) paths << (*recent)[i];
+        RemoveLeftoverCopiesSoon(paths);
+    }
     return true;
 }
 

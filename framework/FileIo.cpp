@@ -4,16 +4,21 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "Strings.h"
 
@@ -218,37 +223,73 @@ QByteArray TempPrefix(const QByteArray& base) {
            QByteArray(kTempMark.data(), static_cast<qsizetype>(kTempMark.size()));
 }
 
-// Removes the copies that saves of the same target left when they were killed: regular files of
-// this user whose process no longer runs. A copy of a running save is left alone.
-void RemoveLeftovers(const QByteArray& folder, const QByteArray& prefix) {
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir) return;
+// Whether name is a temporary copy's, ".<name>.kotoami-<pid>-<six letters>"; its pid.
+bool IsTemporaryName(std::string_view name, pid_t& pid) {
+    const std::size_t mark = name.rfind(kTempMark);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string_view::npos || mark < 2)
+        return false;
+    const std::string_view rest = name.substr(mark + kTempMark.size());
+    const std::size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || rest.size() - dash - 1 != kTempLetters)
+        return false;
+    for (const char c : rest.substr(dash + 1))
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
+    return error == std::errc() && end == rest.data() + dash && pid > 0;
+}
+
+}  // namespace
+
+void RemoveLeftoverCopies(const QByteArray& folder) {
+    // O_NONBLOCK: a folder that is a FIFO by now opens without waiting, and is no folder.
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
     const pid_t self = ::getpid();
+    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (!name.starts_with(std::string_view(prefix.constData(), prefix.size()))) continue;
-        const std::string_view rest = name.substr(static_cast<std::size_t>(prefix.size()));
-        const std::size_t dash = rest.find('-');
-        if (dash == std::string_view::npos || dash == 0 || rest.size() - dash - 1 != kTempLetters)
-            continue;
         pid_t pid = 0;
-        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, pid);
-        if (error != std::errc() || end != rest.data() + dash || pid <= 0 || pid == self) continue;
+        if (!IsTemporaryName(entry->d_name, pid) || pid == self) continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours)
-        FileOps().Unlink((folder + "/" + QByteArray(name.data(), name.size())).constData());
+        if (now - st.st_mtime < kLeftoverAgeSeconds) continue;  // a save may be under way
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;     // its process still runs
+        ::unlinkat(fd, entry->d_name, 0);  // refused where the user may not remove it
     }
     ::closedir(dir);
 }
+
+void RemoveLeftoverCopiesSoon(const QStringList& paths) {
+    std::vector<QByteArray> folders;
+    for (const QString& path : paths) {
+        if (path.isEmpty()) continue;
+        const QByteArray folder = Folder(QFile::encodeName(path));
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    // One thread for each folder, left to itself: a folder that does not answer (a network
+    // file system that is gone) holds up neither the program nor the other folders.
+    for (QByteArray& folder : folders) {
+        try {
+            std::thread([folder = std::move(folder)] { RemoveLeftoverCopies(folder); }).detach();
+        } catch (const std::system_error&) {
+            return;  // no thread now: the next save into the folder cleans it
+        }
+    }
+}
+
+namespace {
 
 // Creates the temporary copy of target in its folder; the descriptor, or -1 with errno set.
 int CreateTemporary(const QByteArray& target, mode_t mode, QByteArray& temp) {
     const QByteArray folder = Folder(target);
     const QByteArray prefix = TempPrefix(target.mid(target.lastIndexOf('/') + 1));
-    RemoveLeftovers(folder, prefix);
+    RemoveLeftoverCopies(folder);
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::random_device seed;
     std::mt19937 random(seed());

@@ -10,14 +10,15 @@
 // The system calls go through IFileOps, so that tests can make any of them fail with any errno.
 //
 // The temporary copy is named ".<name>.kotoami-<process id>-<six letters>"; a copy left behind
-// by a save that was killed is removed by the next save of the same target, once its process is
-// gone (only the user's own copies).
+// by a save that was killed is removed by the next save into its folder (RemoveLeftoverCopies).
 
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -150,6 +151,18 @@ FileResult ReadWholeFile(const QString& path, std::size_t limit, std::string& ou
 // empty file created exclusively and the complete copy renamed over it (a crash in that short
 // step leaves the empty file, never a part-written one).
 FileResult WriteWholeFile(const QString& path, std::string_view bytes);
+
+// How old a temporary copy must be before it counts as left behind: a save under way in a
+// process this one cannot see (on another host sharing the folder, in another process
+// namespace) is left alone.
+inline constexpr long kLeftoverAgeSeconds = 10 * 60;
+
+// Removes from folder the temporary copies (of any target, whoever owns them) whose process no
+// longer runs and that are older than kLeftoverAgeSeconds, where the user may remove them. Every
+// write does it in its target's folder.
+void RemoveLeftoverCopies(const QByteArray& folder);
+// The same in the folders of paths, each on a thread of its own that nobody waits for.
+void RemoveLeftoverCopiesSoon(const QStringList& paths);
 
 // True when the file at path exists, the user running the program may write it, and may create
 // the temporary copy in its folder: a Save in place can succeed. Otherwise Save asks for a name.

@@ -3,7 +3,11 @@
 // and split across restarts, files dropped on the window, printing through the print dialog and
 // a viewer that looks read-only in a dark palette.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,6 +29,7 @@
 #include <QUrl>
 
 #include "CKotoamiDoc.h"
+#include "FileIo.h"
 #include "GuiTest.h"
 #include "RecentFileList.h"
 #include "WindowFixture.h"
@@ -373,6 +378,31 @@ TEST_F(Desktop, GeometryAndSplitSurviveARestartAndGoWithUnregister) {
     QApplication::processEvents();
     EXPECT_FALSE(frame->isMaximized());
     EXPECT_EQ(frame->GetSplitter().sizes().value(0), 100);
+}
+
+// Copies that killed saves left stayed until a save into their folder came; the folders of the
+// recent files are cleaned at the start, without a wait for them.
+TEST_F(Desktop, LeftoversInTheFoldersOfRecentFilesGoAfterTheStart) {
+    QTemporaryDir other;
+    const QString recent = QDir(other.path()).filePath(QStringLiteral("memo.txt"));
+    Put(recent, "ka");
+    ASSERT_TRUE(app->OpenDocumentFile(recent));
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const QString leftover =
+        QDir(other.path()).filePath(".memo.txt.kotoami-" + QString::number(gone) + "-aB3xYz");
+    const QString fresh =
+        QDir(other.path()).filePath(".memo.txt.kotoami-" + QString::number(gone) + "-bB3xYz");
+    Put(leftover, "x");
+    Put(fresh, "x");
+    const time_t then = ::time(nullptr) - kLeftoverAgeSeconds - 1;
+    const timespec times[2] = {{then, 0}, {then, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(leftover).constData(), times, 0), 0);
+    Restart();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(leftover), 10000);
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_TRUE(QFile::exists(recent));
 }
 
 // A stored size far beyond the screen (a hand-edited or corrupt setting) gave a window of

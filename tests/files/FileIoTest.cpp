@@ -506,21 +506,47 @@ pid_t GonePid() {
     return child;
 }
 
+// Makes the file at path as old as if it was last written seconds ago.
+void Age(const QString& path, long seconds) {
+    const timespec times[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Copies left by killed saves stayed for ever when another user owned them (a save as root of a
+// user's file) or when no save of the same name came again.
 TEST_F(FileIoTest, TemporaryCopyIsMarkedAndLeftoversOfKilledSavesGo) {
     const QString gone = QString::number(GonePid());
     ASSERT_TRUE(Put(P("doc.txt"), "old"));
-    const QString leftover = ".doc.txt.kotoami-" + gone + "-aB3xYz";
-    const QString running = ".doc.txt.kotoami-1-aB3xYz";  // init never ends
-    const QString otherTarget = ".memo.txt.kotoami-" + gone + "-aB3xYz";
+    const long old = kLeftoverAgeSeconds + 60;
+    const struct {
+        QString name;
+        long age;
+        bool stays;
+    } cases[] = {
+        {".doc.txt.kotoami-" + gone + "-aB3xYz", old, false},
+        {".memo.txt.kotoami-" + gone + "-aB3xYz", old, false},  // another file of the folder
+        {".x.kotoami-y.kotoami-" + gone + "-Zz0000", old, false},
+        {".doc.txt.kotoami-" + gone + "-bB3xYz", 60, true},  // a save on another host, maybe
+        {".doc.txt.kotoami-1-aB3xYz", old, true},            // init never ends
+        {".doc.txt.kotoami-" + gone + "-toolong", old, true},
+        {".doc.txt.kotoami-" + gone + "-a.3xYz", old, true},
+        {"doc.txt.kotoami-" + gone + "-aB3xYz", old, true},
+        {"..kotoami-" + gone + "-aB3xYz", old, true},
+    };
+    QStringList expected{"doc.txt"};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Put(m_folder.Path(c.name), std::string(1000, 'x'), 0600));
+        Age(m_folder.Path(c.name), c.age);
+        if (c.stays) expected << c.name;
+    }
+    // Another user's copy goes too, where this one may remove it.
     const QString otherUser = ".doc.txt.kotoami-" + gone + "-zzzzzz";
-    const QString notOurs = ".doc.txt.kotoami-" + gone + "-toolong";
-    for (const QString& name : {leftover, running, otherTarget, otherUser, notOurs})
-        ASSERT_TRUE(Put(m_folder.Path(name), std::string(1000, 'x'), 0600));
-    if (::geteuid() == 0)
+    if (::geteuid() == 0) {
+        ASSERT_TRUE(Put(m_folder.Path(otherUser), "x", 0600));
+        Age(m_folder.Path(otherUser), old);
         ASSERT_EQ(::chown(QFile::encodeName(m_folder.Path(otherUser)).constData(), 65534, 65534),
                   0);
-    else
-        ASSERT_TRUE(QFile::remove(m_folder.Path(otherUser)));  // cannot make one: not tested
+    }
 
     WatchingFileOps ops;
     ASSERT_TRUE(WriteWholeFile(P("doc.txt"), "new").Ok());
@@ -529,8 +555,6 @@ TEST_F(FileIoTest, TemporaryCopyIsMarkedAndLeftoversOfKilledSavesGo) {
     EXPECT_TRUE(tempName.match(QFileInfo(ops.temp).fileName()).hasMatch())
         << ops.temp.toStdString();
     EXPECT_EQ(Get(P("doc.txt")), "new");
-    QStringList expected{".doc.txt.kotoami-1-aB3xYz", notOurs, otherTarget, "doc.txt"};
-    if (::geteuid() == 0) expected << otherUser;
     expected.sort();
     EXPECT_EQ(m_folder.Names(), expected);
 }
