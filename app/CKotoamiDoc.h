@@ -85,8 +85,8 @@ private:
 // exclamation; %1 the file name): true for Yes.
 bool ConfirmUtf8Save(const QString& pathName);
 
-// "%1 には UTF-8 で保存できないバイトが %2 個含まれています。\n置換文字 (U+FFFD) にして保存しますか?"
-// (Yes/Cancel, exclamation; %1 the file name, %2 the count): true for Yes.
+// "%1 には UTF-8 で保存できないバイトが %2 個含まれています。\n置換文字 (U+FFFD)
+// にして保存しますか?" (Yes/Cancel, exclamation; %1 the file name, %2 the count): true for Yes.
 bool ConfirmReplacementSave(const QString& pathName, std::size_t bytes);
 
 // The control text as a UTF-8 save writes it: U+FFFD for each raw byte above 0x7F and each lone

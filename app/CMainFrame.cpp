@@ -147,9 +147,7 @@ void CMainFrame::CreateStatusBar() {
     for (const LineEndChoice& choice : kLineEnds) {
         QAction* action = AddChoice(m_pLineEndButton, choice.label);
         connect(action, &QAction::triggered, this, [this, choice] {
-            ChooseFormat([&](CKotoamiDoc& doc) {
-                doc.ChangeLineEnd(choice.lineEnd);
-            });
+            ChooseFormat([&](CKotoamiDoc& doc) { doc.ChangeLineEnd(choice.lineEnd); });
         });
     }
     bar->addPermanentWidget(m_pEncodingButton);
@@ -217,8 +215,10 @@ void CMainFrame::FitOnScreen() {
     const QSize room = (area.size() - frameExtra).expandedTo(minimumSizeHint());
     if (width() > room.width() || height() > room.height()) resize(size().boundedTo(room));
     const QRect outer = frameGeometry();
-    const int x = std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() - outer.width() + 1));
-    const int y = std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1));
+    const int x =
+        std::clamp(outer.x(), area.left(), std::max(area.left(), area.right() - outer.width() + 1));
+    const int y =
+        std::clamp(outer.y(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1));
     if (x != outer.x() || y != outer.y()) move(x, y);
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 constexpr char16_t kRawNul = kRawByteBase;  // the 0 byte in the edit control
 
-// Strict UTF-8 to UTF-16. False for invalid UTF-8 and for text the edit control could not give
-// back as it is (the raw-byte and held code points).
+}  // namespace
+
 bool DecodeUtf8Text(std::string_view bytes, std::u16string& out) {
     out.clear();
     out.reserve(bytes.size());
@@ -27,6 +27,8 @@ bool DecodeUtf8Text(std::string_view bytes, std::u16string& out) {
     }
     return true;
 }
+
+namespace {
 
 // UTF-16 edit-control text to UTF-8. Raw-byte code points of ASCII bytes are those bytes; a
 // raw byte above 0x7F and a lone surrogate (which only a broken paste could bring) have no UTF-8

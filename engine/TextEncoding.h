@@ -24,6 +24,11 @@ struct DecodedText {
 // every b (a NEC/IBM duplicate code of Shift-JIS comes back in its standard form).
 DecodedText DecodeText(std::string_view bytes);
 
+// The text of a file that DecodeText reads as UTF-8 (after its BOM): strict UTF-8 to UTF-16, a 0
+// byte as its raw-byte code point. False for invalid UTF-8 and for text the edit control could
+// not give back as it is (the raw-byte and held code points), out then unspecified.
+bool DecodeUtf8Text(std::string_view bytes, std::u16string& out);
+
 // The bytes of text in encoding, BOM first when asked for. unrepresentable receives the count
 // of what the encoding cannot hold: for Shift-JIS the characters code page 932 cannot represent,
 // which are left out; for UTF-8 the raw bytes above 0x7F (bytes of a Shift-JIS file that are no
@@ -36,8 +41,7 @@ constexpr char32_t kReplacementCharacter = 0xFFFD;
 // What a UTF-8 save writes as U+FFFD: a code point of a UTF-16 text, a lone surrogate standing
 // for itself.
 constexpr bool IsUtf8Unrepresentable(char32_t cp) {
-    return (cp >= 0xD800 && cp <= 0xDFFF) ||
-           (IsRawByteCodePoint(cp) && cp >= kRawByteBase + 0x80u);
+    return (cp >= 0xD800 && cp <= 0xDFFF) || (IsRawByteCodePoint(cp) && cp >= kRawByteBase + 0x80u);
 }
 
 // Replaces in text what EncodeText cannot write in UTF-8 by U+FFFD, as EncodeText writes it;

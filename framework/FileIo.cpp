@@ -258,7 +258,7 @@ void RemoveLeftoverCopies(const QByteArray& folder) {
         if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         if (now - st.st_mtime < kLeftoverAgeSeconds) continue;  // a save may be under way
-        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;     // its process still runs
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;    // its process still runs
         ::unlinkat(fd, entry->d_name, 0);  // refused where the user may not remove it
     }
     ::closedir(dir);

@@ -12,6 +12,36 @@ function heap() {
   return engine.HEAPU8; // replaced by the module whenever its memory grows
 }
 
+// Texts longer than this (UTF-16 code units, or bytes) go to the engine a window at a time, so
+// that the module's memory stays below its bound (README) whatever their length. A window grows
+// up to MAX_WINDOW only where a text gives no point to cut at (Shift-JIS pairs that are no
+// character, one after another).
+const WINDOW = 1 << 20;
+const MAX_WINDOW = 1 << 23;
+
+// The length of a typed array as the engine sees it: the intrinsic getter, which no property of
+// the array itself can shadow.
+const typedByteLength = Object.getOwnPropertyDescriptor(
+  Object.getPrototypeOf(Uint8Array.prototype),
+  "byteLength",
+).get;
+const typedSubarray = Uint8Array.prototype.subarray;
+
+const LONE_SURROGATE = /[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g;
+
+function byteLengthOf(bytes) {
+  return typedByteLength.call(bytes);
+}
+
+// The engine's input buffer for n bytes, checked against the module's memory.
+function inputFor(n) {
+  const at = engine._kotoami_input(n);
+  if (at === 0 || at + n > heap().length) {
+    throw new RangeError(`kotoami: no room for ${n} bytes in the engine`);
+  }
+  return at;
+}
+
 function wordCheckOf(options, name) {
   if (options === undefined || options === null) return true;
   if (typeof options !== "object") {
@@ -24,8 +54,126 @@ function wordCheckOf(options, name) {
 // Writes text as UTF-8 into the engine's input buffer; returns the byte count.
 function putUtf8(text) {
   const capacity = text.length * 3; // the most UTF-8 bytes a UTF-16 code unit needs
-  const at = engine._kotoami_input(capacity);
+  const at = inputFor(capacity);
   return encoder.encodeInto(text, heap().subarray(at, at + capacity)).written;
+}
+
+// The end of a window of text from at, at most size code units long, that does not part a
+// surrogate pair.
+function windowEnd(text, at, size) {
+  let end = Math.min(at + size, text.length);
+  if (end < text.length && end - 1 > at) {
+    const unit = text.charCodeAt(end - 1);
+    if (unit >= 0xd800 && unit <= 0xdbff) --end;
+  }
+  return end;
+}
+
+// Converts a long input (text, a string, or bytes, Shift-JIS) window by window with
+// kotoami_piece. Returns the parts of the result in order, and the unconverted ranges when
+// asked for.
+function convertInPieces(input, wordCheck, wantRanges) {
+  const sjis = typeof input !== "string";
+  const length = sjis ? byteLengthOf(input) : input.length;
+  const put = sjis
+    ? (at, end) => putBytesOf(typedSubarray.call(input, at, end), end - at)
+    : (at, end) => putUtf8(input.slice(at, end));
+  const read = sjis ? (count) => output(count).slice() : (count) => utf16.decode(output(count * 2));
+  // A word kept as typed: as the engine saw it, a lone surrogate as U+FFFD.
+  const typed = sjis
+    ? (from, to) => typedSubarray.call(input, from, to).slice()
+    : (from, to) => input.slice(from, to).replace(LONE_SURROGATE, "\uFFFD");
+  const parts = [];
+  const ranges = [];
+  let outLength = 0;
+  let word = null; // the open word: where it starts, its pieces converted so far
+  const append = (part) => {
+    parts.push(part);
+    outLength += part.length;
+  };
+  const addRange = (range) => {
+    const before = ranges[ranges.length - 1];
+    if (before && before.inputEnd === range.inputStart && before.outputEnd === range.outputStart) {
+      before.inputEnd = range.inputEnd;
+      before.outputEnd = range.outputEnd;
+    } else {
+      ranges.push(range);
+    }
+  };
+  engine._kotoami_pieces_begin();
+  let at = 0;
+  let size = WINDOW;
+  while (at < length) {
+    const end = sjis ? Math.min(at + size, length) : windowEnd(input, at, size);
+    const last = end === length;
+    const n = put(at, end);
+    const flags = (wordCheck ? 1 : 0) | (sjis ? 2 : 0) | (last ? 4 : 0) | (wantRanges ? 8 : 0);
+    const count = engine._kotoami_piece(n, flags);
+    const consumed = engine._kotoami_piece_consumed();
+    const kind = engine._kotoami_piece_kind();
+    if (kind !== 0 && word === null) word = { start: at, parts: [] };
+    if (kind === 0) {
+      if (wantRanges) {
+        const k = engine._kotoami_piece_ranges();
+        const indexes = new Uint32Array(
+          heap().buffer,
+          engine._kotoami_piece_range_indexes(),
+          4 * k,
+        ).slice();
+        for (let r = 0; r < k; ++r) {
+          addRange({
+            inputStart: at + indexes[4 * r],
+            inputEnd: at + indexes[4 * r + 1],
+            outputStart: outLength + indexes[4 * r + 2],
+            outputEnd: outLength + indexes[4 * r + 3],
+          });
+        }
+      }
+      append(read(count));
+    } else if (kind === 1) {
+      word.parts.push(read(count));
+    } else {
+      const wordEnd = at + consumed;
+      if (kind & 4) {
+        if (kind & 8 && wantRanges) {
+          ranges.push({
+            inputStart: word.start,
+            inputEnd: wordEnd,
+            outputStart: outLength,
+            outputEnd: outLength + (wordEnd - word.start),
+          });
+        }
+        append(typed(word.start, wordEnd));
+      } else {
+        for (const part of word.parts) append(part);
+        append(read(count));
+      }
+      word = null;
+    }
+    if (consumed > 0) {
+      at += consumed;
+      size = WINDOW;
+    } else if (!last && size < MAX_WINDOW) {
+      size *= 2;
+    } else {
+      throw new RangeError(
+        `kotoami: ${MAX_WINDOW} bytes of Shift-JIS without a point where they may be cut`,
+      );
+    }
+  }
+  return { parts, ranges };
+}
+
+function joinBytes(parts) {
+  let total = 0;
+  for (const part of parts) total += part.length;
+  const joined = new Uint8Array(total);
+  let at = 0;
+  for (const part of parts) {
+    joined.set(part, at);
+    at += part.length;
+  }
+  return joined;
 }
 
 // Checks text and the options for the function name, writes text into the engine as UTF-8 and
@@ -40,10 +188,11 @@ function withText(name, text, options, call) {
   return call(bytes, wordCheck, bytes === text.length ? 1 : 0);
 }
 
-function putBytes(bytes) {
-  const at = engine._kotoami_input(bytes.length);
+// Writes n bytes (bytes' own length) into the engine's input buffer; returns n.
+function putBytesOf(bytes, n) {
+  const at = inputFor(n);
   heap().set(bytes, at);
-  return bytes.length;
+  return n;
 }
 
 function output(length) {
@@ -56,6 +205,9 @@ function output(length) {
  * letter would be left in it; wordCheck: false converts the whole text.
  */
 export function toHiragana(text, options) {
+  if (typeof text === "string" && text.length > WINDOW) {
+    return convertInPieces(text, wordCheckOf(options, "toHiragana"), false).parts.join("");
+  }
   const units = withText("toHiragana", text, options, engine._kotoami_convert_utf8);
   return utf16.decode(output(units * 2));
 }
@@ -68,6 +220,9 @@ export function toHiragana(text, options) {
  * takes them) in text and in toHiragana(text, options).
  */
 export function findUnconverted(text, options) {
+  if (typeof text === "string" && text.length > WINDOW) {
+    return convertInPieces(text, wordCheckOf(options, "findUnconverted"), true).ranges;
+  }
   const count = withText("findUnconverted", text, options, engine._kotoami_find_unconverted);
   const at = engine._kotoami_output() >>> 2;
   const indexes = new Uint32Array(heap().buffer).subarray(at, at + 4 * count);
@@ -89,7 +244,9 @@ export function convertShiftJis(bytes, options) {
     throw new TypeError(`convertShiftJis: bytes must be a Uint8Array, not ${describe(bytes)}`);
   }
   const wordCheck = wordCheckOf(options, "convertShiftJis");
-  const length = engine._kotoami_convert_shift_jis(putBytes(bytes), wordCheck);
+  const n = byteLengthOf(bytes);
+  if (n > WINDOW) return joinBytes(convertInPieces(bytes, wordCheck, false).parts);
+  const length = engine._kotoami_convert_shift_jis(putBytesOf(bytes, n), wordCheck);
   return output(length).slice();
 }
 
@@ -99,7 +256,25 @@ export function convertShiftJis(bytes, options) {
  * there is none.
  */
 export function lastCutPoint(text, options) {
-  return withText("lastCutPoint", text, options, engine._kotoami_last_cut_utf16);
+  if (typeof text !== "string" || text.length <= WINDOW) {
+    return withText("lastCutPoint", text, options, engine._kotoami_last_cut_utf16);
+  }
+  // Whether a point is a cut depends on the byte before it alone: the last window that holds
+  // one has the text's last cut.
+  for (let end = text.length; end > 0;) {
+    let start = Math.max(0, end - WINDOW);
+    const unit = text.charCodeAt(start);
+    if (start > 0 && unit >= 0xdc00 && unit <= 0xdfff) --start; // not inside a pair
+    const cut = withText(
+      "lastCutPoint",
+      text.slice(start, end),
+      options,
+      engine._kotoami_last_cut_utf16,
+    );
+    if (cut > 0) return start + cut;
+    end = start;
+  }
+  return 0;
 }
 
 /**
@@ -111,13 +286,50 @@ export function decodeText(bytes) {
   if (!(bytes instanceof Uint8Array)) {
     throw new TypeError(`decodeText: bytes must be a Uint8Array, not ${describe(bytes)}`);
   }
-  const units = engine._kotoami_decode_text(putBytes(bytes));
+  const n = byteLengthOf(bytes);
+  if (n > WINDOW) return decodeInPieces(bytes, n);
+  const units = engine._kotoami_decode_text(putBytesOf(bytes, n));
   const flags = engine._kotoami_decoded_flags();
   return {
     text: utf16.decode(output(units * 2)),
     encoding: flags & 1 ? "utf-8" : "shift_jis",
     bom: (flags & 2) !== 0,
   };
+}
+
+// decodeText of a long file, a window at a time: first whether it is UTF-8, then its text.
+function decodeInPieces(bytes, n) {
+  const window = (at) => {
+    const end = Math.min(at + WINDOW, n);
+    return { count: putBytesOf(typedSubarray.call(bytes, at, end), end - at), last: end === n };
+  };
+  let utf8 = true;
+  let ascii = true;
+  for (let at = 0; at < n;) {
+    const { count, last } = window(at);
+    const whole = engine._kotoami_check_utf8(count, last ? 1 : 0);
+    if (whole < 0) {
+      utf8 = false;
+      break;
+    }
+    if (engine._kotoami_decoded_flags() & 1) ascii = false;
+    at += whole;
+  }
+  const bom =
+    utf8 &&
+    !ascii &&
+    byteLengthOf(bytes) >= 3 &&
+    bytes[0] === 0xef &&
+    bytes[1] === 0xbb &&
+    bytes[2] === 0xbf;
+  const parts = [];
+  for (let at = bom ? 3 : 0; at < n;) {
+    const { count, last } = window(at);
+    const units = engine._kotoami_decode_piece(count, utf8 ? 1 : 0, last ? 1 : 0);
+    parts.push(utf16.decode(output(units * 2)));
+    at += engine._kotoami_piece_consumed();
+  }
+  return { text: parts.join(""), encoding: utf8 ? "utf-8" : "shift_jis", bom };
 }
 
 /**
@@ -132,12 +344,32 @@ export function encodeText(text, { encoding = "utf-8", bom = false } = {}) {
   if (encoding !== "utf-8" && encoding !== "shift_jis") {
     throw new RangeError(`encodeText: unknown encoding ${encoding} (use utf-8 or shift_jis)`);
   }
-  const at = engine._kotoami_input(text.length * 2);
-  const units = new Uint16Array(heap().buffer, at, text.length);
-  for (let i = 0; i < text.length; ++i) units[i] = text.charCodeAt(i);
   const flags = (encoding === "utf-8" ? 1 : 0) | (bom ? 2 : 0);
-  const length = engine._kotoami_encode_text(text.length, flags);
-  return { bytes: output(length).slice(), unrepresentable: engine._kotoami_unrepresentable() };
+  const putUnits = (from, to) => {
+    const at = inputFor((to - from) * 2);
+    const units = new Uint16Array(heap().buffer, at, to - from);
+    for (let i = from; i < to; ++i) units[i - from] = text.charCodeAt(i);
+    return to - from;
+  };
+  if (text.length <= WINDOW) {
+    const length = engine._kotoami_encode_text(putUnits(0, text.length), flags);
+    return { bytes: output(length).slice(), unrepresentable: engine._kotoami_unrepresentable() };
+  }
+  const parts = [];
+  let unrepresentable = 0;
+  for (let at = 0; at < text.length;) {
+    const end = Math.min(at + WINDOW, text.length);
+    const last = end === text.length;
+    const length = engine._kotoami_encode_piece(
+      putUnits(at, end),
+      at === 0 ? flags : flags & 1, // the byte-order mark once, first
+      last ? 1 : 0,
+    );
+    parts.push(output(length).slice());
+    unrepresentable += engine._kotoami_unrepresentable();
+    at += engine._kotoami_piece_consumed();
+  }
+  return { bytes: joinBytes(parts), unrepresentable };
 }
 
 function describe(value) {

@@ -278,8 +278,7 @@ TEST_F(Desktop, Utf8SaveOfBytesThatAreNoCharacterAsksForTheReplacementCharacter)
     prompt.QueueFile(P("kana.txt"));
     prompt.QueueAnswer(MsgResult::Yes);
     TriggerCommand(frame, "ID_FILE_SAVE_HIRAGANA");
-    EXPECT_EQ(Get(P("kana.txt")),
-              QByteArray("\xe3\x81\x82\xe3\x81\x8b\xef\xbf\xbd \xef\xbf\xbd"));
+    EXPECT_EQ(Get(P("kana.txt")), QByteArray("\xe3\x81\x82\xe3\x81\x8b\xef\xbf\xbd \xef\xbf\xbd"));
     // A Shift-JIS save that turns to UTF-8 for a character Shift-JIS lacks asks both questions.
     Put(P("cut3.txt"), sjis);
     prompt.QueueAnswer(MsgResult::No);  // the export left the document as it was: modified
@@ -320,7 +319,8 @@ TEST_F(Desktop, ChosenLineEndStyleWritesEveryLineBreak) {
         EXPECT_TRUE(doc->IsModified());
         TriggerCommand(frame, "ID_FILE_SAVE");
         EXPECT_EQ(Get(path), QByteArray(c.saved));
-        EXPECT_EQ(editor->LineCount(), QByteArray(c.saved).count(c.choice[1] == 'R' ? '\r' : '\n') + 1);
+        EXPECT_EQ(editor->LineCount(),
+                  QByteArray(c.saved).count(c.choice[1] == 'R' ? '\r' : '\n') + 1);
     }
     prompt.Clear();
 }
@@ -415,8 +415,8 @@ TEST_F(Desktop, AbsurdStoredSizeAndSplitAreCutToTheScreen) {
     Restart();
     frame->show();
     QApplication::processEvents();
-    EXPECT_TRUE(area.contains(frame->frameGeometry())) << frame->frameGeometry().width() << "x"
-                                                       << frame->frameGeometry().height();
+    EXPECT_TRUE(area.contains(frame->frameGeometry()))
+        << frame->frameGeometry().width() << "x" << frame->frameGeometry().height();
     EXPECT_EQ(frame->GetSplitter().sizes().value(0), 100);
     // A size that fits stays as it was.
     frame->setGeometry(area.left() + 10, area.top() + 10, 300, 200);

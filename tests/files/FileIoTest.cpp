@@ -312,8 +312,7 @@ TEST_F(FileIoTest, FileIsReadToItsEndWhateverSizeItReports) {
     EXPECT_EQ(bytes.back(), '\n');
     // Past the limit it is refused as any file is, and out keeps what it held.
     bytes = "x";
-    EXPECT_EQ(ReadWholeFile("/proc/self/status", 16, bytes).status,
-              FileResult::Status::TooLarge);
+    EXPECT_EQ(ReadWholeFile("/proc/self/status", 16, bytes).status, FileResult::Status::TooLarge);
     EXPECT_EQ(bytes, "x");
     // A file that grows while it is read is read to its end: the size it reported first is
     // passed (the seam writes more into it after the first read).

@@ -95,8 +95,8 @@ TEST(KilledSave, FileStaysWholeAndLeftoversOfAnyOwnerGo) {
     const time_t then = ::time(nullptr) - kLeftoverAgeSeconds - 1;
     for (const QString& name : left) {
         const timespec times[2] = {{then, 0}, {then, 0}};
-        ASSERT_EQ(
-            ::utimensat(AT_FDCWD, QFile::encodeName(folder.Path(name)).constData(), times, 0), 0);
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder.Path(name)).constData(), times, 0),
+                  0);
     }
     ASSERT_TRUE(WriteWholeFile(other, "y").Ok());
     EXPECT_EQ(Copies(folder, othersOwn), QStringList());

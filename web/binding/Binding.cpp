@@ -25,9 +25,11 @@
 
 #include "CodePage.h"
 #include "Codec.h"
+#include "Cp932Data.h"
 #include "FastConverter.h"
 #include "RomajiTable.h"
 #include "TextEncoding.h"
+#include "WordPieces.h"
 
 namespace {
 
@@ -224,6 +226,101 @@ std::pair<std::size_t, std::size_t> AppendRangeIndexes(const std::vector<Unconve
     return {inUnits.At(in.size()), outUnits.At(out.size())};
 }
 
+// ---------------------------------------------------------------------------------------------
+// Long texts in pieces (kotoami_piece): the JavaScript side hands the text over a window of
+// bounded size at a time, so that the module's memory stays bounded whatever the text's length.
+
+struct PieceState {
+    ConvertCarry carry;     // whole-text mode's upper-casing
+    bool wordOpen = false;  // word-check mode: a word longer than a window is under way
+    WordCarry word;         // and what its pieces carry
+    std::uint32_t consumed = 0;
+    std::uint32_t kind = 0;
+    std::vector<UnconvertedRange> ranges;
+};
+
+PieceState& Pieces() {
+    static PieceState state;
+    return state;
+}
+
+constexpr std::uint32_t kPieceWordCheck = 1;
+constexpr std::uint32_t kPieceShiftJis = 2;
+constexpr std::uint32_t kPieceLast = 4;    // the window reaches the end of the text
+constexpr std::uint32_t kPieceRanges = 8;  // the unconverted ranges are asked for
+
+// What kotoami_piece_kind() tells about the result.
+constexpr std::uint32_t kKindFinal = 0;        // converted text, to be appended
+constexpr std::uint32_t kKindWordPiece = 1;    // a piece of an open word, converted
+constexpr std::uint32_t kKindWordEnd = 2;      // the open word's last piece, converted
+constexpr std::uint32_t kKindKeptAsTyped = 4;  // with kKindWordEnd: the word stays as typed
+constexpr std::uint32_t kKindLetter = 8;       // with kKindKeptAsTyped: the word holds a letter
+
+bool EndsWord(unsigned char b) {
+    return b == ' ' || b == ',' || b == '(' || b == ')' || b == '\r' || b == '\n' || b == 0;
+}
+
+bool IsNLetter(unsigned char b) { return b == 'N' || b == 'n'; }
+
+// The last point of bytes, a stretch without a cut of ConvertBytes that starts where the text may
+// be cut, at which WordPieces.h allows a cut (after a character that is a pair of code page 932
+// or one byte above 0x7F that is no lead byte; between syllables of ASCII letters; in a run of N,
+// after each pair counted from its start); 0 when there is none.
+std::size_t LastPieceCut(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t last = 0;
+    std::size_t nRun = 0;  // the N letters of a run of N that starts at a cut, so far
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (IsCp932LeadByte(b)) {
+            if (i + 1 >= n) break;  // the window cut the character in two
+            const bool pair = p[i + 1] != 0;
+            const bool character = pair && IsCp932Char(b, p[i + 1]);
+            i += pair ? 2 : 1;
+            if (character) last = i;
+            nRun = 0;
+            continue;
+        }
+        const bool cutBefore = last == i;
+        ++i;
+        if (b >= 0x80) {
+            last = i;
+            nRun = 0;
+            continue;
+        }
+        const std::string_view after = bytes.substr(i, std::min(kSyllableLookahead, n - i));
+        if (IsNLetter(b) && (nRun > 0 || cutBefore)) {
+            // Such a run pairs from its start: a cut after each pair holds while three more N
+            // follow (what comes after the run is then beyond the cut's reach).
+            ++nRun;
+            if (nRun % 2 == 0 && after.size() == kSyllableLookahead &&
+                std::all_of(after.begin(), after.end(),
+                            [](char c) { return IsNLetter(static_cast<unsigned char>(c)); })) {
+                last = i;
+                continue;
+            }
+        } else {
+            nRun = 0;
+        }
+        if (IsSyllableCut(b, after)) last = i;
+    }
+    return last;
+}
+
+// The bytes at the start of a text that a new word does not take: word-ending bytes, and after a
+// CR the character after it, which the converter copies as typed.
+std::size_t WordHead(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t i = 0;
+    while (i < bytes.size() && EndsWord(p[i])) {
+        const bool cr = p[i] == '\r';
+        ++i;
+        if (cr && i < bytes.size() && !EndsWord(p[i]))
+            i += IsCp932LeadByte(p[i]) && i + 1 < bytes.size() && p[i + 1] != 0 ? 2 : 1;
+    }
+    return i;
+}
 }  // namespace
 
 extern "C" {
@@ -387,6 +484,213 @@ std::uint32_t kotoami_encode_text(std::uint32_t units, std::uint32_t flags) {
 }
 
 std::uint32_t kotoami_unrepresentable() { return Length(State().unrepresentable); }
+
+// Converts the next window of a long text, n bytes at the input: UTF-8 (or Shift-JIS with
+// kPieceShiftJis), word check with kPieceWordCheck, kPieceLast when the window reaches the
+// text's end. Converts as much of the window as may be converted without what follows it and
+// returns the length of that result (UTF-16 code units, or bytes for Shift-JIS) at
+// kotoami_output(); kotoami_piece_consumed() then holds how much of the window it took (UTF-16
+// code units, or bytes), after which the next window starts, and kotoami_piece_kind() what the
+// result is (kKind...). With kPieceRanges the unconverted ranges of a final result follow as
+// kotoami_find_unconverted gives them (kotoami_piece_ranges() of them, at
+// kotoami_piece_range_indexes()), relative to the window and to the result. A text starts with
+// kotoami_pieces_begin().
+void kotoami_pieces_begin() { Pieces() = PieceState(); }
+
+std::uint32_t kotoami_piece(std::uint32_t n, std::uint32_t flags) {
+    Buffers& s = State();
+    PieceState& ps = Pieces();
+    const bool sjis = (flags & kPieceShiftJis) != 0;
+    const bool wordCheck = (flags & kPieceWordCheck) != 0;
+    const bool last = (flags & kPieceLast) != 0;
+    const bool withRanges = (flags & kPieceRanges) != 0;
+    ps.consumed = 0;
+    ps.kind = kKindFinal;
+    ps.ranges.clear();
+    s.rangeIndexes.clear();
+    s.output.clear();
+    s.units.clear();
+    s.converted.clear();
+    // The engine's form of the window.
+    std::string_view bytes = Input(n);
+    if (!sjis) {
+        std::size_t badOffset = 0;
+        if (!Utf8ToEngine(bytes, s.engine, badOffset)) {
+            s.result = s.output.data();
+            return 0;
+        }
+        bytes = s.engine.bytes;
+    } else {
+        s.engine.standIns.clear();
+    }
+    const std::u32string_view standIns = s.engine.standIns;
+    auto* ranges = withRanges ? &ps.ranges : nullptr;
+    std::size_t take = 0;  // engine bytes taken
+    if (!ps.wordOpen) {
+        const std::size_t cut =
+            last ? bytes.size() : LastCutPoint(bytes, wordCheck ? 1 : 0, kFilterRules);
+        if (cut > 0) {
+            take = cut;
+            ConvertBytes(bytes.substr(0, take), wordCheck ? 1 : 0, kFilterRules, s.converted,
+                         &ps.carry, ranges);
+        } else if (!wordCheck) {
+            // A run without a cut of the converter: cut between its characters or syllables.
+            take = LastPieceCut(bytes);
+            ConvertBytes(bytes.substr(0, take), 0, kFilterRules, s.converted, &ps.carry, ranges);
+        } else if ((take = WordHead(bytes)) > 0) {
+            ConvertBytes(bytes.substr(0, take), 1, kFilterRules, s.converted, &ps.carry, ranges);
+        } else {
+            ps.wordOpen = true;
+            ps.word = WordCarry();
+        }
+    }
+    if (ps.wordOpen) {
+        // The open word ends at the first byte that ends a word (never a trail byte), or at the
+        // text's end.
+        std::size_t end = 0;
+        while (end < bytes.size() && !EndsWord(static_cast<unsigned char>(bytes[end]))) ++end;
+        const bool ends = end < bytes.size() || last;
+        take = ends ? end : LastPieceCut(bytes);
+        ConvertWordPiece(bytes.substr(0, take), s.converted, ps.word);
+        if (ends) {
+            ps.wordOpen = false;
+            ps.kind = kKindWordEnd | (ps.word.keptAsTyped ? kKindKeptAsTyped : 0u) |
+                      (ps.word.keptAsTyped && ps.word.letter ? kKindLetter : 0u);
+        } else {
+            ps.kind = kKindWordPiece;
+        }
+    }
+    // The result, and how much of the window it took.
+    if (sjis) {
+        ps.consumed = Length(take);
+        s.output = s.converted;
+        s.result = s.output.data();
+        if (withRanges)
+            for (const UnconvertedRange& r : ps.ranges)
+                s.rangeIndexes.insert(s.rangeIndexes.end(), {Length(r.inBegin), Length(r.inEnd),
+                                                             Length(r.outBegin), Length(r.outEnd)});
+        return Length(s.output.size());
+    }
+    const std::string_view input = bytes.substr(0, take);
+    Utf16Counter inUnits(input, standIns);
+    ps.consumed = Length(inUnits.At(input.size()));
+    if (withRanges)
+        AppendRangeIndexes(ps.ranges, input, s.converted, standIns, 0, 0, s.rangeIndexes);
+    // A 0 byte of the result is the text's own 0 (the engine's form would make it a raw byte).
+    std::string_view rest = s.converted;
+    std::size_t standInsUsed = 0;
+    for (;;) {
+        const std::size_t nul = rest.find('\0');
+        const std::string_view part = rest.substr(0, nul);
+        s.units += EngineToUtf16(part, standIns.substr(standInsUsed));
+        standInsUsed += static_cast<std::size_t>(
+            std::count(part.begin(), part.end(), static_cast<char>(kStandInByte)));
+        if (nul == std::string_view::npos) break;
+        s.units += u'\0';
+        rest.remove_prefix(nul + 1);
+    }
+    s.result = reinterpret_cast<const char*>(s.units.data());
+    return Length(s.units.size());
+}
+
+std::uint32_t kotoami_piece_consumed() { return Pieces().consumed; }
+std::uint32_t kotoami_piece_kind() { return Pieces().kind; }
+std::uint32_t kotoami_piece_ranges() { return Length(State().rangeIndexes.size() / 4); }
+const std::uint32_t* kotoami_piece_range_indexes() { return State().rangeIndexes.data(); }
+
+// How far the n bytes of a file's window at the input read as the UTF-8 that kotoami_decode_text
+// takes for UTF-8: the count of bytes up to the last character that the window holds whole (all
+// of them when last is not 0), or -1 when they are no such UTF-8. kotoami_decoded_flags() then
+// holds 1 when a byte above 0x7F is among them.
+std::int32_t kotoami_check_utf8(std::uint32_t n, int last) {
+    Buffers& s = State();
+    const std::string_view bytes = Input(n);
+    std::size_t whole = bytes.size();
+    if (last == 0) {
+        // A sequence that the window's end may cut: its lead byte and what follows it.
+        std::size_t start = whole;
+        while (start > 0 && whole - start < 4 &&
+               (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
+            --start;
+        if (start > 0 && static_cast<unsigned char>(bytes[start - 1]) >= 0xC0) whole = start - 1;
+    }
+    s.flags = 0;
+    for (std::size_t i = 0; i < whole; ++i)
+        if (static_cast<unsigned char>(bytes[i]) >= 0x80) s.flags = 1;
+    if (s.flags != 0 && !DecodeUtf8Text(bytes.substr(0, whole), s.units)) return -1;
+    s.units.clear();
+    return static_cast<std::int32_t>(whole);
+}
+
+// Decodes the next window of a file, n bytes at the input, as kotoami_decode_text does in the
+// encoding it chose (utf8 not 0: UTF-8 after its BOM, else Shift-JIS): up to the last character
+// the window holds whole, or all of it when last is not 0. Returns the count of UTF-16 code
+// units; kotoami_piece_consumed() holds the count of bytes taken.
+std::uint32_t kotoami_decode_piece(std::uint32_t n, int utf8, int last) {
+    Buffers& s = State();
+    std::string_view bytes = Input(n);
+    std::size_t take = bytes.size();
+    if (utf8 != 0) {
+        const std::int32_t whole = kotoami_check_utf8(n, last);
+        take = whole < 0 ? 0 : static_cast<std::size_t>(whole);
+        if (!DecodeUtf8Text(bytes.substr(0, take), s.units)) s.units.clear();
+    } else {
+        if (last == 0) {
+            // A lead byte at the window's end may pair with the next window's first byte.
+            const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+            std::size_t i = 0;
+            while (i < bytes.size()) {
+                if (IsCp932LeadByte(p[i]) && i + 1 == bytes.size()) break;
+                i += IsCp932LeadByte(p[i]) && Cp932DecodePair(p[i], p[i + 1]) >= 0 ? 2 : 1;
+            }
+            take = i;
+        }
+        s.units = Cp932ToUtf16(bytes.substr(0, take));
+    }
+    Pieces().consumed = Length(take);
+    s.result = reinterpret_cast<const char*>(s.units.data());
+    return Length(s.units.size());
+}
+
+// kotoami_encode_text for the next window of a long text, units UTF-16LE code units at the
+// input: up to a point where the encoding of what follows does not depend on what went before
+// (not inside a surrogate pair, nor, for Shift-JIS, after a raw lead byte or a character that
+// code page 932 cannot represent), all of it when last is not 0. kotoami_piece_consumed() holds
+// the count of code units taken, kotoami_unrepresentable() the count of what was left out or
+// replaced.
+std::uint32_t kotoami_encode_piece(std::uint32_t units, std::uint32_t flags, int last) {
+    Buffers& s = State();
+    const auto* text = reinterpret_cast<const char16_t*>(s.input.get());
+    const bool sjis = (flags & 1u) == 0;
+    std::size_t take = units;
+    if (last == 0) {
+        // The encoder carries one thing from character to character: a raw lead byte, until a
+        // character it can write follows. The last point where nothing is carried (a window with
+        // none is taken whole).
+        const std::uint16_t* encode = cp932data::EncodeTable();
+        bool carried = false;
+        std::size_t safe = 0;
+        for (std::size_t i = 0; i < units; ++i) {
+            const char16_t c = text[i];
+            if (c >= 0xD800 && c <= 0xDBFF) continue;  // the cut never parts a pair
+            if (sjis) {
+                if (IsRawByteCodePoint(c))
+                    carried = IsCp932LeadByte(static_cast<unsigned char>(c - kRawByteBase));
+                else if (encode[c] != cp932data::kNoCode && !(c >= 0xDC00 && c <= 0xDFFF))
+                    carried = false;
+            }
+            if (!carried) safe = i + 1;
+        }
+        if (safe > 0) take = safe;
+    }
+    s.unrepresentable = 0;
+    s.output = EncodeText(std::u16string_view(text, take),
+                          sjis ? TextEncoding::ShiftJis : TextEncoding::Utf8, (flags & 2u) != 0,
+                          &s.unrepresentable);
+    Pieces().consumed = Length(take);
+    s.result = s.output.data();
+    return Length(s.output.size());
+}
 
 // Makes every later conversion find syllable ends with WebAssembly SIMD (simd not 0) or with the
 // portable code, so that a test can compare both in one module. Returns 0, changing nothing,

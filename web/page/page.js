@@ -156,13 +156,22 @@ fileInput.addEventListener("change", async () => {
 });
 
 // The bytes of text in the document's encoding; Shift-JIS that would lose characters becomes
-// UTF-8 when the user agrees, as the desktop program asks. null when the user declines.
+// UTF-8 when the user agrees, and bytes that are no character become U+FFFD in UTF-8 when the
+// user agrees, as the desktop program asks. null when the user declines.
 function encodeForSave(shown, name) {
   const text = fileText(shown);
   let encoded = kotoami.encodeText(text, documentFile);
-  if (encoded.unrepresentable > 0) {
+  let utf8 = documentFile.encoding === "utf-8";
+  if (!utf8 && encoded.unrepresentable > 0) {
     if (!window.confirm(strings.notShiftJis.replace("%1", name))) return null;
     encoded = kotoami.encodeText(text, { encoding: "utf-8", bom: false });
+    utf8 = true;
+  }
+  if (utf8 && encoded.unrepresentable > 0) {
+    const question = strings.notUtf8.replace(/%([12])/g, (marker, n) =>
+      n === "1" ? name : String(encoded.unrepresentable),
+    );
+    if (!window.confirm(question)) return null;
   }
   return encoded.bytes;
 }

@@ -14,6 +14,8 @@ const JA = {
   copyFailed: "コピーできませんでした。",
   openFailed: "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。",
   notShiftJis: "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?",
+  notUtf8:
+    "%1 には UTF-8 で保存できないバイトが %2 個含まれています。\n置換文字 (U+FFFD) にして保存しますか?",
 };
 
 const EN = {
@@ -30,6 +32,8 @@ const EN = {
   copyFailed: "The hiragana could not be copied.",
   openFailed: "Failed to open document.",
   notShiftJis: "%1 contains characters that cannot be saved in Shift-JIS.\nSave it in UTF-8?",
+  notUtf8:
+    "%1 contains %2 bytes that cannot be saved in UTF-8.\nSave them as the replacement character (U+FFFD)?",
 };
 
 // Japanese unless the first of the browser's languages that is Japanese or English is English.

@@ -325,6 +325,135 @@ test("text cut at lastCutPoint converts to the whole text's result", () => {
   assert.equal(lastCutPoint("kanaka"), 0);
 });
 
+// Texts longer than the engine's window: runs that no delimiter cuts (kana, a word of romaji,
+// a run of N, a word kept as typed) of more than a window, among mail; CR before a long word.
+function longTexts() {
+  const next = random(31);
+  const kana = [..."ひらがなカタカナ漢字ｶﾀｶﾅ😀é"];
+  let run = "";
+  while (run.length < 1_300_000) run += kana[Math.floor(next() * kana.length)];
+  const mail = corpus(300_000, 32);
+  return [
+    ["mail and spice", spiced(corpus(1_200_000, 33), 34)],
+    ["kana without a delimiter", `${mail}${run}ka${run} ${mail}`],
+    ["a word of romaji", `ka ${"kakinnkyo".repeat(160_000)} ki\r${"tsu".repeat(400_000)}`],
+    ["a word kept as typed", `${mail}${"kakix".repeat(300_000)}\r\n${mail}`],
+    ["a run of N", `${"n".repeat(2_200_001)}a ${"N".repeat(1_200_000)}ka`],
+  ];
+}
+
+// Inputs of any length came to the engine at once: 100 Mi kana ended in "Aborted()" with the
+// module unusable, and its memory was never given back.
+test("long texts convert in windows to kotoami-convert's result", () => {
+  for (const [name, text] of longTexts()) {
+    for (const wordCheck of [true, false]) {
+      const context = `${name}, wordCheck ${wordCheck}`;
+      const actual = toHiragana(text, { wordCheck });
+      assert.ok(actual === nativeConvert(text, { wordCheck }), `${context}: results differ`);
+      const ranges = findUnconverted(text, { wordCheck });
+      assert.deepEqual(
+        linesAndColumns(text, ranges),
+        nativeUnconverted(text, { wordCheck }),
+        context,
+      );
+      for (const r of ranges) {
+        assert.equal(
+          text.slice(r.inputStart, r.inputEnd).toUpperCase(),
+          actual.slice(r.outputStart, r.outputEnd).toUpperCase(),
+          context,
+        );
+      }
+      const sjis = encodeText(text, { encoding: "shift_jis" }).bytes;
+      assert.deepEqual(
+        convertShiftJis(sjis, { wordCheck }),
+        nativeConvert(sjis, { wordCheck, shiftJis: true }),
+        context,
+      );
+    }
+    // A word kept as typed comes out as the engine saw it: a lone surrogate as U+FFFD.
+    const lone = `\uDC00${text}\uD800`;
+    assert.ok(toHiragana(lone) === nativeConvert(lone), `${name}: lone surrogates`);
+  }
+  // The last cut lies windows before the end.
+  assert.equal(lastCutPoint(`ka ${"N".repeat(3 << 20)}`), 3);
+  assert.equal(lastCutPoint("N".repeat(3 << 20)), 0);
+  // Shift-JIS with bytes that are no character, and the file encodings, a window at a time.
+  const next = random(35);
+  const raw = [];
+  for (const byte of encodeText(corpus(3_000_000, 36), { encoding: "shift_jis" }).bytes) {
+    raw.push(byte);
+    if (next() < 0.01) raw.push([0x80, 0xa0, 0x82, 0xfd, 0xff, 0x00][Math.floor(next() * 6)]);
+  }
+  const bytes = Uint8Array.from(raw);
+  for (const wordCheck of [true, false]) {
+    assert.deepEqual(
+      convertShiftJis(bytes, { wordCheck }),
+      nativeConvert(bytes, { wordCheck, shiftJis: true }),
+    );
+  }
+  const decoded = decodeText(bytes);
+  assert.equal(decoded.encoding, "shift_jis");
+  assert.deepEqual(encodeText(decoded.text, decoded).bytes, bytes);
+  const utf8 = new Uint8Array([0xef, 0xbb, 0xbf, ...Buffer.from(longTexts()[1][1], "utf8")]);
+  const back = decodeText(utf8);
+  assert.deepEqual([back.encoding, back.bom], ["utf-8", true]);
+  assert.equal(back.text, longTexts()[1][1].replaceAll("\0", "\uF700"));
+  assert.deepEqual(encodeText(back.text, back).bytes, utf8);
+});
+
+test("huge inputs stay within the module's memory and refusals leave the package usable", async () => {
+  // The module's memory cannot grow past its bound (README: 128 MiB)...
+  const { default: createKotoamiEngine } = await import(
+    pathToFileURL(join(packageDir, "kotoami-engine.mjs")).href
+  );
+  const probe = await createKotoamiEngine({ printErr: () => {} });
+  assert.throws(() => probe._kotoami_input(160 << 20));
+  // ...and 48 Mi characters, which at once would take more, convert within it.
+  const text = "ka ".repeat(16 << 20);
+  assert.equal(toHiragana(text), "か ".repeat(16 << 20));
+  assert.equal(encodeText(text).bytes.length, text.length);
+  assert.equal(decodeText(encodeText(text).bytes).text.length, text.length);
+  // Shift-JIS without a point the converter may cut at (pairs that are no character, one after
+  // another) is refused past the largest window, and the package goes on working.
+  const stuck = new Uint8Array(9 << 20).fill(0x40);
+  for (let i = 0; i < stuck.length; i += 2) stuck[i] = 0x85;
+  assert.throws(() => convertShiftJis(stuck), RangeError);
+  assert.equal(toHiragana("ka"), "か");
+  assert.deepEqual([...convertShiftJis(Uint8Array.of(0x6b, 0x61))], [0x82, 0xa9]);
+});
+
+// A Uint8Array whose length was shadowed made the binding read and write past its buffer.
+test("typed arrays are measured by their own byteLength, whatever their properties say", () => {
+  const bytes = Uint8Array.of(0x6b, 0x61);
+  Object.defineProperty(bytes, "length", { value: 100_000 });
+  Object.defineProperty(bytes, "byteLength", { value: 100_000 });
+  assert.deepEqual([...convertShiftJis(bytes)], [0x82, 0xa9]);
+  assert.deepEqual(decodeText(bytes), { text: "ka", encoding: "utf-8", bom: false });
+  const shrunk = Uint8Array.of(0x6b, 0x61, 0x6b, 0x69);
+  Object.defineProperty(shrunk, "length", { value: 0 });
+  assert.deepEqual([...convertShiftJis(shrunk)], [0x82, 0xa9, 0x82, 0xab]);
+  const fake = Object.create(Uint8Array.prototype);
+  assert.throws(() => convertShiftJis(fake), TypeError);
+  assert.throws(() => decodeText(fake), TypeError);
+  assert.equal(toHiragana("kaki"), "かき");
+});
+
+// encodeText wrote the raw bytes of a Shift-JIS text and lone surrogates as invalid UTF-8, and
+// said nothing was lost.
+test("encodeText in UTF-8 writes U+FFFD for what UTF-8 cannot hold and counts it", () => {
+  const sjis = decodeText(Uint8Array.of(0x82, 0xa0, 0x82, 0x20, 0x0d, 0x85));
+  assert.equal(sjis.encoding, "shift_jis");
+  const utf8 = encodeText(`${sjis.text}\uD800x\uDC00😀`, { encoding: "utf-8" });
+  assert.equal(utf8.unrepresentable, 4);
+  const back = decodeText(utf8.bytes);
+  assert.equal(back.encoding, "utf-8");
+  assert.equal(back.text, "あ\uFFFD \r\uFFFD\uFFFDx\uFFFD😀");
+  // The one exception to bytes coming back as they were: IBM extension codes of code page 932
+  // are written as their NEC-selected codes (README).
+  const ibm = decodeText(Uint8Array.of(0xfa, 0x5c));
+  assert.deepEqual([...encodeText(ibm.text, ibm).bytes], [0xed, 0x40]);
+});
+
 test("npm pack gives a package that installs into an empty folder and runs", () => {
   const work = mkdtempSync(join(tmpdir(), "kotoami-pack-"));
   try {

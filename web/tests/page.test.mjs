@@ -139,17 +139,23 @@ test("files: a new text saves as UTF-8, a Shift-JIS file saves back in Shift-JIS
   const hiragana = await saved(page, () => page.click("#save-hiragana"));
   assert.deepEqual(hiragana.bytes, expected);
 
-  // A character Shift-JIS lacks: saved in UTF-8 when the user agrees, as the desktop asks.
+  // A character Shift-JIS lacks: saved in UTF-8 when the user agrees, as the desktop asks, and
+  // the lead byte without a trail byte as U+FFFD when the user agrees to that too.
   await page.locator("#editor").press("End");
   await page.keyboard.insertText("😀");
-  page.once("dialog", (dialog) => dialog.accept());
+  const questions = [];
+  const answer = (dialog) => {
+    questions.push(dialog.message());
+    dialog.accept();
+  };
+  page.on("dialog", answer);
   const utf8 = await saved(page, () => page.keyboard.press("Control+s"));
-  const shown = await editorText(page);
-  assert.deepEqual(
-    utf8.bytes,
-    kotoami.encodeText(shown.replaceAll("\n", "\r\n"), { encoding: "utf-8" }).bytes,
-  );
-  assert.ok(Buffer.from(utf8.bytes).toString("utf8").startsWith("kyou ha あ ame😀\r\nTokyo "));
+  page.off("dialog", answer);
+  assert.deepEqual(questions.slice(1), [
+    "memo.txt contains 1 bytes that cannot be saved in UTF-8.\n" +
+      "Save them as the replacement character (U+FFFD)?",
+  ]);
+  assert.equal(Buffer.from(utf8.bytes).toString("utf8"), "kyou ha あ ame😀\r\nTokyo \uFFFD desu\r");
   await page.context().close();
 });
 
