@@ -1,7 +1,7 @@
 // Saves killed with SIGKILL at random moments, as root, of a file that another user owns: the
 // file is always one of the texts written, whole, with its owner, and the copies the killed saves
-// left behind (owned by that user, as the target is) go with a later save into the folder once
-// they are old enough. KOTOAMI_KILL_ROUNDS (default 24) sets the number of kills.
+// left behind (most owned by that user, as the target is) go with a later save into the folder
+// once they are old enough. KOTOAMI_KILL_ROUNDS (default 24) sets the number of kills.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -37,17 +37,17 @@ int Rounds() {
     return n > 0 ? n : 24;
 }
 
-// The copies in the folder, with their owners.
-QStringList Copies(const Folder& folder, bool& othersOwn) {
-    othersOwn = true;
+// The copies in the folder; othersOwn counts those of the other user.
+QStringList Copies(const Folder& folder, int& othersOwn) {
+    othersOwn = 0;
     QStringList copies;
     for (const QString& name : folder.Names()) {
         if (!name.startsWith(QStringLiteral(".doc.txt.kotoami-"))) continue;
         copies << name;
         struct stat st {};
-        if (::stat(QFile::encodeName(folder.Path(name)).constData(), &st) != 0 ||
-            st.st_uid != kOtherUser)
-            othersOwn = false;
+        if (::stat(QFile::encodeName(folder.Path(name)).constData(), &st) == 0 &&
+            st.st_uid == kOtherUser)
+            ++othersOwn;
     }
     return copies;
 }
@@ -85,13 +85,15 @@ TEST(KilledSave, FileStaysWholeAndLeftoversOfAnyOwnerGo) {
 
     // Fresh copies of processes that are gone may be saves under way on another host: a save
     // into the folder leaves them. Old enough, the next save removes them all.
-    bool othersOwn = false;
+    int othersOwn = 0;
     const QStringList left = Copies(folder, othersOwn);
     const QString other = folder.Path(QStringLiteral("other.txt"));
     ASSERT_TRUE(WriteWholeFile(other, "x").Ok());
-    EXPECT_EQ(Copies(folder, othersOwn), left);
-    ASSERT_FALSE(left.isEmpty()) << "no kill fell during a write in " << rounds << " rounds";
-    EXPECT_TRUE(othersOwn);
+    int stillOthersOwn = 0;
+    EXPECT_EQ(Copies(folder, stillOthersOwn), left);
+    // Most kills fall while the copy is written, after it took the target's owner (one that falls
+    // between its creation and that leaves a copy of root's).
+    ASSERT_GT(othersOwn, 0) << left.size() << " copies left by " << rounds << " kills";
     const time_t then = ::time(nullptr) - kLeftoverAgeSeconds - 1;
     for (const QString& name : left) {
         const timespec times[2] = {{then, 0}, {then, 0}};
