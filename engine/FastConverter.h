@@ -66,8 +66,10 @@ void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
 //   - word-check mode: at any p whose preceding byte is a space, ',', '(' or ')'; with
 //     rules.lfEndsWord also after any LF; with rules.nulIsBoundary also after any 0 byte. A
 //     new word always starts there. Never right after a CR: the character after a CR is copied
-//     as typed, which only the call that sees both can do.
-// LastCutPoint finds the last such p.
+//     as typed, which only the call that sees both can do; but after that character when it is
+//     one byte below 0x80 (the LF of CR LF) and the byte before the CR is no CR (which would
+//     make the CR the character copied): it belongs to no word, and a new word starts after it.
+// IsCutPoint tells whether p is such a point, LastCutPoint finds the last one.
 //
 // When unconverted is not null, the text's unconverted ranges (above) are appended to it in
 // order. When it is null the conversion costs what it costs without them: the walk is
@@ -96,6 +98,13 @@ bool IsConvertPathAvailable(ConvertPath path);
 // Returns false, changing nothing, when the CPU or the build lacks the path.
 bool SelectConvertPath(ConvertPath path);
 ConvertPath SelectedConvertPath();
+
+// How many bytes before a cut IsCutPoint looks at.
+constexpr std::size_t kCutPointLookbehind = 3;
+
+// Whether a text may be cut as described above right after before, whatever follows: before is
+// the text up to the cut, or (a longer text) at least its last kCutPointLookbehind bytes.
+bool IsCutPoint(std::string_view before, int nWordChk, ConvertRules rules);
 
 // The largest p (0 < p <= in.size()) at which in may be cut as described above, whatever
 // follows it; 0 when there is none.

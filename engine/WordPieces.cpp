@@ -54,6 +54,28 @@ bool IsVowelLetter(unsigned char c) {
 
 }  // namespace
 
+bool EndsWord(unsigned char byte, ConvertRules rules) {
+    return IsWordDelimiter(byte) == 1 || (rules.lfEndsWord && byte == '\n') ||
+           (rules.nulIsBoundary && byte == 0);
+}
+
+bool IsRunCutAfter(std::string_view character) {
+    if (character.size() == 2)
+        return IsCp932Char(static_cast<unsigned char>(character[0]),
+                           static_cast<unsigned char>(character[1]));
+    if (character.size() != 1) return false;
+    const auto b = static_cast<unsigned char>(character[0]);
+    return b >= 0x80 && !IsCp932LeadByte(b);
+}
+
+bool AtCharacterStartAfter(std::string_view character, bool before) {
+    if (character.empty()) return before;
+    if (static_cast<unsigned char>(character.back()) < 0x80) return true;
+    if (character.size() == 1)
+        return before && !IsCp932LeadByte(static_cast<unsigned char>(character[0]));
+    return before;
+}
+
 bool IsSyllableCut(unsigned char before, std::string_view after) {
     const unsigned char b = Upper(before);
     if (b < 'A' || b > 'Z' || IsVowelLetter(b)) return b < 0x80;

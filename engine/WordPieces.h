@@ -38,6 +38,10 @@ struct WordCarry {
     }
 };
 
+// Whether byte ends a word in word-check mode under rules: a delimiter (space, ',', '(', ')',
+// CR), a LF when rules.lfEndsWord, a 0 byte when rules.nulIsBoundary.
+bool EndsWord(unsigned char byte, ConvertRules rules);
+
 // Appends the converted form of piece to out and updates carry. piece is part of a word: it
 // holds no byte that ends a word (space, ',', '(', ')', CR; no 0 byte or LF either when the
 // rules make them end words), and the pieces before it were converted with the same carry. At
@@ -49,6 +53,19 @@ void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry
 // The word check of ConvertWordPiece over the next bytes of a word's converted form, however it
 // was converted (skipNext and keptAsTyped of carry).
 void CheckConvertedWord(std::string_view converted, WordCarry& carry);
+
+// Whether a run may be cut right after character, the bytes of one character that the
+// converter's walk took from a character start (the walk that pairs a lead byte with any byte
+// after it but a 0): a pair that is a character of code page 932, or one byte above 0x7F that is
+// no lead byte. The text's walks must stand at a character start before it (AtCharacterStart).
+bool IsRunCutAfter(std::string_view character);
+
+// Whether every walk of a text (the converter's, which pairs a lead byte with any byte after it
+// but a 0, and a decoder's, which pairs it only with a trail it makes a character with) stands at
+// a character start after character, the bytes of one character of the text's own (ASCII, a
+// pair, one byte), given whether they did before it. Only a lone lead byte leaves the next byte
+// to be taken by one walk and not the other; after a byte below 0x80 both start afresh.
+bool AtCharacterStartAfter(std::string_view character, bool before);
 
 // How many bytes after a cut IsSyllableCut looks at.
 constexpr std::size_t kSyllableLookahead = 3;

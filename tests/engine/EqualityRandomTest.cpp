@@ -174,8 +174,12 @@ TEST(ConvertBytesPieces, LastCutPoint) {
         // word-check mode: after a delimiter other than CR
         {"ka ki", 1, {}, 3},
         {"ka,ki(ku", 1, {}, 6},
-        {"ka\rki", 1, {}, 0},  // the character after a CR belongs to the CR
-        {"ka\r", 1, {}, 0},
+        {"ka\r", 1, {}, 0},        // the character after a CR belongs to the CR ...
+        {"ka\rki", 1, {}, 4},      // ... and to no word: a new one starts after it
+        {"ka\r\nki", 1, {}, 4},    // so after the LF of CR LF
+        {"ka\r\rki", 1, {}, 4},    // a CR copied after a CR is no delimiter
+        {"ka\r\r\rki", 1, {}, 4},  // the third CR is one again, and takes the k
+        {"\rki", 1, {}, 2},
         {"ka\nki", 1, {}, 0},             // LF is part of a word
         {"ka\nki", 1, {false, true}, 3},  // unless a lone LF ends words
         {std::string("ka\0ki", 5), 1, {}, 0},
