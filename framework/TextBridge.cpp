@@ -154,6 +154,31 @@ QString ControlTextFromEngine(std::string_view bytes, std::u32string_view standI
     return ControlTextFromUnicode(kotoami::EngineToUtf16(bytes, standIns), LineEnd::CrLf);
 }
 
+qsizetype EngineCharOfControlText(QStringView text, qsizetype i, unsigned char bytes[2],
+                                  int& count) {
+    const char16_t c = text[i].unicode();
+    count = 1;
+    if (c < 0x80) {
+        bytes[0] = static_cast<unsigned char>(c);
+    } else if (IsRawByteCodePoint(c)) {
+        bytes[0] = static_cast<unsigned char>(c - kotoami::kRawByteBase);
+    } else if (c == kLineBreak) {
+        bytes[0] = '\r';
+        bytes[1] = '\n';
+        count = 2;
+    } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        bytes[0] = kotoami::kStandInByte;
+        return 2;
+    } else {
+        const int n = kotoami::Cp932Encode(c, bytes);
+        if (n > 0 && !(n == 1 && bytes[0] == kotoami::kStandInByte))
+            count = n;
+        else
+            bytes[0] = kotoami::kStandInByte;
+    }
+    return 1;
+}
+
 void ControlPositionsOfEngineOffsets(QStringView text, std::vector<std::size_t>& offsets) {
     const qsizetype size = text.size();
     std::size_t bytes = 0;  // of the characters before text[i]
@@ -163,22 +188,10 @@ void ControlPositionsOfEngineOffsets(QStringView text, std::vector<std::size_t>&
             offsets[k++] = static_cast<std::size_t>(i);
             continue;
         }
-        // One character's engine bytes, as EngineTextFromControlText writes them: a line break
-        // is CR LF, a raw-byte code point its byte, a character CP932 cannot hold a stand-in.
-        const char16_t c = text[i].unicode();
-        if (c < 0x80 || IsRawByteCodePoint(c)) {
-            bytes += 1;
-        } else if (c == kLineBreak) {
-            bytes += 2;
-        } else if (QChar::isHighSurrogate(c) && i + 1 < size && text[i + 1].isLowSurrogate()) {
-            bytes += 1;
-            ++i;
-        } else {
-            unsigned char buf[2];
-            const int n = kotoami::Cp932Encode(c, buf);
-            bytes += n > 0 ? static_cast<std::size_t>(n) : 1;
-        }
-        ++i;
+        unsigned char b[2];
+        int count = 0;
+        i += EngineCharOfControlText(text, i, b, count);
+        bytes += static_cast<std::size_t>(count);
     }
 }
 

@@ -58,6 +58,12 @@ QString UnifyLineBreaks(QStringView text, LineEnd style);
 kotoami::EngineText EngineTextFromControlText(QStringView text);
 QString ControlTextFromEngine(std::string_view bytes, std::u32string_view standIns);
 
+// The engine bytes of the character at text[i] (one or two) as EngineTextFromControlText writes
+// a character that follows a character start: a line break is CR LF, a raw-byte code point its
+// byte, a character CP932 cannot hold the stand-in byte. Returns the code units it takes.
+qsizetype EngineCharOfControlText(QStringView text, qsizetype i, unsigned char bytes[2],
+                                  int& count);
+
 // Byte offsets of text's engine form (EngineTextFromControlText's bytes, or the converted bytes
 // that ControlTextFromEngine made text of) as positions in text: offsets, ascending, become the
 // positions of the characters that start there (an offset inside a character, that of the next).
