@@ -67,3 +67,42 @@ export function encodeText(
   text: string,
   options?: { encoding?: FileEncoding; bom?: boolean },
 ): EncodedText;
+
+/** The marks of a stretch of the hiragana: [start, end) pairs, offsets from from. */
+export interface MarksChange {
+  from: number;
+  to: number;
+  marks: Array<[number, number]>;
+}
+
+/** A change of the hiragana: its code units [start, end) become replacement. */
+export interface HiraganaChange {
+  start: number;
+  end: number;
+  replacement: string;
+  /** All that stayed as typed in [marks.from, marks.to) of the new hiragana. */
+  marks: MarksChange;
+}
+
+/**
+ * A text that changes (an editor's), converted as toHiragana converts it and kept as segments,
+ * so that an edit converts again only the segments it reached. dispose() frees what the engine
+ * holds for it.
+ */
+export class SegmentedText {
+  constructor(options?: ConvertOptions);
+  readonly wordCheck: boolean;
+  /** The code units [from, to) of the text become inserted. */
+  edit(from: number, to: number, inserted: string): HiraganaChange;
+  /** Takes a whole new text; null when it is the one held. */
+  setText(text: string): HiraganaChange | null;
+  /** Converts the whole text again with the option; the change replaces all of the hiragana. */
+  setWordCheck(wordCheck: boolean): HiraganaChange;
+  text(): string;
+  hiragana(): string;
+  /** [start, end) pairs of the hiragana that stayed as typed, in order. */
+  unconverted(): Array<[number, number]>;
+  /** The code units of each segment, in order. */
+  segmentLengths(): number[];
+  dispose(): void;
+}

@@ -372,6 +372,125 @@ export function encodeText(text, { encoding = "utf-8", bom = false } = {}) {
   return { bytes: joinBytes(parts), unrepresentable };
 }
 
+function putUtf16(text) {
+  const at = inputFor(text.length * 2);
+  const units = new Uint16Array(heap().buffer, at, text.length);
+  for (let i = 0; i < text.length; ++i) units[i] = text.charCodeAt(i);
+}
+
+function outputUnits(count) {
+  return utf16.decode(output(count * 2));
+}
+
+function outputNumbers(count) {
+  const at = engine._kotoami_output() >>> 2;
+  return new Uint32Array(heap().buffer).subarray(at, at + count);
+}
+
+// The change of the hiragana that the engine put at its output.
+function takeChange() {
+  const at = engine._kotoami_output();
+  const [start, end, length, marksFrom, marksTo, count] = outputNumbers(6);
+  const pairs = outputNumbers(6 + 2 * count).subarray(6);
+  const marks = new Array(count);
+  for (let k = 0; k < count; ++k) marks[k] = [pairs[2 * k], pairs[2 * k + 1]];
+  const unitsAt = at + 4 * (6 + 2 * count);
+  const replacement = utf16.decode(heap().subarray(unitsAt, unitsAt + 2 * length));
+  return { start, end, replacement, marks: { from: marksFrom, to: marksTo, marks } };
+}
+
+/**
+ * A text that changes (an editor's), converted as toHiragana converts it, kept as segments so
+ * that an edit converts again only the segments it reached. The engine holds the text, its
+ * hiragana and what stayed as typed; dispose() frees them.
+ */
+export class SegmentedText {
+  #handle;
+  #wordCheck;
+
+  constructor(options) {
+    this.#wordCheck = Boolean(wordCheckOf(options, "SegmentedText"));
+    this.#handle = engine._kotoami_segments_create(this.#wordCheck ? 1 : 0);
+  }
+
+  get wordCheck() {
+    return this.#wordCheck;
+  }
+
+  /**
+   * The code units [from, to) of the text become inserted. Returns the change of the hiragana:
+   * its code units [start, end) become replacement; marks.marks are the [start, end) pairs
+   * (offsets from marks.from) of all that stayed as typed in [marks.from, marks.to) of the new
+   * hiragana.
+   */
+  edit(from, to, inserted) {
+    if (typeof inserted !== "string") {
+      throw new TypeError(`edit: inserted must be a string, not ${describe(inserted)}`);
+    }
+    if (!Number.isInteger(from) || !Number.isInteger(to) || from < 0 || to < from) {
+      throw new RangeError(`edit: [${from}, ${to}) is no stretch of the text`);
+    }
+    putUtf16(inserted);
+    if (!engine._kotoami_segments_edit(this.#handle, from, to, inserted.length)) {
+      throw new RangeError(`edit: [${from}, ${to}) is no stretch of the text`);
+    }
+    return takeChange();
+  }
+
+  /** Takes a whole new text; returns the change as edit does, null when nothing changed. */
+  setText(text) {
+    if (typeof text !== "string") {
+      throw new TypeError(`setText: text must be a string, not ${describe(text)}`);
+    }
+    const old = this.text();
+    if (text === old) return null;
+    let from = 0;
+    const shorter = Math.min(old.length, text.length);
+    while (from < shorter && old.charCodeAt(from) === text.charCodeAt(from)) ++from;
+    let kept = 0; // code units equal at the end, after from in both texts
+    while (
+      kept < shorter - from &&
+      old.charCodeAt(old.length - 1 - kept) === text.charCodeAt(text.length - 1 - kept)
+    ) {
+      ++kept;
+    }
+    return this.edit(from, old.length - kept, text.slice(from, text.length - kept));
+  }
+
+  /** Converts the whole text again with the option; returns the change (all of the hiragana). */
+  setWordCheck(wordCheck) {
+    this.#wordCheck = Boolean(wordCheck);
+    engine._kotoami_segments_set_word_check(this.#handle, this.#wordCheck ? 1 : 0);
+    return takeChange();
+  }
+
+  text() {
+    return outputUnits(engine._kotoami_segments_text(this.#handle));
+  }
+
+  hiragana() {
+    return outputUnits(engine._kotoami_segments_hiragana(this.#handle));
+  }
+
+  /** [start, end) pairs of the hiragana that stayed as typed, in order. */
+  unconverted() {
+    const numbers = outputNumbers(2 * engine._kotoami_segments_marks(this.#handle));
+    const marks = new Array(numbers.length / 2);
+    for (let k = 0; k < marks.length; ++k) marks[k] = [numbers[2 * k], numbers[2 * k + 1]];
+    return marks;
+  }
+
+  /** The code units of each segment, in order. */
+  segmentLengths() {
+    return Array.from(outputNumbers(engine._kotoami_segments_lengths(this.#handle)));
+  }
+
+  dispose() {
+    if (this.#handle !== 0) engine._kotoami_segments_destroy(this.#handle);
+    this.#handle = 0;
+  }
+}
+
 function describe(value) {
   if (value === null) return "null";
   if (Array.isArray(value)) return "an array";

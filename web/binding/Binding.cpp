@@ -27,6 +27,7 @@
 #include "Codec.h"
 #include "Cp932Data.h"
 #include "FastConverter.h"
+#include "LiveSegments.h"
 #include "RomajiTable.h"
 #include "TextEncoding.h"
 #include "WordPieces.h"
@@ -321,6 +322,59 @@ std::size_t WordHead(std::string_view bytes) {
     }
     return i;
 }
+// The page's text kept as live segments (LiveSegments.h), under kotoami-convert's rules, with
+// the hiragana they make.
+struct Segments : EditedText {
+    explicit Segments(int wordCheck) : wordCheck(WordCheck(wordCheck)) {}
+    std::size_t Length() const override { return text.size(); }
+    std::u16string Range(std::size_t from, std::size_t to) const override {
+        return text.substr(from, to - from);
+    }
+
+    static const UnicodeForm& Form() {
+        static const UnicodeForm form;
+        return form;
+    }
+
+    int wordCheck;
+    std::u16string text;
+    std::u16string hiragana;
+    LiveSegments live{Form()};
+};
+
+Segments& SegmentsAt(std::uint32_t handle) { return *reinterpret_cast<Segments*>(handle); }
+
+// A change of the hiragana at kotoami_output(): six 32-bit numbers (the start and end of the
+// code units replaced, the replacement's length, the start and end of the stretch whose marks
+// follow, their count), two for each mark (offsets from the stretch's start), then the
+// replacement as UTF-16 code units.
+void PutChange(Segments& segments, const LiveSegments::Change& change) {
+    Buffers& s = State();
+    segments.hiragana.replace(change.viewerFrom, change.viewerTo - change.viewerFrom,
+                              change.viewer);
+    const auto& marks = change.viewerMarks;
+    std::vector<std::uint32_t>& header = s.rangeIndexes;
+    header = {Length(change.viewerFrom), Length(change.viewerTo), Length(change.viewer.size()),
+              Length(marks.span.from),   Length(marks.span.to),   Length(marks.marks.size())};
+    for (const TextSpan& m : marks.marks) {
+        header.push_back(Length(m.from - marks.span.from));
+        header.push_back(Length(m.to - marks.span.from));
+    }
+    const std::size_t headerBytes = header.size() * sizeof(std::uint32_t);
+    s.output.resize(headerBytes + change.viewer.size() * sizeof(char16_t));
+    std::memcpy(s.output.data(), header.data(), headerBytes);
+    std::memcpy(s.output.data() + headerBytes, change.viewer.data(),
+                change.viewer.size() * sizeof(char16_t));
+    s.result = s.output.data();
+}
+
+void PutUnits(std::u16string_view units) {
+    Buffers& s = State();
+    s.output.resize(units.size() * sizeof(char16_t));
+    std::memcpy(s.output.data(), units.data(), s.output.size());
+    s.result = s.output.data();
+}
+
 }  // namespace
 
 extern "C" {
@@ -690,6 +744,75 @@ std::uint32_t kotoami_encode_piece(std::uint32_t units, std::uint32_t flags, int
     Pieces().consumed = Length(take);
     s.result = s.output.data();
     return Length(s.output.size());
+// A new, empty segmented text converted with word check (wordCheck not 0) or as a whole text;
+// returns its handle for the calls below.
+std::uint32_t kotoami_segments_create(int wordCheck) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(new Segments(wordCheck)));
+}
+
+void kotoami_segments_destroy(std::uint32_t handle) { delete &SegmentsAt(handle); }
+
+// The code units [from, to) of the text become the units UTF-16 code units at the input;
+// converts what the edit reached again. The change of the hiragana is at kotoami_output()
+// (PutChange). Returns 0, changing nothing, when from and to are no stretch of the text.
+int kotoami_segments_edit(std::uint32_t handle, std::uint32_t from, std::uint32_t to,
+                          std::uint32_t units) {
+    Segments& segments = SegmentsAt(handle);
+    if (from > to || to > segments.text.size()) return 0;
+    const std::u16string_view inserted(reinterpret_cast<const char16_t*>(State().input.get()),
+                                       units);
+    segments.text.replace(from, to - from, inserted);
+    LiveSegments::Change change;
+    if (!segments.live.Update(segments, from, from + units, change))
+        segments.live.Convert(segments, segments.wordCheck, kFilterRules, change);
+    PutChange(segments, change);
+    return 1;
+}
+
+// Converts the whole text again with word check (wordCheck not 0) or as a whole text; the
+// change (all of the hiragana) is at kotoami_output() as kotoami_segments_edit puts it.
+void kotoami_segments_set_word_check(std::uint32_t handle, int wordCheck) {
+    Segments& segments = SegmentsAt(handle);
+    segments.wordCheck = WordCheck(wordCheck);
+    LiveSegments::Change change;
+    segments.live.Convert(segments, segments.wordCheck, kFilterRules, change);
+    PutChange(segments, change);
+}
+
+// The text, its hiragana: UTF-16 code units at kotoami_output(); returns their count.
+std::uint32_t kotoami_segments_text(std::uint32_t handle) {
+    const Segments& segments = SegmentsAt(handle);
+    PutUnits(segments.text);
+    return Length(segments.text.size());
+}
+
+std::uint32_t kotoami_segments_hiragana(std::uint32_t handle) {
+    const Segments& segments = SegmentsAt(handle);
+    PutUnits(segments.hiragana);
+    return Length(segments.hiragana.size());
+}
+
+// All marks of the hiragana, two 32-bit numbers each ([start, end)) at kotoami_output();
+// returns their count.
+std::uint32_t kotoami_segments_marks(std::uint32_t handle) {
+    Buffers& s = State();
+    s.rangeIndexes.clear();
+    for (const TextSpan& m : SegmentsAt(handle).live.ViewerMarks()) {
+        s.rangeIndexes.push_back(Length(m.from));
+        s.rangeIndexes.push_back(Length(m.to));
+    }
+    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+    return Length(s.rangeIndexes.size() / 2);
+}
+
+// The code units of each segment, 32-bit numbers at kotoami_output(); returns their count.
+std::uint32_t kotoami_segments_lengths(std::uint32_t handle) {
+    Buffers& s = State();
+    s.rangeIndexes.clear();
+    for (const std::size_t length : SegmentsAt(handle).live.SegmentLengths())
+        s.rangeIndexes.push_back(Length(length));
+    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+    return Length(s.rangeIndexes.size());
 }
 
 // Makes every later conversion find syllable ends with WebAssembly SIMD (simd not 0) or with the

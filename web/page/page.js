@@ -6,7 +6,6 @@ import { history, historyKeymap, insertNewline, standardKeymap } from "@codemirr
 
 import * as kotoami from "./kotoami/index.js";
 import { paneRoot, paneTheme, rawByteMarks } from "./panes.js";
-import { SegmentedText } from "./segments.js";
 import { pickStrings } from "./strings.js";
 import { HiraganaViewer } from "./viewer.js";
 
@@ -65,7 +64,8 @@ function fileText(text) {
   return documentFile.crlf ? text.replaceAll("\n", "\r\n") : text;
 }
 
-const segmented = new SegmentedText(kotoami, storedWordCheck());
+// The text as segments in the engine: an edit converts again only the segments it reached.
+const segmented = new kotoami.SegmentedText({ wordCheck: storedWordCheck() });
 wordCheckBox.checked = segmented.wordCheck;
 
 // An edit converts again the segments it reached; the viewer follows, as the desktop program's
@@ -124,8 +124,8 @@ function say(message) {
 wordCheckBox.addEventListener("change", () => {
   storeWordCheck(wordCheckBox.checked);
   // The viewer stays where it is, as the editor does.
-  const hiragana = segmented.setWordCheck(wordCheckBox.checked);
-  viewer.setText(hiragana, segmented.unconverted(), { fromStart: false });
+  const change = segmented.setWordCheck(wordCheckBox.checked);
+  viewer.setText(change.replacement, change.marks.marks, { fromStart: false });
 });
 
 function loadText(name, bytes) {

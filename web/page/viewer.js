@@ -94,15 +94,16 @@ export class HiraganaViewer {
     view.dispatch({ effects: EditorView.scrollIntoView(at, { y: "start", yMargin: -offset }) });
   }
 
-  // The code units [start, end) of the text become replacement, with marks as setText takes
-  // them (offsets in replacement). The view scrolls just far enough to show where the text first
-  // differs, as the desktop program's viewer follows an edit.
+  // The code units [start, end) of the text become replacement; marks.marks, as setText takes
+  // them but offsets from marks.from, are all that stayed as typed in [marks.from, marks.to) of
+  // the new text. The view scrolls just far enough to show where the text first differs, as the
+  // desktop program's viewer follows an edit.
   replace(start, end, replacement, marks) {
     const old = this.view.state.sliceDoc(start, end);
     let same = 0;
     const shorter = Math.min(old.length, replacement.length);
     while (same < shorter && old.charCodeAt(same) === replacement.charCodeAt(same)) ++same;
-    const marked = setMarks.of({ from: start, to: start + replacement.length, marks });
+    const marked = setMarks.of(marks);
     if (same === old.length && same === replacement.length) {
       this.view.dispatch({ effects: marked });
       return;

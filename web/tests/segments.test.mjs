@@ -1,14 +1,15 @@
-// The page's segmented text: after any edit the joined hiragana is the conversion of the whole.
+// The page's segmented text (the package's SegmentedText): after any edit the hiragana, spliced
+// from the changes, is the conversion of the whole.
 
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { SegmentedText } from "../page/segments.js";
 import { corpus, joined, packageDir, unconvertedOutput } from "./support.mjs";
 
 const kotoami = await import(pathToFileURL(join(packageDir, "index.js")).href);
+const { SegmentedText } = kotoami;
 
 test("random edits keep the hiragana equal to the whole text's conversion", () => {
   const base = corpus(40 * 1024, 3);
@@ -31,7 +32,7 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
   let seed = 5;
   const next = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
   for (const wordCheck of [true, false]) {
-    const segmented = new SegmentedText(kotoami, wordCheck);
+    const segmented = new SegmentedText({ wordCheck });
     segmented.setText(base);
     let viewer = segmented.hiragana();
     let marks = segmented.unconverted();
@@ -46,13 +47,14 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
       const change = edit % 3 === 0 ? segmented.setText(text) : segmented.edit(at, to, inserted);
       if (change) {
         viewer = viewer.slice(0, change.start) + change.replacement + viewer.slice(change.end);
-        // The marks before the change, the change's own, and those after it, moved.
+        // The marks before the change's stretch, its own, and those after it, moved.
         const moved = change.replacement.length - (change.end - change.start);
+        const { from, to } = change.marks;
         marks = [
-          ...marks.filter(([, end]) => end <= change.start),
-          ...change.marks.map(([start, end]) => [change.start + start, change.start + end]),
+          ...marks.filter(([, end]) => end <= from),
+          ...change.marks.marks.map(([start, end]) => [from + start, from + end]),
           ...marks
-            .filter(([start]) => start >= change.end)
+            .filter(([start]) => start >= to - moved)
             .map(([start, end]) => [start + moved, end + moved]),
         ];
       }
@@ -72,11 +74,12 @@ test("random edits keep the hiragana equal to the whole text's conversion", () =
     assert.ok(segmented.text() === text);
     assert.deepEqual(joined(segmented.unconverted()), unconvertedOutput(kotoami, text, wordCheck));
     assert.ok(marks.length > 10, "the mail has words left as typed");
-    assert.ok(segmented.sources.length > 5, "the text is kept in several segments");
+    assert.ok(segmented.segmentLengths().length > 5, "the text is kept in several segments");
     assert.equal(
-      segmented.setWordCheck(!wordCheck),
+      segmented.setWordCheck(!wordCheck).replacement,
       kotoami.toHiragana(text, { wordCheck: !wordCheck }),
     );
+    segmented.dispose();
   }
 });
 
@@ -88,9 +91,10 @@ test("an edit just before a kept segment joins it when the cut point goes", () =
       (t, b) => `${t.slice(0, b - 1)}k${t.slice(b)}`,
       (t, b) => `${t.slice(0, b)}\r${t.slice(b)}`,
     ]) {
-      const segmented = new SegmentedText(kotoami, wordCheck);
+      const segmented = new SegmentedText({ wordCheck });
       segmented.setText(base);
-      const boundary = segmented.sources[0].length + segmented.sources[1].length;
+      const [first, second] = segmented.segmentLengths();
+      const boundary = first + second;
       const text = edit(base, boundary);
       const change = segmented.setText(text);
       const before = kotoami.toHiragana(base, { wordCheck });
@@ -101,11 +105,22 @@ test("an edit just before a kept segment joins it when the cut point goes", () =
 });
 
 test("typing at the end converts the open word again", () => {
-  const segmented = new SegmentedText(kotoami, true);
+  const segmented = new SegmentedText({ wordCheck: true });
   let text = "";
   for (const key of "kyou ha ii tenki") {
     text += key;
     segmented.setText(text);
   }
   assert.equal(segmented.hiragana(), "きょう は いい てんき");
+});
+
+test("an edit outside the text or of no string is refused and changes nothing", () => {
+  const segmented = new SegmentedText({ wordCheck: true });
+  segmented.setText("kyou ha");
+  assert.throws(() => segmented.edit(3, 20, "x"), RangeError);
+  assert.throws(() => segmented.edit(5, 2, "x"), RangeError);
+  assert.throws(() => segmented.edit(0, 0, 5), TypeError);
+  assert.equal(segmented.text(), "kyou ha");
+  assert.equal(segmented.hiragana(), "きょう は");
+  segmented.dispose();
 });
