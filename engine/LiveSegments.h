@@ -97,7 +97,8 @@ std::vector<TextSpan> SpansOfRanges(const Utf16Form& form, std::u16string_view t
 
 class LiveSegments {
 public:
-    // The marks of a text between span.from and span.to, ascending; marks that touch are one.
+    // The marks of a text between span.from and span.to, ascending (those of two segments may
+    // touch: a run of leftover letters that a cut splits).
     struct Marks {
         TextSpan span;
         std::vector<TextSpan> marks;
