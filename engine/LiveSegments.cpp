@@ -86,7 +86,7 @@ public:
 
     // Whether a run may be cut right after the character at i, which the text's walks reach at a
     // character start.
-    bool CutsInsideRunAfter(std::size_t i) const { return IsRunCutAfter(Bytes(i)); }
+    bool CutsInsideRunAfter(std::size_t i) const { return IsRunCutAfter(Bytes(i), m_rules); }
 
     bool CleanAfter(std::size_t i, bool clean) const {
         return AtCharacterStartAfter(Bytes(i), clean);
@@ -105,7 +105,7 @@ public:
             const int byte = Low(at);
             after[k++] = static_cast<char>(byte >= 0 ? byte : 0x80);
         }
-        return IsSyllableCut(static_cast<unsigned char>(c), std::string_view(after, k));
+        return IsSyllableCut(static_cast<unsigned char>(c), std::string_view(after, k), m_rules);
     }
 
 private:
@@ -117,12 +117,12 @@ private:
 
 // Whether a cut right after the one character of c, if there is one, may depend on the
 // characters after it: c is a letter after which a cut between syllables needs them.
-bool NeedsWhatFollows(const Utf16Form& form, std::u16string_view c) {
+bool NeedsWhatFollows(const Utf16Form& form, std::u16string_view c, ConvertRules rules) {
     if (c.empty()) return false;
     unsigned char bytes[2];
     std::size_t count = 0;
     form.Character(c, 0, bytes, count);
-    return count == 1 && bytes[0] < 0x80 && !IsSyllableCut(bytes[0], {});
+    return count == 1 && bytes[0] < 0x80 && !IsSyllableCut(bytes[0], {}, rules);
 }
 
 struct SegmentEnd {
@@ -508,7 +508,7 @@ bool LiveSegments::Update(const EditedText& text, std::size_t fromIn, std::size_
     std::ptrdiff_t firstStart = 0;
     for (std::size_t i = 0; i < first; ++i) firstStart += length(i);
     while (first > 0 && from - firstStart < static_cast<std::ptrdiff_t>(kSyllableLookahead) &&
-           NeedsWhatFollows(m_form, range(firstStart - 1, firstStart)))
+           NeedsWhatFollows(m_form, range(firstStart - 1, firstStart), m_rules))
         firstStart -= length(--first);
 
     std::vector<Fresh> fresh;

@@ -59,7 +59,7 @@ bool EndsWord(unsigned char byte, ConvertRules rules) {
            (rules.nulIsBoundary && byte == 0);
 }
 
-bool IsRunCutAfter(std::string_view character) {
+bool IsRunCutAfter(std::string_view character, ConvertRules) {
     if (character.size() == 2)
         return IsCp932Char(static_cast<unsigned char>(character[0]),
                            static_cast<unsigned char>(character[1]));
@@ -76,7 +76,7 @@ bool AtCharacterStartAfter(std::string_view character, bool before) {
     return before;
 }
 
-bool IsSyllableCut(unsigned char before, std::string_view after) {
+bool IsSyllableCut(unsigned char before, std::string_view after, ConvertRules) {
     const unsigned char b = Upper(before);
     if (b < 'A' || b > 'Z' || IsVowelLetter(b)) return b < 0x80;
     if (after.size() < kSyllableLookahead) return false;

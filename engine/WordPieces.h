@@ -12,7 +12,7 @@
 //     verdict is known at the word's end and applies to all of its pieces.
 // A run of ASCII letters (romaji without delimiters) may also be cut between two syllables,
 // where no key of the romaji table reaches across (IsSyllableCut), with the carry handed on as
-// above.
+// above. Both cuts are those of the conversion under the rules given.
 
 #include <cstddef>
 #include <string>
@@ -58,7 +58,7 @@ void CheckConvertedWord(std::string_view converted, WordCarry& carry);
 // converter's walk took from a character start (the walk that pairs a lead byte with any byte
 // after it but a 0): a pair that is a character of code page 932, or one byte above 0x7F that is
 // no lead byte. The text's walks must stand at a character start before it (AtCharacterStart).
-bool IsRunCutAfter(std::string_view character);
+bool IsRunCutAfter(std::string_view character, ConvertRules rules);
 
 // Whether every walk of a text (the converter's, which pairs a lead byte with any byte after it
 // but a 0, and a decoder's, which pairs it only with a trail it makes a character with) stands at
@@ -82,6 +82,6 @@ constexpr std::size_t kSyllableLookahead = 3;
 //   - after any other letter when after holds three bytes, none of them a vowel letter, and not
 //     before and after[0] both N. (A run of N alone is never cut: "NN" pairs from its start.)
 // A cut found so stays one as long as before and the bytes in after do not change.
-bool IsSyllableCut(unsigned char before, std::string_view after);
+bool IsSyllableCut(unsigned char before, std::string_view after, ConvertRules rules);
 
 }  // namespace kotoami

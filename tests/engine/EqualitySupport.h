@@ -187,7 +187,7 @@ inline std::vector<std::size_t> SyllableCuts(std::string_view text) {
     std::vector<std::size_t> cuts;
     for (std::size_t p = 1; p < text.size(); ++p) {
         const auto before = static_cast<unsigned char>(text[p - 1]);
-        if (before < 0x80 && IsSyllableCut(before, text.substr(p, kSyllableLookahead)))
+        if (before < 0x80 && IsSyllableCut(before, text.substr(p, kSyllableLookahead), {}))
             cuts.push_back(p);
     }
     return cuts;
