@@ -193,19 +193,6 @@ void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
     }
 }
 
-bool IsCutPoint(std::string_view before, int nWordChk, ConvertRules rules) {
-    const std::size_t p = before.size();
-    if (p == 0) return false;
-    const auto c = static_cast<Byte>(before[p - 1]);
-    if (nWordChk != 1) return c < 0x40;
-    if (c == ' ' || c == ',' || c == '(' || c == ')' || (rules.lfEndsWord && c == '\n') ||
-        (rules.nulIsBoundary && c == 0))
-        return true;
-    // The character after a CR that ends a word: the CR follows no CR (whose copied character
-    // it would be), and delimiters are bytes wherever they stand.
-    return c < 0x80 && p >= 2 && before[p - 2] == '\r' && (p == 2 || before[p - 3] != '\r');
-}
-
 std::size_t LastCutPoint(std::string_view in, int nWordChk, ConvertRules rules) {
     for (std::size_t p = in.size(); p > 0; --p) {
         const std::size_t from = p > kCutPointLookbehind ? p - kCutPointLookbehind : 0;

@@ -104,7 +104,18 @@ constexpr std::size_t kCutPointLookbehind = 3;
 
 // Whether a text may be cut as described above right after before, whatever follows: before is
 // the text up to the cut, or (a longer text) at least its last kCutPointLookbehind bytes.
-bool IsCutPoint(std::string_view before, int nWordChk, ConvertRules rules);
+inline bool IsCutPoint(std::string_view before, int nWordChk, ConvertRules rules) {
+    const std::size_t p = before.size();
+    if (p == 0) return false;
+    const auto c = static_cast<unsigned char>(before[p - 1]);
+    if (nWordChk != 1) return c < 0x40;
+    if (c == ' ' || c == ',' || c == '(' || c == ')' || (rules.lfEndsWord && c == '\n') ||
+        (rules.nulIsBoundary && c == 0))
+        return true;
+    // The character after a CR that ends a word: the CR follows no CR (whose copied character
+    // it would be), and delimiters are bytes wherever they stand.
+    return c < 0x80 && p >= 2 && before[p - 2] == '\r' && (p == 2 || before[p - 3] != '\r');
+}
 
 // The largest p (0 < p <= in.size()) at which in may be cut as described above, whatever
 // follows it; 0 when there is none.

@@ -1,6 +1,7 @@
 #include "LiveSegments.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "CodePage.h"
@@ -17,26 +18,67 @@ namespace {
 constexpr std::size_t kSegmentUnits = 2048;
 constexpr std::size_t kSegmentLimit = 2 * kSegmentUnits;
 
-// One character of a text: its engine bytes (no bytes: the second unit of a surrogate pair).
+// One character of a text: its engine bytes (no bytes: the second unit of a surrogate pair),
+// and what the cut-point rules say of it.
 struct Char {
     unsigned char bytes[2];
     unsigned char count;
     unsigned char units;
+    bool cutAfter;  // the converter may cut the text right after it
+    bool endsWord;  // it ends a word in word-check mode
 };
+
+std::size_t OtherCharacterAt(const Utf16Form& form, std::u16string_view text, std::size_t i,
+                             Char& c) {
+    std::size_t count = 0;
+    const std::size_t units = std::max<std::size_t>(
+        1, std::min(form.Character(text, i, c.bytes, count), text.size() - i));
+    c.count = static_cast<unsigned char>(count);
+    return c.units = static_cast<unsigned char>(units);
+}
+
+// The engine bytes of the character at text[i] into c; returns its code units.
+inline std::size_t CharacterAt(const Utf16Form& form, std::u16string_view text, std::size_t i,
+                               Char& c) {
+    if (text[i] < 0x80) {
+        c.bytes[0] = static_cast<unsigned char>(text[i]);
+        c.count = 1;
+        return c.units = 1;
+    }
+    return OtherCharacterAt(form, text, i, c);
+}
 
 // The characters of a text, by code unit, and the rules that cut it.
 class Cuts {
 public:
     Cuts(const Utf16Form& form, std::u16string_view text, int nWordChk, ConvertRules rules)
         : m_text(text), m_chars(text.size()), m_nWordChk(nWordChk), m_rules(rules) {
+        bool endsWord[256];
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            endsWord[b] = kotoami::EndsWord(static_cast<unsigned char>(b), rules);
+            m_cleanAfter[b][0] = AtCharacterStartAfter(std::string_view(&byte, 1), false);
+            m_cleanAfter[b][1] = AtCharacterStartAfter(std::string_view(&byte, 1), true);
+        }
+        // The last bytes before each cut, as many as the cut-point rule looks at, back to the
+        // text's start (a segment start, where a new word starts).
+        char before[kCutPointLookbehind + 2];
+        std::size_t kept = 0;
         for (std::size_t i = 0; i < text.size();) {
             Char& c = m_chars[i];
-            std::size_t count = 0;
-            const std::size_t units = std::max<std::size_t>(
-                1, std::min(form.Character(text, i, c.bytes, count), text.size() - i));
-            c.count = static_cast<unsigned char>(count);
-            c.units = static_cast<unsigned char>(units);
-            for (std::size_t k = 1; k < units; ++k) m_chars[i + k] = {{0, 0}, 0, 0};
+            const std::size_t units = CharacterAt(form, text, i, c);
+            for (std::size_t k = 1; k < units; ++k) m_chars[i + k] = {{0, 0}, 0, 0, false, false};
+            for (std::size_t k = 0; k < c.count; ++k)
+                before[kept++] = static_cast<char>(c.bytes[k]);
+            if (kept > kCutPointLookbehind) {
+                std::memmove(before, before + kept - kCutPointLookbehind, kCutPointLookbehind);
+                kept = kCutPointLookbehind;
+            }
+            // Never after a lone CR: the character after it goes with it, and a decoding that
+            // reads CR LF as one line break would read the two halves apart.
+            c.cutAfter = !(c.count == 1 && c.bytes[0] == '\r') &&
+                         IsCutPoint(std::string_view(before, kept), nWordChk, rules);
+            c.endsWord = c.count > 0 && endsWord[c.bytes[0]];
             i += units;
         }
     }
@@ -54,42 +96,20 @@ public:
         return c.count == 1 && c.bytes[0] < 0x80 ? c.bytes[0] : -1;
     }
 
-    // Whether the converter may cut the text right after the character at i. Never after a lone
-    // CR: the character after it goes with it, and a decoding that reads CR LF as one line break
-    // would read the two halves apart.
-    bool CutsAfter(std::size_t i) const {
-        if (Low(i) == '\r') return false;
-        // The bytes before the cut, as many as the cut-point rule looks at, back to the text's
-        // start (a segment start, where a new word starts).
-        char before[kCutPointLookbehind + 2];
-        std::size_t n = 0;
-        std::size_t chars[kCutPointLookbehind];
-        std::size_t k = 0;
-        for (std::size_t at = i + 1; at > 0 && k < kCutPointLookbehind;) {
-            --at;
-            if (m_chars[at].units == 0) continue;
-            chars[k++] = at;
-            n += m_chars[at].count;
-            if (n >= kCutPointLookbehind) break;
-        }
-        std::size_t w = 0;
-        for (std::size_t j = k; j > 0; --j)
-            for (char b : Bytes(chars[j - 1])) before[w++] = b;
-        const std::size_t from = w > kCutPointLookbehind ? w - kCutPointLookbehind : 0;
-        return IsCutPoint(std::string_view(before + from, w - from), m_nWordChk, m_rules);
-    }
+    // Whether the converter may cut the text right after the character at i.
+    bool CutsAfter(std::size_t i) const { return m_chars[i].cutAfter; }
 
     // Whether the character at i ends a word in word-check mode.
-    bool EndsWord(std::size_t i) const {
-        return m_chars[i].count > 0 && kotoami::EndsWord(m_chars[i].bytes[0], m_rules);
-    }
+    bool EndsWord(std::size_t i) const { return m_chars[i].endsWord; }
 
     // Whether a run may be cut right after the character at i, which the text's walks reach at a
     // character start.
     bool CutsInsideRunAfter(std::size_t i) const { return IsRunCutAfter(Bytes(i), m_rules); }
 
     bool CleanAfter(std::size_t i, bool clean) const {
-        return AtCharacterStartAfter(Bytes(i), clean);
+        const Char& c = m_chars[i];
+        return c.count == 1 ? m_cleanAfter[c.bytes[0]][clean ? 1 : 0]
+                            : AtCharacterStartAfter(Bytes(i), clean);
     }
 
     // Whether a run may be cut between syllables right after the character at i: one byte below
@@ -111,6 +131,7 @@ public:
 private:
     std::u16string_view m_text;
     std::vector<Char> m_chars;
+    bool m_cleanAfter[256][2];  // AtCharacterStartAfter of each one-byte character
     int m_nWordChk;
     ConvertRules m_rules;
 };
@@ -119,10 +140,9 @@ private:
 // characters after it: c is a letter after which a cut between syllables needs them.
 bool NeedsWhatFollows(const Utf16Form& form, std::u16string_view c, ConvertRules rules) {
     if (c.empty()) return false;
-    unsigned char bytes[2];
-    std::size_t count = 0;
-    form.Character(c, 0, bytes, count);
-    return count == 1 && bytes[0] < 0x80 && !IsSyllableCut(bytes[0], {}, rules);
+    Char ch;
+    CharacterAt(form, c, 0, ch);
+    return ch.count == 1 && ch.bytes[0] < 0x80 && !IsSyllableCut(ch.bytes[0], {}, rules);
 }
 
 struct SegmentEnd {
@@ -266,11 +286,9 @@ void PositionsOfEngineOffsets(const Utf16Form& form, std::u16string_view text,
             offsets[k++] = i;
             continue;
         }
-        unsigned char b[2];
-        std::size_t count = 0;
-        const std::size_t units = std::max<std::size_t>(1, form.Character(text, i, b, count));
-        bytes += count;
-        i = std::min(size, i + units);
+        Char c;
+        i += CharacterAt(form, text, i, c);
+        bytes += c.count;
     }
 }
 

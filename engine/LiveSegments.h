@@ -46,7 +46,7 @@ public:
     // The engine bytes of the character that starts at text[i] (i < text.size()) as ToEngine
     // writes them for a character that follows a character start: one or two (CP932, a raw byte,
     // CR LF for a line break, the stand-in byte). Returns the code units it takes (1, or 2 for a
-    // surrogate pair).
+    // surrogate pair). Asked only for code units from 0x80 on: one below stands for its byte.
     virtual std::size_t Character(std::u16string_view text, std::size_t i, unsigned char bytes[2],
                                   std::size_t& count) const = 0;
     // The converter's input for text.
