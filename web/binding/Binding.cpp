@@ -304,7 +304,7 @@ std::size_t LastPieceCut(std::string_view bytes) {
         } else {
             nRun = 0;
         }
-        if (IsSyllableCut(b, after)) last = i;
+        if (IsSyllableCut(b, after, kFilterRules)) last = i;
     }
     return last;
 }
@@ -322,13 +322,73 @@ std::size_t WordHead(std::string_view bytes) {
     }
     return i;
 }
+
+// A text held with a gap where it was last edited, so that typing in one place of a megabyte
+// moves none of it.
+class GapText {
+public:
+    std::size_t Size() const { return m_units.size() - (m_gapEnd - m_gapStart); }
+
+    // The code units [from, to) become with (from <= to <= Size()).
+    void Replace(std::size_t from, std::size_t to, std::u16string_view with) {
+        MoveGap(from);
+        m_gapEnd += to - from;
+        if (m_gapEnd - m_gapStart < with.size()) {
+            const std::size_t gap = with.size() + Size() / 8 + 1024;
+            std::u16string units(Size() + gap, u'\0');
+            std::copy(m_units.begin(), m_units.begin() + Off(m_gapStart), units.begin());
+            std::copy(m_units.begin() + Off(m_gapEnd), m_units.end(),
+                      units.begin() + Off(m_gapStart + gap));
+            m_gapEnd = m_gapStart + gap;
+            m_units = std::move(units);
+        }
+        std::copy(with.begin(), with.end(), m_units.begin() + Off(m_gapStart));
+        m_gapStart += with.size();
+    }
+
+    // The code units [from, to).
+    std::u16string Range(std::size_t from, std::size_t to) const {
+        std::u16string out;
+        out.reserve(to - from);
+        if (from < m_gapStart) out.append(m_units, from, std::min(to, m_gapStart) - from);
+        if (to > m_gapStart) {
+            const std::size_t after = std::max(from, m_gapStart);
+            out.append(m_units, after + (m_gapEnd - m_gapStart), to - after);
+        }
+        return out;
+    }
+
+private:
+    static std::ptrdiff_t Off(std::size_t i) { return static_cast<std::ptrdiff_t>(i); }
+
+    void MoveGap(std::size_t at) {
+        if (at < m_gapStart) {
+            const std::size_t n = m_gapStart - at;
+            std::copy_backward(m_units.begin() + Off(at), m_units.begin() + Off(m_gapStart),
+                               m_units.begin() + Off(m_gapEnd));
+            m_gapStart -= n;
+            m_gapEnd -= n;
+        } else if (at > m_gapStart) {
+            const std::size_t n = at - m_gapStart;
+            std::copy(m_units.begin() + Off(m_gapEnd), m_units.begin() + Off(m_gapEnd + n),
+                      m_units.begin() + Off(m_gapStart));
+            m_gapStart += n;
+            m_gapEnd += n;
+        }
+    }
+
+    std::u16string m_units;
+    std::size_t m_gapStart = 0;
+    std::size_t m_gapEnd = 0;
+};
+
 // The page's text kept as live segments (LiveSegments.h), under kotoami-convert's rules, with
 // the hiragana they make.
 struct Segments : EditedText {
     explicit Segments(int wordCheck) : wordCheck(WordCheck(wordCheck)) {}
-    std::size_t Length() const override { return text.size(); }
+    std::size_t Length() const override { return text.Size(); }
     std::u16string Range(std::size_t from, std::size_t to) const override {
-        return text.substr(from, to - from);
+        return text.Range(from, to);
     }
 
     static const UnicodeForm& Form() {
@@ -337,8 +397,8 @@ struct Segments : EditedText {
     }
 
     int wordCheck;
-    std::u16string text;
-    std::u16string hiragana;
+    GapText text;
+    GapText hiragana;
     LiveSegments live{Form()};
 };
 
@@ -350,8 +410,7 @@ Segments& SegmentsAt(std::uint32_t handle) { return *reinterpret_cast<Segments*>
 // replacement as UTF-16 code units.
 void PutChange(Segments& segments, const LiveSegments::Change& change) {
     Buffers& s = State();
-    segments.hiragana.replace(change.viewerFrom, change.viewerTo - change.viewerFrom,
-                              change.viewer);
+    segments.hiragana.Replace(change.viewerFrom, change.viewerTo, change.viewer);
     const auto& marks = change.viewerMarks;
     std::vector<std::uint32_t>& header = s.rangeIndexes;
     header = {Length(change.viewerFrom), Length(change.viewerTo), Length(change.viewer.size()),
@@ -366,6 +425,12 @@ void PutChange(Segments& segments, const LiveSegments::Change& change) {
     std::memcpy(s.output.data() + headerBytes, change.viewer.data(),
                 change.viewer.size() * sizeof(char16_t));
     s.result = s.output.data();
+}
+
+// Converts the whole text again: the change replaces all of the hiragana.
+void ConvertAll(Segments& segments, LiveSegments::Change& change) {
+    segments.live.Convert(segments, segments.wordCheck, kFilterRules, change);
+    change.viewerTo = segments.hiragana.Size();
 }
 
 void PutUnits(std::u16string_view units) {
@@ -744,82 +809,83 @@ std::uint32_t kotoami_encode_piece(std::uint32_t units, std::uint32_t flags, int
     Pieces().consumed = Length(take);
     s.result = s.output.data();
     return Length(s.output.size());
-// A new, empty segmented text converted with word check (wordCheck not 0) or as a whole text;
-// returns its handle for the calls below.
-std::uint32_t kotoami_segments_create(int wordCheck) {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(new Segments(wordCheck)));
-}
-
-void kotoami_segments_destroy(std::uint32_t handle) { delete &SegmentsAt(handle); }
-
-// The code units [from, to) of the text become the units UTF-16 code units at the input;
-// converts what the edit reached again. The change of the hiragana is at kotoami_output()
-// (PutChange). Returns 0, changing nothing, when from and to are no stretch of the text.
-int kotoami_segments_edit(std::uint32_t handle, std::uint32_t from, std::uint32_t to,
-                          std::uint32_t units) {
-    Segments& segments = SegmentsAt(handle);
-    if (from > to || to > segments.text.size()) return 0;
-    const std::u16string_view inserted(reinterpret_cast<const char16_t*>(State().input.get()),
-                                       units);
-    segments.text.replace(from, to - from, inserted);
-    LiveSegments::Change change;
-    if (!segments.live.Update(segments, from, from + units, change))
-        segments.live.Convert(segments, segments.wordCheck, kFilterRules, change);
-    PutChange(segments, change);
-    return 1;
-}
-
-// Converts the whole text again with word check (wordCheck not 0) or as a whole text; the
-// change (all of the hiragana) is at kotoami_output() as kotoami_segments_edit puts it.
-void kotoami_segments_set_word_check(std::uint32_t handle, int wordCheck) {
-    Segments& segments = SegmentsAt(handle);
-    segments.wordCheck = WordCheck(wordCheck);
-    LiveSegments::Change change;
-    segments.live.Convert(segments, segments.wordCheck, kFilterRules, change);
-    PutChange(segments, change);
-}
-
-// The text, its hiragana: UTF-16 code units at kotoami_output(); returns their count.
-std::uint32_t kotoami_segments_text(std::uint32_t handle) {
-    const Segments& segments = SegmentsAt(handle);
-    PutUnits(segments.text);
-    return Length(segments.text.size());
-}
-
-std::uint32_t kotoami_segments_hiragana(std::uint32_t handle) {
-    const Segments& segments = SegmentsAt(handle);
-    PutUnits(segments.hiragana);
-    return Length(segments.hiragana.size());
-}
-
-// All marks of the hiragana, two 32-bit numbers each ([start, end)) at kotoami_output();
-// returns their count.
-std::uint32_t kotoami_segments_marks(std::uint32_t handle) {
-    Buffers& s = State();
-    s.rangeIndexes.clear();
-    for (const TextSpan& m : SegmentsAt(handle).live.ViewerMarks()) {
-        s.rangeIndexes.push_back(Length(m.from));
-        s.rangeIndexes.push_back(Length(m.to));
+    // A new, empty segmented text converted with word check (wordCheck not 0) or as a whole text;
+    // returns its handle for the calls below.
+    std::uint32_t kotoami_segments_create(int wordCheck) {
+        return static_cast<std::uint32_t>(
+            reinterpret_cast<std::uintptr_t>(new Segments(wordCheck)));
     }
-    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
-    return Length(s.rangeIndexes.size() / 2);
-}
 
-// The code units of each segment, 32-bit numbers at kotoami_output(); returns their count.
-std::uint32_t kotoami_segments_lengths(std::uint32_t handle) {
-    Buffers& s = State();
-    s.rangeIndexes.clear();
-    for (const std::size_t length : SegmentsAt(handle).live.SegmentLengths())
-        s.rangeIndexes.push_back(Length(length));
-    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
-    return Length(s.rangeIndexes.size());
-}
+    void kotoami_segments_destroy(std::uint32_t handle) { delete &SegmentsAt(handle); }
 
-// Makes every later conversion find syllable ends with WebAssembly SIMD (simd not 0) or with the
-// portable code, so that a test can compare both in one module. Returns 0, changing nothing,
-// when the module was built without that path.
-int kotoami_select_path(int simd) {
-    return SelectConvertPath(simd != 0 ? ConvertPath::WasmSimd : ConvertPath::Scalar) ? 1 : 0;
-}
+    // The code units [from, to) of the text become the units UTF-16 code units at the input;
+    // converts what the edit reached again. The change of the hiragana is at kotoami_output()
+    // (PutChange). Returns 0, changing nothing, when from and to are no stretch of the text.
+    int kotoami_segments_edit(std::uint32_t handle, std::uint32_t from, std::uint32_t to,
+                              std::uint32_t units) {
+        Segments& segments = SegmentsAt(handle);
+        if (from > to || to > segments.text.Size()) return 0;
+        const std::u16string_view inserted(reinterpret_cast<const char16_t*>(State().input.get()),
+                                           units);
+        segments.text.Replace(from, to, inserted);
+        LiveSegments::Change change;
+        if (!segments.live.Update(segments, from, from + units, change))
+            ConvertAll(segments, change);
+        PutChange(segments, change);
+        return 1;
+    }
+
+    // Converts the whole text again with word check (wordCheck not 0) or as a whole text; the
+    // change (all of the hiragana) is at kotoami_output() as kotoami_segments_edit puts it.
+    void kotoami_segments_set_word_check(std::uint32_t handle, int wordCheck) {
+        Segments& segments = SegmentsAt(handle);
+        segments.wordCheck = WordCheck(wordCheck);
+        LiveSegments::Change change;
+        ConvertAll(segments, change);
+        PutChange(segments, change);
+    }
+
+    // The text, its hiragana: UTF-16 code units at kotoami_output(); returns their count.
+    std::uint32_t kotoami_segments_text(std::uint32_t handle) {
+        const Segments& segments = SegmentsAt(handle);
+        PutUnits(segments.text.Range(0, segments.text.Size()));
+        return Length(segments.text.Size());
+    }
+
+    std::uint32_t kotoami_segments_hiragana(std::uint32_t handle) {
+        const Segments& segments = SegmentsAt(handle);
+        PutUnits(segments.hiragana.Range(0, segments.hiragana.Size()));
+        return Length(segments.hiragana.Size());
+    }
+
+    // All marks of the hiragana, two 32-bit numbers each ([start, end)) at kotoami_output();
+    // returns their count.
+    std::uint32_t kotoami_segments_marks(std::uint32_t handle) {
+        Buffers& s = State();
+        s.rangeIndexes.clear();
+        for (const TextSpan& m : SegmentsAt(handle).live.ViewerMarks()) {
+            s.rangeIndexes.push_back(Length(m.from));
+            s.rangeIndexes.push_back(Length(m.to));
+        }
+        s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+        return Length(s.rangeIndexes.size() / 2);
+    }
+
+    // The code units of each segment, 32-bit numbers at kotoami_output(); returns their count.
+    std::uint32_t kotoami_segments_lengths(std::uint32_t handle) {
+        Buffers& s = State();
+        s.rangeIndexes.clear();
+        for (const std::size_t length : SegmentsAt(handle).live.SegmentLengths())
+            s.rangeIndexes.push_back(Length(length));
+        s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+        return Length(s.rangeIndexes.size());
+    }
+
+    // Makes every later conversion find syllable ends with WebAssembly SIMD (simd not 0) or with
+    // the portable code, so that a test can compare both in one module. Returns 0, changing
+    // nothing, when the module was built without that path.
+    int kotoami_select_path(int simd) {
+        return SelectConvertPath(simd != 0 ? ConvertPath::WasmSimd : ConvertPath::Scalar) ? 1 : 0;
+    }
 
 }  // extern "C"
