@@ -809,83 +809,83 @@ std::uint32_t kotoami_encode_piece(std::uint32_t units, std::uint32_t flags, int
     Pieces().consumed = Length(take);
     s.result = s.output.data();
     return Length(s.output.size());
-    // A new, empty segmented text converted with word check (wordCheck not 0) or as a whole text;
-    // returns its handle for the calls below.
-    std::uint32_t kotoami_segments_create(int wordCheck) {
-        return static_cast<std::uint32_t>(
-            reinterpret_cast<std::uintptr_t>(new Segments(wordCheck)));
-    }
+}
 
-    void kotoami_segments_destroy(std::uint32_t handle) { delete &SegmentsAt(handle); }
+// A new, empty segmented text converted with word check (wordCheck not 0) or as a whole text;
+// returns its handle for the calls below.
+std::uint32_t kotoami_segments_create(int wordCheck) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(new Segments(wordCheck)));
+}
 
-    // The code units [from, to) of the text become the units UTF-16 code units at the input;
-    // converts what the edit reached again. The change of the hiragana is at kotoami_output()
-    // (PutChange). Returns 0, changing nothing, when from and to are no stretch of the text.
-    int kotoami_segments_edit(std::uint32_t handle, std::uint32_t from, std::uint32_t to,
-                              std::uint32_t units) {
-        Segments& segments = SegmentsAt(handle);
-        if (from > to || to > segments.text.Size()) return 0;
-        const std::u16string_view inserted(reinterpret_cast<const char16_t*>(State().input.get()),
-                                           units);
-        segments.text.Replace(from, to, inserted);
-        LiveSegments::Change change;
-        if (!segments.live.Update(segments, from, from + units, change))
-            ConvertAll(segments, change);
-        PutChange(segments, change);
-        return 1;
-    }
+void kotoami_segments_destroy(std::uint32_t handle) { delete &SegmentsAt(handle); }
 
-    // Converts the whole text again with word check (wordCheck not 0) or as a whole text; the
-    // change (all of the hiragana) is at kotoami_output() as kotoami_segments_edit puts it.
-    void kotoami_segments_set_word_check(std::uint32_t handle, int wordCheck) {
-        Segments& segments = SegmentsAt(handle);
-        segments.wordCheck = WordCheck(wordCheck);
-        LiveSegments::Change change;
-        ConvertAll(segments, change);
-        PutChange(segments, change);
-    }
+// The code units [from, to) of the text become the units UTF-16 code units at the input;
+// converts what the edit reached again. The change of the hiragana is at kotoami_output()
+// (PutChange). Returns 0, changing nothing, when from and to are no stretch of the text.
+int kotoami_segments_edit(std::uint32_t handle, std::uint32_t from, std::uint32_t to,
+                          std::uint32_t units) {
+    Segments& segments = SegmentsAt(handle);
+    if (from > to || to > segments.text.Size()) return 0;
+    const std::u16string_view inserted(reinterpret_cast<const char16_t*>(State().input.get()),
+                                       units);
+    segments.text.Replace(from, to, inserted);
+    LiveSegments::Change change;
+    if (!segments.live.Update(segments, from, from + units, change)) ConvertAll(segments, change);
+    PutChange(segments, change);
+    return 1;
+}
 
-    // The text, its hiragana: UTF-16 code units at kotoami_output(); returns their count.
-    std::uint32_t kotoami_segments_text(std::uint32_t handle) {
-        const Segments& segments = SegmentsAt(handle);
-        PutUnits(segments.text.Range(0, segments.text.Size()));
-        return Length(segments.text.Size());
-    }
+// Converts the whole text again with word check (wordCheck not 0) or as a whole text; the
+// change (all of the hiragana) is at kotoami_output() as kotoami_segments_edit puts it.
+void kotoami_segments_set_word_check(std::uint32_t handle, int wordCheck) {
+    Segments& segments = SegmentsAt(handle);
+    segments.wordCheck = WordCheck(wordCheck);
+    LiveSegments::Change change;
+    ConvertAll(segments, change);
+    PutChange(segments, change);
+}
 
-    std::uint32_t kotoami_segments_hiragana(std::uint32_t handle) {
-        const Segments& segments = SegmentsAt(handle);
-        PutUnits(segments.hiragana.Range(0, segments.hiragana.Size()));
-        return Length(segments.hiragana.Size());
-    }
+// The text, its hiragana: UTF-16 code units at kotoami_output(); returns their count.
+std::uint32_t kotoami_segments_text(std::uint32_t handle) {
+    const Segments& segments = SegmentsAt(handle);
+    PutUnits(segments.text.Range(0, segments.text.Size()));
+    return Length(segments.text.Size());
+}
 
-    // All marks of the hiragana, two 32-bit numbers each ([start, end)) at kotoami_output();
-    // returns their count.
-    std::uint32_t kotoami_segments_marks(std::uint32_t handle) {
-        Buffers& s = State();
-        s.rangeIndexes.clear();
-        for (const TextSpan& m : SegmentsAt(handle).live.ViewerMarks()) {
-            s.rangeIndexes.push_back(Length(m.from));
-            s.rangeIndexes.push_back(Length(m.to));
-        }
-        s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
-        return Length(s.rangeIndexes.size() / 2);
-    }
+std::uint32_t kotoami_segments_hiragana(std::uint32_t handle) {
+    const Segments& segments = SegmentsAt(handle);
+    PutUnits(segments.hiragana.Range(0, segments.hiragana.Size()));
+    return Length(segments.hiragana.Size());
+}
 
-    // The code units of each segment, 32-bit numbers at kotoami_output(); returns their count.
-    std::uint32_t kotoami_segments_lengths(std::uint32_t handle) {
-        Buffers& s = State();
-        s.rangeIndexes.clear();
-        for (const std::size_t length : SegmentsAt(handle).live.SegmentLengths())
-            s.rangeIndexes.push_back(Length(length));
-        s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
-        return Length(s.rangeIndexes.size());
+// All marks of the hiragana, two 32-bit numbers each ([start, end)) at kotoami_output();
+// returns their count.
+std::uint32_t kotoami_segments_marks(std::uint32_t handle) {
+    Buffers& s = State();
+    s.rangeIndexes.clear();
+    for (const TextSpan& m : SegmentsAt(handle).live.ViewerMarks()) {
+        s.rangeIndexes.push_back(Length(m.from));
+        s.rangeIndexes.push_back(Length(m.to));
     }
+    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+    return Length(s.rangeIndexes.size() / 2);
+}
 
-    // Makes every later conversion find syllable ends with WebAssembly SIMD (simd not 0) or with
-    // the portable code, so that a test can compare both in one module. Returns 0, changing
-    // nothing, when the module was built without that path.
-    int kotoami_select_path(int simd) {
-        return SelectConvertPath(simd != 0 ? ConvertPath::WasmSimd : ConvertPath::Scalar) ? 1 : 0;
-    }
+// The code units of each segment, 32-bit numbers at kotoami_output(); returns their count.
+std::uint32_t kotoami_segments_lengths(std::uint32_t handle) {
+    Buffers& s = State();
+    s.rangeIndexes.clear();
+    for (const std::size_t length : SegmentsAt(handle).live.SegmentLengths())
+        s.rangeIndexes.push_back(Length(length));
+    s.result = reinterpret_cast<const char*>(s.rangeIndexes.data());
+    return Length(s.rangeIndexes.size());
+}
+
+// Makes every later conversion find syllable ends with WebAssembly SIMD (simd not 0) or with the
+// portable code, so that a test can compare both in one module. Returns 0, changing nothing,
+// when the module was built without that path.
+int kotoami_select_path(int simd) {
+    return SelectConvertPath(simd != 0 ? ConvertPath::WasmSimd : ConvertPath::Scalar) ? 1 : 0;
+}
 
 }  // extern "C"
