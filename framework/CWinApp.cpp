@@ -40,6 +40,15 @@ bool IsSpecialFile(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
            !S_ISDIR(st.st_mode);
 }
+// True when nothing at all (not even a dangling symbolic link) stands at path and its folder
+// is a folder.
+bool IsNameOfNewFile(const QString& path) {
+    const QString full = AfxFullPath(path);
+    struct stat st {};
+    if (full.isEmpty() || ::lstat(QFile::encodeName(full).constData(), &st) == 0 || errno != ENOENT)
+        return false;
+    return QFileInfo(QFileInfo(full).path()).isDir();
+}
 }  // namespace
 
 CWinApp* AfxGetApp() { return g_pApp; }
@@ -239,8 +248,12 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
             // "/dde" would wait for commands of a DDE conversation that no one offers here: it
             // starts as a plain start does, visibly, with the file if one was named.
             if (!CreateDocumentAndFrame()) return false;
-            return info.m_strFileName.isEmpty() ? (OnFileNew(), m_pMainWnd != nullptr)
-                                                : OpenDocumentFile(info.m_strFileName);
+            if (info.m_strFileName.isEmpty()) return OnFileNew(), m_pMainWnd != nullptr;
+            // A name not taken yet in a folder that exists: a new document under that name, as
+            // text editors start on it. Anything else there is opened (and its failure told).
+            if (IsNameOfNewFile(info.m_strFileName) && m_pDocTemplate)
+                return m_pDocTemplate->NewDocumentNamed(info.m_strFileName);
+            return OpenDocumentFile(info.m_strFileName);
 
         case CCommandLineInfo::FilePrint:
         case CCommandLineInfo::FilePrintTo: {

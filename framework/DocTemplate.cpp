@@ -124,6 +124,14 @@ bool CSingleDocTemplate::OpenDocumentFile(const QString& pathName) {
     return true;
 }
 
+bool CSingleDocTemplate::NewDocumentNamed(const QString& pathName) {
+    if (!m_pDocument || !m_pDocument->SaveModified()) return false;
+    StartAnew();
+    // Not a recent file until it is saved.
+    m_pDocument->SetPathName(AfxFullPath(pathName));
+    return true;
+}
+
 void CSingleDocTemplate::OnFileOpen() {
     QString name;
     if (!AfxDoPromptFileName(

@@ -41,6 +41,11 @@ public:
     // the new document or the file.
     bool OpenDocumentFile(const QString& pathName);
 
+    // A new, empty document under the name of a file that does not exist yet (as New, then
+    // titled by that name): Save writes the file without asking for a name. True when the
+    // document now is that new document.
+    bool NewDocumentNamed(const QString& pathName);
+
     // File Open: the Open dialog, then OpenDocumentFile.
     void OnFileOpen();
 

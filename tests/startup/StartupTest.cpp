@@ -26,6 +26,7 @@
 #include "Converter.h"
 #include "FakePrompt.h"
 #include "FileIo.h"
+#include "FileTestSupport.h"
 #include "GuiTest.h"
 #include "KotoamiBuildInfo.h"
 #include "Print.h"
@@ -170,12 +171,21 @@ TEST_F(Startup, ArgumentVectorsAndTheirEffects) {
          {},
          {"File1=" + memo, "File2=" + old},
          0},
-        // A file that is not there: its message, no window, the list written back unchanged.
-        {{m_home + "/missing.txt"},
+        // A name not taken yet: a new document under it, not yet a recent file. In a folder
+        // that does not exist, or below a file: its message, no window, the list unchanged.
+        {{"missing.txt"}, true, "missing.txt - Kotoami", "", {}, {"File1=" + old}, 0},
+        {{m_home + "/no folder/missing.txt"},
          false,
          "",
          "",
-         {m_home + "/missing.txt が見つかりませんでした。"},
+         {m_home + "/no folder/missing.txt が見つかりませんでした。"},
+         {"File1=" + old},
+         1},
+        {{other + "/missing.txt"},
+         false,
+         "",
+         "",
+         {other + "/missing.txt には無効なﾊﾟｽが含まれています。"},
          {"File1=" + old},
          1},
         // Switches that change nothing on their own, and "/dde", which starts as a plain start.
@@ -230,6 +240,62 @@ TEST_F(Startup, ArgumentVectorsAndTheirEffects) {
         EXPECT_EQ(StoredRecentFiles(), c.recentAfter);
         EXPECT_EQ(out.status, c.status);
     }
+}
+
+TEST_F(Startup, NewFileByNameIsSavedWithoutAskingAndThenListed) {
+    const QString old = MakeFile("old.txt", "furui");
+    StoreSettings({old}, 1);
+    const QString notes = m_home + "/notes.txt";
+    QStringList recentBeforeSave;
+    std::size_t dialogs = 0;
+    int unanswered = 0;
+    const Outcome out = Start({"notes.txt"}, [&](CKotoamiApp& app) {
+        FakePrompt prompt;
+        CDocument* doc = app.m_pMainWnd->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetPathName(), notes);
+        EXPECT_FALSE(QFileInfo::exists(notes));  // nothing is written before Save
+        auto* editor = dynamic_cast<CEditView*>(doc->GetFirstView());
+        editor->SetText(QStringLiteral("memo"));
+        doc->SetModifiedFlag(true);
+        app.SaveStdProfileSettings();
+        recentBeforeSave = StoredRecentFiles();
+        app.m_pMainWnd->OnCommand(ID_FILE_SAVE);
+        EXPECT_FALSE(doc->IsModified());
+        dialogs = prompt.fileDialogs.size() + prompt.messages.size();
+        unanswered = prompt.unanswered;
+    });
+    EXPECT_EQ(out.caption, "notes.txt - Kotoami");
+    EXPECT_EQ(dialogs, 0u);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(recentBeforeSave, QStringList({"File1=" + old}));
+    QFile saved(notes);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "memo");  // a new text: UTF-8
+    EXPECT_EQ(StoredRecentFiles(), QStringList({"File1=" + notes, "File2=" + old}));
+}
+
+TEST_F(Startup, NewFileByNameInAFolderWithoutWritePermissionAsksForAName) {
+    ASSERT_TRUE(QDir().mkdir(m_home + "/locked"));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_home + "/locked").constData(), 0555), 0);
+    std::size_t dialogs = 0;
+    Start({"locked/notes.txt"}, [&](CKotoamiApp& app) {
+        FakePrompt prompt;
+        prompt.QueueFileCancel();
+        CDocument* doc = app.m_pMainWnd->GetActiveDocument();
+        ASSERT_NE(doc, nullptr);
+        doc->SetModifiedFlag(true);
+        {
+            filetest::AsUnprivileged user;
+            ASSERT_TRUE(user.Active());
+            app.m_pMainWnd->OnCommand(ID_FILE_SAVE);
+        }
+        EXPECT_TRUE(doc->IsModified());
+        dialogs = prompt.fileDialogs.size();
+        doc->SetModifiedFlag(false);
+    });
+    EXPECT_EQ(dialogs, 1u);
 }
 
 TEST_F(Startup, PrintSwitchPrintsTheFileWithoutShowingTheWindow) {
