@@ -688,8 +688,14 @@ void CEditView::UpdateLengthBound(int position, int removed, int added) {
         return;
     }
     // Every unit removed counted at least one byte (a line break, a raw byte, a character);
-    // what was added is counted.
-    m_nLengthBound += EncodedLength(GetTextRange(position, end)) - removed;
+    // what was added is counted. An insertion alone keeps an exact count exact.
+    m_nLengthBound += ByteCount(GetTextRange(position, end)) - removed;
+    if (removed > 0) m_bLengthExact = false;
+}
+
+qint64 CEditView::ByteCount(QStringView text) const {
+    // Without what the encoding writes once at the start of a file (a byte-order mark).
+    return EncodedLength(text) - EncodedLength(QStringView());
 }
 
 void CEditView::OnEditChange() {
@@ -900,10 +906,15 @@ void CEditView::changeEvent(QEvent* e) {
 void CEditView::UpdateTabStops() { setTabStopDistance(8.0 * fontMetrics().averageCharWidth()); }
 
 QString CEditView::FitToLimit(const QString& text) const {
-    const qint64 selected = EncodedLength(GetSelectedText());
-    const qint64 wanted = EncodedLength(text);
+    const qint64 selected = ByteCount(GetSelectedText());
+    const qint64 wanted = ByteCount(text);
     if (m_nLengthBound >= 0 && m_nLengthBound - selected + wanted <= m_nLimit) return text;
-    m_nLengthBound = EncodedLength(GetText());
+    // The whole text is counted once; keys refused after that, with no edit between, cost no
+    // count of their own.
+    if (m_nLengthBound < 0 || !m_bLengthExact) {
+        m_nLengthBound = EncodedLength(GetText());
+        m_bLengthExact = true;
+    }
     const qint64 kept = m_nLengthBound - selected;
     qint64 room = m_nLimit - kept;
     if (wanted <= room) return text;
@@ -911,7 +922,7 @@ QString CEditView::FitToLimit(const QString& text) const {
     qsizetype n = 0;
     while (n < text.size()) {
         const qsizetype step = text[n].isHighSurrogate() && n + 1 < text.size() ? 2 : 1;
-        const qint64 need = EncodedLength(QStringView(text).mid(n, step));
+        const qint64 need = ByteCount(QStringView(text).mid(n, step));
         if (need > room) break;
         room -= need;
         n += step;

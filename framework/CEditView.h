@@ -192,6 +192,9 @@ private:
     void RemoveSelectionAsStep();
     // How much of text fits in place of the selection; text cut at a character boundary.
     QString FitToLimit(const QString& text) const;
+    // EncodedLength of a piece of the text, less what a whole text counts once (a byte-order
+    // mark).
+    qint64 ByteCount(QStringView text) const;
 
     LineEnd m_lineEnd = LineEnd::CrLf;
     qint64 m_nLimit = kDefaultLimit;
@@ -204,6 +207,8 @@ private:
     // At least EncodedLength of the whole text, or -1 when unknown: kept up to date from the
     // document's changes, so that input far from the limit costs no count of the whole text.
     mutable qint64 m_nLengthBound = -1;
+    // m_nLengthBound is the exact count: counted whole, and only insertions since.
+    mutable bool m_bLengthExact = false;
     // The document positions where continuation blocks start, ascending.
     std::vector<int> m_chunks;
     // The text changed since the last Rechunk.

@@ -24,6 +24,10 @@
 // then lets the window sit idle for 10 s with the editor's caret blinking and reports the CPU
 // time it took, in per cent of one core, and the editor's paints meanwhile.
 //
+// Keystroke/<document>/refused types a letter at the end of the mail and of the one line, which
+// the input limit refuses (the text already holds as many bytes as it allows): each refused key
+// is one measured keystroke, and the text must stay as it was.
+//
 // LiveUpdate cases time the conversion work of a keystroke alone, without the window: the
 // paragraph in an edit view, one character typed or deleted in its middle, and the live
 // conversion brought up to date; whole_ms is the conversion of the whole text for comparison.
@@ -298,6 +302,51 @@ void Keystroke(benchmark::State& state, const QString* path, Where where, int wo
     app->ExitInstance();
 }
 
+// A letter typed at the end of a text at the input limit, refused every time.
+void Refused(benchmark::State& state, const QString* path) {
+    auto app = StartWindow(state);
+    if (!app) return;
+    g_nWordChk = 1;
+    if (!app->OpenDocumentFile(*path)) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    CFirstView* editor = g_pFirstView;
+    CKotoamiView* viewer = g_pKotoamiView;
+    editor->setFocus();
+    PlaceCaret(editor, Where::End);
+    editor->viewport()->repaint();
+    viewer->viewport()->repaint();
+    QApplication::processEvents();
+    if (editor->EncodedLength(editor->GetText()) != editor->GetLimitText()) {
+        state.SkipWithError("the text is not at the input limit");
+        return;
+    }
+    const int length = editor->TextLength();
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        QTest::keyClick(editor, Qt::Key_K, Qt::NoModifier);
+        editor->viewport()->repaint();
+        viewer->viewport()->repaint();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(seconds);
+        samples.push_back(seconds * 1e3);
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (editor->TextLength() != length) state.SkipWithError("a key beyond the limit was taken");
+    std::sort(samples.begin(), samples.end());
+    if (!samples.empty()) {
+        state.counters["median_ms"] = samples[samples.size() / 2];
+        state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
+        state.counters["max_ms"] = samples.back();
+    }
+    app->ExitInstance();
+}
+
 // The conversion work of keystrokes in the middle of a text, without the window: a character
 // (typed) typed and deleted again, each brought into the live conversion as the editor does.
 void LiveUpdate(benchmark::State& state, const QString* path, int wordChk, QChar typed) {
@@ -376,6 +425,14 @@ void Register() {
                     ->Unit(benchmark::kMillisecond)
                     ->Iterations(doc.iterations);
             }
+    }
+    for (const Document& doc : g_documents) {
+        if (doc.name != "mail" && doc.name != "one_line") continue;
+        benchmark::RegisterBenchmark(("Keystroke/" + doc.name + "/refused").c_str(), Refused,
+                                     &doc.path)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(30);
     }
     // In the paragraph a k; in the romaji word an a, which leaves it a word that converts in
     // word-check mode (a letter left over would show the whole word as typed, which shows all of
