@@ -15,15 +15,6 @@
 
 namespace {
 
-// A name typed without an extension gets ".txt"; "memo." becomes "memo.txt".
-QString WithDefaultExtension(const QString& path) {
-    const QString name = QFileInfo(path).fileName();
-    if (name.isEmpty()) return path;
-    if (name.endsWith(u'.')) return path + QStringLiteral("txt");
-    if (!name.contains(u'.')) return path + QStringLiteral(".txt");
-    return path;
-}
-
 }  // namespace
 
 QString SuggestedHiraganaName(const QString& documentPath) {
@@ -37,17 +28,21 @@ QString SuggestedHiraganaName(const QString& documentPath) {
 std::optional<QString> PromptHiraganaFileName(QWidget* owner, const QString& documentPath) {
     FileDialogRequest request;
     request.save = true;
+    request.title = QCoreApplication::translate("FileDialog", "ひらがな変換して保存");
     request.directory = FileDialogFolder(documentPath);
     request.initialName = QDir(request.directory).filePath(SuggestedHiraganaName(documentPath));
     request.filters = {
-        {QCoreApplication::translate("FileDialog", "テキスト文書(*.txt)"), QStringLiteral("*.txt")},
+        TextDocumentFilter(),
         {QCoreApplication::translate("FileDialog", "すべてのファイル(*.*)"), QStringLiteral("*")}};
     request.selectedFilter = 0;
+    // A name typed without an extension gets ".txt" while the text documents' filter is chosen.
+    int chosenFilter = 0;
+    request.chosenFilter = &chosenFilter;
     for (;;) {
         const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
         if (!chosen || chosen->isEmpty()) return std::nullopt;
-        const QString path =
-            QDir::cleanPath(QFileInfo(WithDefaultExtension(*chosen)).absoluteFilePath());
+        const QString path = QDir::cleanPath(
+            QFileInfo(chosenFilter == 0 ? WithTextExtension(*chosen) : *chosen).absoluteFilePath());
         RememberFileDialogFolder(path);
         const QFileInfo info(path);
         if (!info.exists() || info.isDir()) return path;

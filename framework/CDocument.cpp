@@ -30,8 +30,9 @@ void CDocument::SetTitle(const QString& title) {
     UpdateFrameTitles();
 }
 
-void CDocument::SetPathName(const QString& pathName) {
+void CDocument::SetPathName(const QString& pathName, bool notCreated) {
     m_strPathName = pathName;
+    m_bPathNotCreated = notCreated;
     SetTitle(QFileInfo(pathName).fileName());
 }
 
@@ -57,6 +58,7 @@ void CDocument::RemoveView(CView* view) {
 bool CDocument::OnNewDocument() {
     DeleteContents();
     m_strPathName.clear();
+    m_bPathNotCreated = false;
     SetModifiedFlag(false);
     return true;
 }
@@ -148,7 +150,11 @@ bool CDocument::OnSaveDocument(const QString& pathName) {
 }
 
 bool CDocument::DoFileSave() {
-    if (m_strPathName.isEmpty() || !CanSaveInPlace(m_strPathName)) return DoSave(QString());
+    // A document started under a name not taken yet writes that file; one whose file has gone
+    // since it was read asks for a name.
+    const bool inPlace = m_bPathNotCreated ? CanCreateInPlace(m_strPathName)
+                                           : CanSaveInPlace(m_strPathName);
+    if (m_strPathName.isEmpty() || !inPlace) return DoSave(QString());
     return DoSave(m_strPathName);
 }
 
@@ -162,6 +168,7 @@ bool CDocument::DoSave(const QString& pathName, bool bReplace) {
             const qsizetype cut =
                 newName.indexOf(QRegularExpression(QStringLiteral("[ #%;/\\\\]")));
             if (cut >= 0) newName.truncate(cut);
+            if (!newName.isEmpty()) newName += QStringLiteral(".txt");  // "無題.txt"
         }
         if (!AfxDoPromptFileName(newName, AFX_IDS_SAVEFILE, false)) return false;
     }

@@ -38,7 +38,9 @@ public:
     virtual void SetTitle(const QString& title);
     const QString& GetPathName() const { return m_strPathName; }
     // Stores the full path and makes the title the file's name without its folder.
-    virtual void SetPathName(const QString& pathName);
+    // notCreated: nothing is at pathName yet (a document started under a new name), so that its
+    // first Save creates the file rather than asking for a name.
+    virtual void SetPathName(const QString& pathName, bool notCreated = false);
 
     virtual bool IsModified() { return m_bModified; }
     // A change of the flag updates the frames' captions (their unsaved-changes mark).
@@ -89,6 +91,7 @@ public:
 protected:
     QString m_strTitle;
     QString m_strPathName;
+    bool m_bPathNotCreated = false;
     bool m_bModified = false;
     std::vector<CView*> m_viewList;
 };

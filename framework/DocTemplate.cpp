@@ -36,6 +36,19 @@ void RememberFileDialogFolder(const QString& chosenPath) {
                                 QFileInfo(chosenPath).absolutePath());
 }
 
+QString WithTextExtension(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    if (name.isEmpty()) return path;
+    if (name.endsWith(u'.')) return path + QStringLiteral("txt");
+    if (!name.contains(u'.')) return path + QStringLiteral(".txt");
+    return path;
+}
+
+QPair<QString, QString> TextDocumentFilter() {
+    return {QCoreApplication::translate("FileDialog", "テキスト文書(*.txt)"),
+            QStringLiteral("*.txt")};
+}
+
 bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog,
                          const QString& startFolder) {
     FileDialogRequest request;
@@ -45,12 +58,23 @@ bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog
     request.directory = startFolder.isEmpty() ? FileDialogFolder(QString()) : startFolder;
     // "*": Qt's "*.*" would hide the files without an extension that Save As writes.
     request.filters = {{LoadString(AFX_IDS_ALLFILTER), QStringLiteral("*")}};
+    int chosenFilter = 0;
+    if (request.save) {
+        // Text documents first; a name of another kind keeps to all files, so that it is shown
+        // and gets no extension.
+        request.filters.prepend(TextDocumentFilter());
+        const QString name = QFileInfo(fileName).fileName();
+        request.selectedFilter =
+            name.isEmpty() || name.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive) ? 0 : 1;
+        request.chosenFilter = &chosenFilter;
+    }
     CWinApp* app = AfxGetApp();
     QWidget* owner = app ? app->m_pMainWnd : nullptr;
     for (;;) {
         const std::optional<QString> chosen = UserPrompt().ChooseFile(owner, request);
         if (!chosen || chosen->isEmpty()) return false;
-        const QString path = AfxFullPath(*chosen);
+        const QString path =
+            AfxFullPath(request.save && chosenFilter == 0 ? WithTextExtension(*chosen) : *chosen);
         RememberFileDialogFolder(path);
         const QFileInfo info(path);
         request.initialName = path;
@@ -128,7 +152,7 @@ bool CSingleDocTemplate::NewDocumentNamed(const QString& pathName) {
     if (!m_pDocument || !m_pDocument->SaveModified()) return false;
     StartAnew();
     // Not a recent file until it is saved.
-    m_pDocument->SetPathName(AfxFullPath(pathName));
+    m_pDocument->SetPathName(AfxFullPath(pathName), true);
     return true;
 }
 

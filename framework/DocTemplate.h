@@ -3,6 +3,7 @@
 // The application's File New and File Open, the command line and the recent-file list all end
 // in OpenDocumentFile.
 
+#include <QPair>
 #include <QString>
 
 #include "Resource.h"
@@ -10,14 +11,22 @@
 class CDocument;
 class CFrameWnd;
 
-// The document's file dialogs: Open (nIDSTitle AFX_IDS_OPENFILE, the file must exist) and
-// Save As (AFX_IDS_SAVEFILE, the folder must exist, "%1 は既に存在します。\n上書きしますか?"
-// before an existing file is replaced), both with the one filter "すべてのﾌｧｲﾙ (*.*)". A name
-// that breaks a rule is told and the dialog comes again. fileName: the proposed name in, the
-// chosen full path out. False when the user cancelled.
+// The document's file dialogs: Open (nIDSTitle AFX_IDS_OPENFILE, the file must exist, the one
+// filter "すべてのﾌｧｲﾙ (*.*)") and Save As (AFX_IDS_SAVEFILE, the folder must exist,
+// "%1 は既に存在します。\n上書きしますか?" before an existing file is replaced; the filters
+// "テキスト文書(*.txt)", chosen unless the proposed name ends otherwise, and "すべてのﾌｧｲﾙ (*.*)";
+// a name typed without an extension gets ".txt" while the first is chosen). A name that breaks
+// a rule is told and the dialog comes again. fileName: the proposed name in, the chosen full
+// path out. False when the user cancelled.
 // The dialog starts in startFolder when fileName names no folder (FileDialogFolder).
 bool AfxDoPromptFileName(QString& fileName, UINT nIDSTitle, bool bOpenFileDialog,
                          const QString& startFolder = {});
+
+// path with ".txt" when its name has no extension ("memo", "memo." give "memo.txt").
+QString WithTextExtension(const QString& path);
+
+// The filter of text documents in the save dialogs: "テキスト文書(*.txt)", "*.txt".
+QPair<QString, QString> TextDocumentFilter();
 
 // The folder a file dialog starts in: the folder of the document's file (documentPath), else the
 // last folder a file dialog was left in (kept in the settings), else the home folder.

@@ -508,17 +508,19 @@ FileResult WriteWholeFile(const QString& path, std::string_view bytes) {
     return ReplaceFile(target, st, path, bytes);
 }
 
+bool CanCreateInPlace(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return !name.isEmpty() && ::lstat(name.constData(), &st) != 0 && errno == ENOENT &&
+           FileOps().AccessEffective(Folder(name).constData(), W_OK | X_OK) == 0;
+}
+
 bool CanSaveInPlace(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (name.isEmpty()) return false;
-    if (FileOps().Stat(name.constData(), &st) != 0) {
-        // A name not taken yet (a document started under it): the file can be made in its folder.
-        struct stat link {};
-        return errno == ENOENT && ::lstat(name.constData(), &link) != 0 && errno == ENOENT &&
-               FileOps().AccessEffective(Folder(name).constData(), W_OK | X_OK) == 0;
-    }
-    if (FileOps().AccessEffective(name.constData(), W_OK) != 0) return false;
+    if (name.isEmpty() || FileOps().Stat(name.constData(), &st) != 0 ||
+        FileOps().AccessEffective(name.constData(), W_OK) != 0)
+        return false;
     if (!S_ISREG(st.st_mode)) return true;  // the write refuses it and says so
     QByteArray target = name;
     if (char* resolved = ::realpath(name.constData(), nullptr)) {

@@ -165,9 +165,11 @@ void RemoveLeftoverCopies(const QByteArray& folder);
 void RemoveLeftoverCopiesSoon(const QStringList& paths);
 
 // True when the file at path exists, the user running the program may write it, and may create
-// the temporary copy in its folder, or when nothing is at path yet and the user may create files
-// in its folder: a Save in place can succeed. Otherwise Save asks for a name.
+// the temporary copy in its folder: a Save in place can succeed. Otherwise Save asks for a name.
 bool CanSaveInPlace(const QString& path);
+// True when nothing (not even a dangling symbolic link) is at path and the user may create files
+// in its folder: the first Save of a document started under that name can write it.
+bool CanCreateInPlace(const QString& path);
 
 // The encodings of a document's file are the engine's (TextEncoding.h); the framework and the
 // program name them unqualified.

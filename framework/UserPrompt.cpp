@@ -104,6 +104,9 @@ public:
         ShowWholeColumns(dialog);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
+        if (request.chosenFilter)
+            *request.chosenFilter = std::max(0, static_cast<int>(filters.indexOf(
+                                                    dialog.selectedNameFilter())));
         return dialog.selectedFiles().constFirst();
     }
 

@@ -36,6 +36,8 @@ struct FileDialogRequest {
     // the labels and filters by the patterns.
     QList<QPair<QString, QString>> filters;
     int selectedFilter = 0;
+    // When set: receives the index of the filter in force as the dialog ends with OK.
+    int* chosenFilter = nullptr;
 };
 
 class IUserPrompt {

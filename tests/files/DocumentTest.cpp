@@ -135,29 +135,45 @@ TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {
     const FileDialogRequest& dialog = prompt.fileDialogs[0];
     EXPECT_TRUE(dialog.save);
     EXPECT_EQ(dialog.title, "名前を付けて保存");
-    EXPECT_EQ(dialog.initialName, "無題");
+    EXPECT_EQ(dialog.initialName, "無題.txt");
     EXPECT_EQ(dialog.directory, QDir::homePath());  // no file, no folder used before
-    ASSERT_EQ(dialog.filters.size(), 1);
-    EXPECT_EQ(dialog.filters[0].first, "すべてのﾌｧｲﾙ (*.*)");
-    EXPECT_EQ(dialog.filters[0].second, "*");  // "*.*" would hide "memo"
-    // A new document is UTF-8 with LF line breaks; no extension is added.
-    EXPECT_EQ(Get(P("memo")), "ka\nki");
+    ASSERT_EQ(dialog.filters.size(), 2);
+    EXPECT_EQ(dialog.filters[0], qMakePair(QStringLiteral("テキスト文書(*.txt)"), QStringLiteral("*.txt")));
+    EXPECT_EQ(dialog.filters[1].first, "すべてのﾌｧｲﾙ (*.*)");
+    EXPECT_EQ(dialog.filters[1].second, "*");  // "*.*" would hide "memo"
+    EXPECT_EQ(dialog.selectedFilter, 0);
+    // A new document is UTF-8 with LF line breaks; a name typed without an extension gets
+    // ".txt" under the text documents' filter.
+    EXPECT_EQ(Get(P("memo.txt")), "ka\nki");
+    EXPECT_FALSE(Exists(P("memo")));
     EXPECT_FALSE(doc->IsModified());
-    EXPECT_EQ(doc->GetPathName(), P("memo"));
-    EXPECT_EQ(doc->GetTitle(), "memo");
+    EXPECT_EQ(doc->GetPathName(), P("memo.txt"));
+    EXPECT_EQ(doc->GetTitle(), "memo.txt");
 
-    // Save As onto an existing file asks first; No asks for another name.
-    ASSERT_TRUE(Put(P("other"), "keep"));
+    // Save As onto an existing file asks first (the name completed before the question); No
+    // asks for another name.
+    ASSERT_TRUE(Put(P("other.txt"), "keep"));
     prompt.Clear();
     prompt.QueueFile(P("other"));
     prompt.QueueAnswer(MsgResult::No);
     prompt.QueueFileCancel();
     Command("ID_FILE_SAVE_AS");
-    EXPECT_EQ(MessageTexts(), QStringList({"other は既に存在します。\n上書きしますか?"}));
+    EXPECT_EQ(MessageTexts(), QStringList({"other.txt は既に存在します。\n上書きしますか?"}));
     EXPECT_EQ(prompt.fileDialogs.size(), 2u);
-    EXPECT_EQ(prompt.fileDialogs[0].initialName, P("memo"));  // the document's own path
-    EXPECT_EQ(Get(P("other")), "keep");
-    EXPECT_EQ(doc->GetPathName(), P("memo"));
+    EXPECT_EQ(prompt.fileDialogs[0].initialName, P("memo.txt"));  // the document's own path
+    EXPECT_EQ(Get(P("other.txt")), "keep");
+    EXPECT_EQ(doc->GetPathName(), P("memo.txt"));
+
+    // Under all files the name stays as typed; a document of another kind starts there.
+    prompt.Clear();
+    prompt.QueueFile(P("README"), 1);
+    Command("ID_FILE_SAVE_AS");
+    EXPECT_EQ(Get(P("README")), "ka\nki");
+    prompt.Clear();
+    prompt.QueueFileCancel();
+    Command("ID_FILE_SAVE_AS");
+    ASSERT_EQ(prompt.fileDialogs.size(), 1u);
+    EXPECT_EQ(prompt.fileDialogs[0].selectedFilter, 1);
 }
 
 TEST_F(DocumentTest, FileDialogsStartInTheDocumentsFolderElseTheLastOneElseHome) {
@@ -377,7 +393,7 @@ TEST_F(DocumentTest, ExportWritesTheConvertedTextUnderItsOwnRules) {
     ASSERT_EQ(prompt.fileDialogs.size(), 1u);
     const FileDialogRequest& dialog = prompt.fileDialogs[0];
     EXPECT_TRUE(dialog.save);
-    EXPECT_TRUE(dialog.title.isEmpty());
+    EXPECT_EQ(dialog.title, "ひらがな変換して保存");
     EXPECT_EQ(dialog.initialName, QDir::home().filePath("hiragana.txt"));
     ASSERT_EQ(dialog.filters.size(), 2);
     EXPECT_EQ(dialog.filters[0],
@@ -395,6 +411,10 @@ TEST_F(DocumentTest, ExportWritesTheConvertedTextUnderItsOwnRules) {
     EXPECT_TRUE(prompt.messages.empty());
     EXPECT_TRUE(doc->IsModified());  // the export leaves the document alone
     EXPECT_TRUE(doc->GetPathName().isEmpty());
+    // Under all files the name stays as typed.
+    prompt.QueueFile(P("plain"), 1);
+    Command("ID_FILE_SAVE_HIRAGANA");
+    EXPECT_EQ(Get(P("plain")), Get(P("memo.txt")));
 
     // An existing file: the question; Yes replaces it as a whole.
     ASSERT_TRUE(Put(P("old.txt"), std::string(100, 'x')));

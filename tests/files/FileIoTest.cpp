@@ -164,8 +164,9 @@ TEST_F(FileIoTest, AccessDeniedToAnUnprivilegedUser) {
     EXPECT_FALSE(CanSaveInPlace(P("readonly")));
     EXPECT_EQ(WriteWholeFile(P("readonly"), "new").cause, FileErrorCause::AccessDenied);
     // A new file in a folder without write permission, and in one with it.
-    EXPECT_FALSE(CanSaveInPlace(P("locked/new")));
-    EXPECT_TRUE(CanSaveInPlace(P("new")));
+    EXPECT_FALSE(CanCreateInPlace(P("locked/new")));
+    EXPECT_TRUE(CanCreateInPlace(P("new")));
+    EXPECT_FALSE(CanCreateInPlace(P("readonly")));  // taken
     EXPECT_EQ(WriteWholeFile(P("locked/new"), "new").Message(false),
               P("locked/new") + " へのｱｸｾｽは拒否されました。");
     // A writable file in such a folder: the temporary copy is refused, so Save must ask for

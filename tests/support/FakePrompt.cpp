@@ -38,6 +38,8 @@ std::optional<QString> FakePrompt::ChooseFile(QWidget*, const FileDialogRequest&
         const FileAnswer answer = m_files.front();
         m_files.pop_front();
         if (!answer.ok) return std::nullopt;
+        if (request.chosenFilter)
+            *request.chosenFilter = answer.filter >= 0 ? answer.filter : request.selectedFilter;
         return answer.path;
     }
     ++unanswered;

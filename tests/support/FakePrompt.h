@@ -19,9 +19,10 @@ public:
     FakePrompt& operator=(const FakePrompt&) = delete;
 
     void QueueAnswer(MsgResult answer) { m_answers.push_back(answer); }
-    // The path the next file dialog returns, or its Cancel.
-    void QueueFile(const QString& path) { m_files.push_back({true, path}); }
-    void QueueFileCancel() { m_files.push_back({false, QString()}); }
+    // The path the next file dialog returns (under the filter of that index, by default the one
+    // the request selects), or its Cancel.
+    void QueueFile(const QString& path, int filter = -1) { m_files.push_back({true, path, filter}); }
+    void QueueFileCancel() { m_files.push_back({false, QString(), -1}); }
     // The next print dialog: print to this PDF file (pages "from-to" when from > 0, and the
     // number of copies), as a user who picks "Print to file" does; an empty path cancels it.
     void QueuePrintToPdf(const QString& path, int fromPage = 0, int toPage = 0, int copies = 1) {
@@ -46,6 +47,7 @@ private:
     struct FileAnswer {
         bool ok;
         QString path;
+        int filter;
     };
     std::deque<FileAnswer> m_files;
     struct PrintAnswer {
