@@ -102,6 +102,7 @@ CMainFrame::CMainFrame() {
     // Message map
     MapCommand(ID_FILE_SAVE_HIRAGANA, &CMainFrame::OnFileSaveHiragana);
     MapCommand(ID_FILE_PRINT, &CMainFrame::OnFilePrint);
+    MapCommand(ID_FILE_PRINT_HIRAGANA, &CMainFrame::OnFilePrintHiragana);
     MapCommand(ID_WORDCHK, &CMainFrame::OnWordChk);
     MapUpdate(ID_WORDCHK, &CMainFrame::OnUpdateWordChk);
     MapCommand(ID_MARK_UNCONVERTED, &CMainFrame::OnMarkUnconverted);
@@ -235,15 +236,18 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
     profile->sync();
 }
 
-void CMainFrame::OnFilePrint() {
+void CMainFrame::OnFilePrint() { PrintPane(*g_pFirstView); }
+
+void CMainFrame::OnFilePrintHiragana() { PrintPane(*g_pKotoamiView); }
+
+void CMainFrame::PrintPane(const CEditView& pane) {
     CDocument* doc = g_pFirstView->GetDocument();
     const QString title = doc ? doc->GetTitle() : GetTitle();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
     if (!UserPrompt().SetUpPrinter(this, printer)) return;
     CWaitCursor wait;
-    if (PrintText(g_pFirstView->GetText(), g_pFirstView->font(), printer, title) !=
-        PrintResult::Printed)
+    if (PrintText(pane.GetText(), pane.font(), printer, title) != PrintResult::Printed)
         AfxMessageBox(LoadString(AFX_IDP_FAILED_TO_START_PRINT));
 }
 

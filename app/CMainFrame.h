@@ -17,6 +17,7 @@
 class QLabel;
 class QToolButton;
 class CKotoamiDoc;
+class CEditView;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -49,7 +50,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
     void OnFileSaveHiragana();
+    // Print (the romaji) and Print Hiragana (the viewer's text): the print dialog, then the pane's
+    // text titled with the document's name.
     void OnFilePrint();
+    void OnFilePrintHiragana();
     void OnWordChk();
     void OnUpdateWordChk(CCmdUI* pCmdUI);
     void OnMarkUnconverted();
@@ -61,6 +65,7 @@ protected:
     CSplitterWnd m_wndSplitter;
 
 private:
+    void PrintPane(const CEditView& pane);
     void CreateStatusBar();
     // Both panes draw their marks, or neither, as the option says.
     void ApplyMarkUnconverted();

@@ -1,7 +1,8 @@
 #pragma once
 // Printing of a plain text, as the edit view prints its text: every line broken to the width of
-// the printable area (the editor itself does not wrap), as many pages as that takes, no header or
-// footer. Printing goes through Qt Print Support.
+// the printable area (the editor itself does not wrap), as many pages as that takes, margins of
+// at least 15 mm, the document's name at the top of each page and its number and the page count
+// at the bottom. Printing goes through Qt Print Support.
 
 #include <QFont>
 #include <QString>

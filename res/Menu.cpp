@@ -18,6 +18,7 @@ constexpr MenuRow kMainMenu[] = {
     {0,                     ID_FILE_SAVE_HIRAGANA,  QT_TRANSLATE_NOOP("Menu", "ひらがな変換して保存(&H)..."),     nullptr},
     {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
     {0,                     ID_FILE_PRINT,          QT_TRANSLATE_NOOP("Menu", "印刷(&P)..."),                     "Ctrl+P"},
+    {0,                     ID_FILE_PRINT_HIRAGANA, QT_TRANSLATE_NOOP("Menu", "ひらがなを印刷(&R)..."),           nullptr},
     {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
     {MF_GRAYED,             ID_FILE_MRU_FILE1,      QT_TRANSLATE_NOOP("Menu", "最近使ったファイル"),              nullptr},
     {MF_SEPARATOR,          0,                      nullptr,                                                      nullptr},
@@ -34,8 +35,8 @@ constexpr MenuRow kMainMenu[] = {
     {MF_END,                ID_EDIT_PREV_UNCONVERTED, QT_TRANSLATE_NOOP("Menu", "前の未変換の単語(&B)"),          "Shift+F8"},
 
     {MF_POPUP,              0,                      QT_TRANSLATE_NOOP("Menu", "設定(&S)"),                        nullptr},
-    {MF_CHECKED,            ID_WORDCHK,             QT_TRANSLATE_NOOP("Menu", "完全に変換できない単語は変換しない"), nullptr},
-    {MF_CHECKED | MF_END,   ID_MARK_UNCONVERTED,    QT_TRANSLATE_NOOP("Menu", "未変換の単語に印を付ける"),        nullptr},
+    {MF_CHECKED,            ID_WORDCHK,             QT_TRANSLATE_NOOP("Menu", "完全に変換できない単語は変換しない(&W)"), nullptr},
+    {MF_CHECKED | MF_END,   ID_MARK_UNCONVERTED,    QT_TRANSLATE_NOOP("Menu", "未変換の単語に印を付ける(&M)"),    nullptr},
 
     {MF_POPUP | MF_END,     0,                      QT_TRANSLATE_NOOP("Menu", "ヘルプ(&H)"),                      nullptr},
     {0,                     ID_PROGRAM_INFO,        QT_TRANSLATE_NOOP("Menu", "Kotoami について(&A)..."),         nullptr},

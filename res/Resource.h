@@ -22,6 +22,8 @@ constexpr UINT ID_PROGRAM_INFO = 32776;
 constexpr UINT ID_EDIT_NEXT_UNCONVERTED = 32777;
 constexpr UINT ID_EDIT_PREV_UNCONVERTED = 32778;
 constexpr UINT ID_MARK_UNCONVERTED = 32779;
+// Printing of the viewer's hiragana
+constexpr UINT ID_FILE_PRINT_HIRAGANA = 32785;
 
 // The framework's commands
 constexpr UINT ID_FILE_NEW = 57600;

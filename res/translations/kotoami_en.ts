@@ -102,6 +102,10 @@ Do you want to replace it?</translation>
         <source>すべてのファイル(*.*)</source>
         <translation>All Files (*.*)</translation>
     </message>
+    <message>
+        <source>ひらがな変換して保存</source>
+        <translation>Save as Hiragana</translation>
+    </message>
 </context>
 <context>
     <name>FixedTexts</name>
@@ -257,10 +261,6 @@ Do you want to replace it?</translation>
         <translation>&amp;Settings</translation>
     </message>
     <message>
-        <source>完全に変換できない単語は変換しない</source>
-        <translation>Don&apos;t convert words that cannot be fully converted</translation>
-    </message>
-    <message>
         <source>ヘルプ(&amp;H)</source>
         <translation>&amp;Help</translation>
     </message>
@@ -289,8 +289,23 @@ Do you want to replace it?</translation>
         <translation>Pre&amp;vious Unconverted Word</translation>
     </message>
     <message>
-        <source>未変換の単語に印を付ける</source>
-        <translation>Mark unconverted words</translation>
+        <source>ひらがなを印刷(&amp;R)...</source>
+        <translation>P&amp;rint Hiragana...</translation>
+    </message>
+    <message>
+        <source>完全に変換できない単語は変換しない(&amp;W)</source>
+        <translation>Don&apos;t convert &amp;words that cannot be fully converted</translation>
+    </message>
+    <message>
+        <source>未変換の単語に印を付ける(&amp;M)</source>
+        <translation>&amp;Mark unconverted words</translation>
+    </message>
+</context>
+<context>
+    <name>Print</name>
+    <message>
+        <source>%1 / %2 ページ</source>
+        <translation>Page %1 of %2</translation>
     </message>
 </context>
 <context>

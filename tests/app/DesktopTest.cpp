@@ -482,6 +482,9 @@ TEST_F(Desktop, PrintGoesThroughThePrintDialogToAPdfFile) {
     EXPECT_TRUE(all.contains(QStringLiteral("gyou 150 konnichiha")));
     const qsizetype pages = all.count(u'\f');
     ASSERT_GE(pages, 2);  // 150 lines take more than one page
+    // The document's name heads each page; the footer numbers it among all.
+    EXPECT_EQ(all.count(QStringLiteral("無題")), pages);
+    EXPECT_TRUE(all.contains(QStringLiteral("1 / %1 ページ").arg(pages)));
 
     // Only the pages asked for: the second one alone.
     prompt.QueuePrintToPdf(P("second.pdf"), 2, 2);
@@ -489,6 +492,7 @@ TEST_F(Desktop, PrintGoesThroughThePrintDialogToAPdfFile) {
     const QString second = PdfText(P("second.pdf"));
     EXPECT_EQ(second.count(u'\f'), 1);
     EXPECT_FALSE(second.contains(QStringLiteral("gyou 1 konnichiha")));
+    EXPECT_TRUE(second.contains(QStringLiteral("2 / %1 ページ").arg(pages)));
     EXPECT_TRUE(all.contains(second.trimmed().section(u'\n', 0, 0)));
 
     // Two copies: the whole text twice, in order.
@@ -507,6 +511,33 @@ TEST_F(Desktop, PrintGoesThroughThePrintDialogToAPdfFile) {
     ASSERT_EQ(prompt.messages.size(), 1u);
     EXPECT_EQ(prompt.messages[0].text, QStringLiteral("印刷ｼﾞｮﾌﾞを開始できませんでした。"));
     EXPECT_EQ(prompt.printDialogs, 5);
+    EXPECT_EQ(prompt.unanswered, 0);
+}
+
+TEST_F(Desktop, PrintHiraganaPrintsTheViewersTextThroughThePrintDialog) {
+    QString lines;
+    for (int i = 1; i <= 150; ++i) lines += QStringLiteral("gyou %1 konnichiha\n").arg(i);
+    QApplication::clipboard()->setText(lines);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+
+    prompt.QueuePrintToPdf(P("hiragana.pdf"));
+    TriggerCommand(frame, "ID_FILE_PRINT_HIRAGANA");
+    EXPECT_EQ(prompt.printDialogs, 1);
+    const QString printed = PdfText(P("hiragana.pdf"));
+    EXPECT_TRUE(printed.contains(QStringLiteral("ぎょう 1 こんにちは")));
+    EXPECT_TRUE(printed.contains(QStringLiteral("ぎょう 150 こんにちは")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("konnichiha")));
+    const qsizetype pages = printed.count(u'\f');
+    ASSERT_GE(pages, 2);
+    EXPECT_EQ(printed.count(QStringLiteral("無題")), pages);
+    EXPECT_TRUE(printed.contains(QStringLiteral("%1 / %1 ページ").arg(pages)));
+
+    // A job that cannot start says so, as the romaji's print does.
+    prompt.QueuePrintToPdf(P("no/such/folder/out.pdf"));
+    prompt.QueueAnswer(MsgResult::Ok);
+    TriggerCommand(frame, "ID_FILE_PRINT_HIRAGANA");
+    ASSERT_EQ(prompt.messages.size(), 1u);
+    EXPECT_EQ(prompt.messages[0].text, QStringLiteral("印刷ｼﾞｮﾌﾞを開始できませんでした。"));
     EXPECT_EQ(prompt.unanswered, 0);
 }
 

@@ -56,9 +56,9 @@ TEST_F(EnglishInterface, MenusTitleAndQtsOwnTextsAreEnglish) {
         for (const QString& text : menu) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
     const QStringList expected[] = {
         {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "Save as &Hiragana...",
-         "Recent File", "E&xit"},
+         "P&rint Hiragana...", "Recent File", "E&xit"},
         {"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"},
-        {"Don't convert words that cannot be fully converted"},
+        {"Don't convert &words that cannot be fully converted", "&Mark unconverted words"},
         {"&About Kotoami...", "&Version Information...", "&Please Donate..."},
     };
     for (size_t i = 0; i < 4; ++i)

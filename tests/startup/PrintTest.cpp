@@ -4,6 +4,8 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QPageLayout>
+#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -52,16 +54,18 @@ TEST_F(PrintTest, ShortTextIsOnePageWithEveryLine) {
     EXPECT_EQ(PageCount(pdf), 1);
     QStringList lines = TextOf(pdf).split(u'\n', Qt::SkipEmptyParts);
     for (QString& line : lines) line = line.simplified();
-    // A tab moves to the next stop on the same line (a tab stop at printer scale once broke it).
-    EXPECT_EQ(lines.mid(0, 5), QStringList({"konnichiha", QString::fromUtf8("こんにちは"), "second",
-                                            "third", "left right"}));
+    lines.removeAll(QString());
+    // The name above the text, the page below it. A tab moves to the next stop on the same line
+    // (a tab stop at printer scale once broke it).
+    EXPECT_EQ(lines, QStringList({"memo.txt", "konnichiha", QString::fromUtf8("こんにちは"), "second",
+                                  "third", "left right", QString::fromUtf8("1 / 1 ページ")}));
 }
 
 TEST_F(PrintTest, EmptyTextPrintsOneBlankPage) {
     const QString pdf = Pdf("empty.pdf");
     ASSERT_EQ(PrintToPdf(QString(), pdf), PrintResult::Printed);
     EXPECT_EQ(PageCount(pdf), 1);
-    EXPECT_TRUE(TextOf(pdf).trimmed().isEmpty());
+    EXPECT_EQ(TextOf(pdf).simplified(), QString::fromUtf8("memo.txt 1 / 1 ページ"));
 }
 
 TEST_F(PrintTest, LongLineIsWrappedToThePageWidthNotCut) {
@@ -76,11 +80,11 @@ TEST_F(PrintTest, LongLineIsWrappedToThePageWidthNotCut) {
     for (const QString& word : words)
         EXPECT_EQ(text.count(word), 1) << word.toStdString();  // every word, once
     // A line without blanks breaks anywhere, and still loses nothing.
-    const QString blob = QString(u'x').repeated(2000);
+    const QString blob = QString(u'q').repeated(2000);
     const QString pdfBlob = Pdf("blob.pdf");
     ASSERT_EQ(PrintToPdf(blob, pdfBlob), PrintResult::Printed);
     const QString blobText = TextOf(pdfBlob);
-    EXPECT_EQ(blobText.count(u'x'), 2000);
+    EXPECT_EQ(blobText.count(u'q'), 2000);
     EXPECT_GE(blobText.split(u'\n', Qt::SkipEmptyParts).size(), 10);
 }
 
@@ -91,15 +95,66 @@ TEST_F(PrintTest, ManyLinesFillSeveralPagesWithoutLosingOrRepeatingOne) {
     const QString pdf = Pdf("many.pdf");
     ASSERT_EQ(PrintToPdf(lines.join(QLatin1String("\r\n")), pdf), PrintResult::Printed);
 
-    EXPECT_GE(PageCount(pdf), 3);
+    const int count = PageCount(pdf);
+    EXPECT_GE(count, 3);
     const QString text = TextOf(pdf);
     for (const QString& line : lines) EXPECT_EQ(text.count(line), 1) << line.toStdString();
-    // Pages come in order: the first line on page 1, the last one on the last page.
+    // Pages come in order: the first line on page 1, the last one on the last page; each is
+    // headed by the name and numbered among all of them.
     const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
-    ASSERT_GE(pages.size(), 3);
+    ASSERT_EQ(pages.size(), count);
     EXPECT_TRUE(pages.front().contains("line001"));
     EXPECT_TRUE(pages.back().contains("line300"));
     EXPECT_LT(text.indexOf("line150"), text.indexOf("line151"));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(pages[i].trimmed().section(u'\n', 0, 0).trimmed(), "memo.txt");
+        EXPECT_EQ(pages[i].trimmed().section(u'\n', -1).trimmed(),
+                  QString::fromUtf8("%1 / %2 ページ").arg(i + 1).arg(count));
+    }
+}
+
+TEST_F(PrintTest, EverythingPrintedKeepsMarginsOfFifteenMillimetres) {
+    // Lines as wide as the page and more lines than a page holds, on a printer that would print
+    // up to the paper's edge.
+    QStringList lines;
+    for (int i = 0; i < 120; ++i) lines << QString(u'W').repeated(300);
+    const QString pdf = Pdf("margins.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setFullPage(false);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        ASSERT_EQ(PrintText(lines.join(u'\n'), m_font, printer, "memo.txt"), PrintResult::Printed);
+    }
+    // Each word's box in points: xMin, yMin, xMax, yMax, within the page less 15 mm.
+    const QString boxes = ::Run("pdftotext", {"-bbox", pdf, "-"});
+    const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    const QRegularExpressionMatch size = page.match(boxes);
+    ASSERT_TRUE(size.hasMatch());
+    const double width = size.captured(1).toDouble(), height = size.captured(2).toDouble();
+    const double margin = 15.0 / 25.4 * 72.0;
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"));
+    int words = 0;
+    double left = width, top = height, right = 0, bottom = 0;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++words;
+        left = std::min(left, m.captured(1).toDouble());
+        top = std::min(top, m.captured(2).toDouble());
+        right = std::max(right, m.captured(3).toDouble());
+        bottom = std::max(bottom, m.captured(4).toDouble());
+    }
+    ASSERT_GT(words, 120);
+    EXPECT_GE(left, margin);
+    EXPECT_GE(top, margin);
+    EXPECT_LE(right, width - margin);
+    EXPECT_LE(bottom, height - margin);
+    // The text reaches near the margins: it is not merely shrunk.
+    EXPECT_LT(left, margin + 10);
+    EXPECT_GT(right, width - margin - 30);
+    EXPECT_GT(bottom, height - margin - 30);
 }
 
 TEST_F(PrintTest, UnavailablePrintersCannotStart) {
