@@ -25,8 +25,11 @@
 // time it took, in per cent of one core, and the editor's paints meanwhile.
 //
 // Keystroke/<document>/refused types a letter at the end of the mail and of the one line, which
-// the input limit refuses (the text already holds as many bytes as it allows): each refused key
-// is one measured keystroke, and the text must stay as it was.
+// the input limit refuses (the text already holds as many bytes as it allows), and the text must
+// stay as it was. median_ms: the key delivered and whatever repaints it asked for done (the
+// widgets' pending updates sent); whole_repaint_median_ms: the key followed by the repaint of
+// both panes whole, as the other Keystroke cases measure, of which the repaints alone cost the
+// same for every key.
 //
 // LiveUpdate cases time the conversion work of a keystroke alone, without the window: the
 // paragraph in an edit view, one character typed or deleted in its middle, and the live
@@ -324,25 +327,35 @@ void Refused(benchmark::State& state, const QString* path) {
     }
     const int length = editor->TextLength();
     std::vector<double> samples;
+    std::vector<double> whole;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         QTest::keyClick(editor, Qt::Key_K, Qt::NoModifier);
-        editor->viewport()->repaint();
-        viewer->viewport()->repaint();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.SetIterationTime(seconds);
         samples.push_back(seconds * 1e3);
         state.PauseTiming();
         QApplication::processEvents();
+        const auto t1 = std::chrono::steady_clock::now();
+        QTest::keyClick(editor, Qt::Key_K, Qt::NoModifier);
+        editor->viewport()->repaint();
+        viewer->viewport()->repaint();
+        whole.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1)
+                .count());
+        QApplication::processEvents();
         state.ResumeTiming();
     }
     if (editor->TextLength() != length) state.SkipWithError("a key beyond the limit was taken");
     std::sort(samples.begin(), samples.end());
+    std::sort(whole.begin(), whole.end());
     if (!samples.empty()) {
         state.counters["median_ms"] = samples[samples.size() / 2];
         state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
         state.counters["max_ms"] = samples.back();
+        state.counters["whole_repaint_median_ms"] = whole[whole.size() / 2];
     }
     app->ExitInstance();
 }

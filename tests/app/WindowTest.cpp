@@ -271,6 +271,32 @@ TEST_F(Window, InputLimitHoldsForTypingPasteAndInputMethod) {
     EXPECT_EQ(viewer->GetText(), ControlTextFromEngine(editor->m_strText.View(), {}));
 }
 
+TEST_F(Window, InputLimitCountsAByteOrderMarkOnce) {
+    // A count that holds a mark of three bytes at the start of the file, as UTF-8 with BOM does.
+    editor->SetEncodedLengthFn([](QStringView text, LineEnd) { return 3 + text.size(); });
+    editor->SetLimitText(13);
+    editor->SetText(QStringLiteral("aaaaaaa"));  // 10 bytes: three left
+    editor->moveCursor(QTextCursor::End);
+    QApplication::clipboard()->setText(QStringLiteral("bcdef"));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(editor->GetText(), QStringLiteral("aaaaaaabcd"));
+    QTest::keyClicks(editor, QStringLiteral("x"));  // refused, and again with nothing edited
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    EXPECT_EQ(editor->GetText(), QStringLiteral("aaaaaaabcd"));
+    // Replacing two characters frees two bytes, no more.
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 2);
+    editor->setTextCursor(cursor);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("XYZW"));
+    QApplication::sendEvent(editor, &commit);
+    EXPECT_EQ(editor->GetText(), QStringLiteral("aaaaaaabXY"));
+    // After a deletion the count is made again: the freed byte takes one key.
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, QStringLiteral("pq"));
+    EXPECT_EQ(editor->GetText(), QStringLiteral("aaaaaaabXp"));
+}
+
 TEST_F(Window, MenuBarTextsAndOrder) {
     const QStringList expected = {
         QStringLiteral("ファイル(&F)"),
