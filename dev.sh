@@ -16,13 +16,13 @@ cd "$(dirname "$0")"
 program_packages=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libqt6printsupport6 qt6-svg-dev qt6-translations-l10n
-    qt6-l10n-tools fonts-ipafont-gothic
+    qt6-l10n-tools fonts-ipafont-gothic gettext
 )
 # What the tests, benchmarks, fuzzers and checks need on top.
 test_packages=(
     clang clang-format-14 python3 git libgtest-dev libgmock-dev libbenchmark-dev
     libclang-rt-14-dev poppler-utils desktop-file-utils appstream valgrind dpkg-dev
-    emscripten googletest chromium
+    emscripten googletest chromium locales
 )
 
 # install PACKAGE...: the ones that are missing, with apt-get.
@@ -38,8 +38,27 @@ install() {
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+# The locales the tests run the programs under, generated where they are missing.
+test_locales=(ja_JP.UTF-8 en_US.UTF-8)
+gen_locales() {
+    local missing=()
+    for l in "${test_locales[@]}"; do
+        locale -a 2>/dev/null | grep -qix "${l%.UTF-8}.utf8" || missing+=("$l")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Generating locales: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    for l in "${missing[@]}"; do
+        # Uncommented where /etc/locale.gen lists it, added where it does not.
+        "${sudo[@]}" sed -i "s/^# *\($l UTF-8\)\$/\1/" /etc/locale.gen
+        grep -qx "$l UTF-8" /etc/locale.gen || echo "$l UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${sudo[@]}" locale-gen >/dev/null
+}
 deps() {
     install "${program_packages[@]}" "${test_packages[@]}"
+    gen_locales
     # Node.js and npm for the web package and its tests: the machine's own when it has them.
     command -v node >/dev/null && command -v npm >/dev/null || install nodejs npm
 }

@@ -16,6 +16,7 @@
 
 #include "Codec.h"
 #include "KotoamiBuildInfo.h"
+#include "Messages.h"
 #include "UnconvertedLister.h"
 
 namespace kotoami::cli {
@@ -24,43 +25,103 @@ namespace {
 
 constexpr std::string_view kProgram = "kotoami-convert";
 
-constexpr std::string_view kHelp =
-    "Usage: kotoami-convert [OPTION]... [FILE]...\n"
-    "Convert Japanese written in romaji to hiragana.\n"
-    "\n"
-    "With no FILE, or when FILE is -, read standard input. Each FILE is converted\n"
-    "as a text of its own; the results go to standard output one after another.\n"
-    "\n"
-    "  -W, --whole-text     convert the whole text: letters that no syllable takes\n"
-    "                         stay, in capitals (default: word check, which leaves\n"
-    "                         a word that cannot be converted completely as typed)\n"
-    "  -e, --encoding=ENC   encoding of input and output: utf-8 (the default) or\n"
-    "                         shift_jis (also sjis, cp932, windows-31j), any case\n"
-    "      --list-unconverted\n"
-    "                       print what stays as typed instead of the converted\n"
-    "                         text, one FILE:LINE:COLUMN: WORD line each: words\n"
-    "                         left as typed that hold a Latin letter, or with -W\n"
-    "                         the letters that no syllable takes\n"
-    "      --help           display this help and exit\n"
-    "      --version        output version information and exit\n"
-    "\n"
-    "Words end at a space, a comma, a parenthesis, a line end (LF or CR) and a\n"
-    "0 byte. Line ends are never changed. In utf-8 mode a byte-order mark and\n"
-    "characters that Shift-JIS cannot represent come out exactly as they went in;\n"
-    "in shift_jis mode the bytes go through as they are.\n"
-    "\n"
-    "Invalid UTF-8 ends the conversion of its FILE: what was written stays, the\n"
-    "text before the invalid byte is converted and written, the error names the\n"
-    "byte's offset (counted from 0), and the next FILE is converted as usual.\n"
-    "\n"
-    "With --list-unconverted, FILE is shown as given and standard input as\n"
-    "(standard input); lines end at LF, CR LF or CR, and columns count characters\n"
-    "from 1 (a TAB is one).\n"
-    "\n"
-    "Exit status: 0 on success, 1 if a FILE could not be read, held invalid\n"
-    "UTF-8 or was the output file itself, or the output could not be written,\n"
-    "2 for a usage error. With --list-unconverted: 0 if nothing stays as typed,\n"
-    "1 if something does, 2 for any error (which wins over 1).\n";
+// --help: each paragraph and each option's description a text of its own, so that an option
+// added is one text more for the catalogue. An option's lines after the first are indented by
+// two more columns.
+struct HelpOption {
+    const char* names;        // "-W, --whole-text"; a long option alone starts with four spaces
+    const char* description;  // its lines, broken where they are to break
+};
+constexpr HelpOption kHelpOptions[] = {
+    {"-W, --whole-text",
+     QT_TRANSLATE_NOOP("kotoami-convert",
+                       "convert the whole text: letters that no syllable takes\n"
+                       "stay, in capitals (default: word check, which leaves\n"
+                       "a word that cannot be converted completely as typed)")},
+    {"-e, --encoding=ENC",
+     QT_TRANSLATE_NOOP("kotoami-convert",
+                       "encoding of input and output: utf-8 (the default) or\n"
+                       "shift_jis (also sjis, cp932, windows-31j), any case")},
+    {"    --list-unconverted",
+     QT_TRANSLATE_NOOP("kotoami-convert",
+                       "print what stays as typed instead of the converted\n"
+                       "text, one FILE:LINE:COLUMN: WORD line each: words\n"
+                       "left as typed that hold a Latin letter, or with -W\n"
+                       "the letters that no syllable takes")},
+    {"    --help", QT_TRANSLATE_NOOP("kotoami-convert", "display this help and exit")},
+    {"    --version",
+     QT_TRANSLATE_NOOP("kotoami-convert", "output version information and exit")},
+};
+constexpr const char* kHelpNotes[] = {
+    QT_TRANSLATE_NOOP("kotoami-convert",
+                      "Words end at a space, a comma, a parenthesis, a line end (LF or CR) and a\n"
+                      "0 byte. Line ends are never changed. In utf-8 mode a byte-order mark and\n"
+                      "characters that Shift-JIS cannot represent come out exactly as they went "
+                      "in;\nin shift_jis mode the bytes go through as they are."),
+    QT_TRANSLATE_NOOP("kotoami-convert",
+                      "Invalid UTF-8 ends the conversion of its FILE: what was written stays, the\n"
+                      "text before the invalid byte is converted and written, the error names "
+                      "the\nbyte's offset (counted from 0), and the next FILE is converted as "
+                      "usual."),
+    QT_TRANSLATE_NOOP("kotoami-convert",
+                      "With --list-unconverted, FILE is shown as given and standard input as\n"
+                      "(standard input); lines end at LF, CR LF or CR, and columns count "
+                      "characters\nfrom 1 (a TAB is one)."),
+    QT_TRANSLATE_NOOP("kotoami-convert",
+                      "Exit status: 0 on success, 1 if a FILE could not be read, held invalid\n"
+                      "UTF-8 or was the output file itself, or the output could not be written,\n"
+                      "2 for a usage error. With --list-unconverted: 0 if nothing stays as "
+                      "typed,\n1 if something does, 2 for any error (which wins over 1)."),
+};
+
+std::string HelpText() {
+    constexpr std::size_t kColumn = 23;  // where the descriptions start
+    std::string text = Arg(translate("kotoami-convert", "Usage: %1 [OPTION]... [FILE]..."),
+                           {kProgram});
+    text += "\n";
+    text += translate("kotoami-convert", "Convert Japanese written in romaji to hiragana.");
+    text += "\n\n";
+    text += translate("kotoami-convert",
+                      "With no FILE, or when FILE is -, read standard input. Each FILE is "
+                      "converted\nas a text of its own; the results go to standard output one "
+                      "after another.");
+    text += "\n\n";
+    for (const HelpOption& option : kHelpOptions) {
+        std::string line = std::string("  ") + option.names;
+        if (line.size() + 1 > kColumn)
+            line += "\n" + std::string(kColumn, ' ');
+        else
+            line.resize(kColumn, ' ');
+        const std::string_view description = translate("kotoami-convert", option.description);
+        std::size_t from = 0;
+        for (bool first = true;; first = false) {
+            const std::size_t end = description.find('\n', from);
+            if (!first) line += std::string(kColumn + 2, ' ');
+            line.append(description.substr(from, end - from)).append("\n");
+            if (end == std::string_view::npos) break;
+            from = end + 1;
+        }
+        text += line;
+    }
+    for (const char* note : kHelpNotes) text.append("\n").append(translate("kotoami-convert", note)).append("\n");
+    return text;
+}
+
+// --version: the version, the copyright and the licence as the other program says them, then
+// the two sentences of the usual form in the user's language.
+std::string VersionText() {
+    std::string text = kotoami::build::VersionText(kProgram);
+    for (const char* sentence :
+         {QT_TRANSLATE_NOOP("kotoami-convert",
+                            "This is free software: you are free to change and redistribute it."),
+          QT_TRANSLATE_NOOP("kotoami-convert",
+                            "There is NO WARRANTY, to the extent permitted by law.")}) {
+        const std::size_t at = text.find(sentence);
+        if (at != std::string::npos)
+            text.replace(at, std::strlen(sentence), translate("kotoami-convert", sentence));
+    }
+    return text;
+}
 
 enum class Encoding { Utf8, ShiftJis };
 
@@ -188,7 +249,9 @@ struct Parsed {
 
 Parsed UsageError(int err, std::string_view message) {
     WriteMessage(err, message);
-    const std::string hint = "Try '" + std::string(kProgram) + " --help' for more information.\n";
+    const std::string hint =
+        Arg(translate("kotoami-convert", "Try '%1 --help' for more information."), {kProgram}) +
+        "\n";
     (void)!::write(err, hint.data(), hint.size());
     return {2, {}};
 }
@@ -197,7 +260,8 @@ Parsed WriteText(COutput& output, int err, std::string_view text) {
     output.Append(text);
     output.Flush();
     if (output.Errno() != 0) {
-        WriteMessage(err, std::string("write error: ") + std::strerror(output.Errno()));
+        WriteMessage(err, Arg(translate("kotoami-convert", "write error: %1"),
+                              {std::strerror(output.Errno())}));
         return {1, {}};
     }
     return {0, {}};
@@ -214,8 +278,9 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
         return encoding.has_value();
     };
     const auto invalidEncoding = [&](std::string_view value) {
-        return UsageError(err,
-                          "invalid encoding '" + std::string(value) + "' (use utf-8 or shift_jis)");
+        return UsageError(
+            err, Arg(translate("kotoami-convert", "invalid encoding '%1' (use utf-8 or shift_jis)"),
+                     {value}));
     };
 
     bool optionsEnded = false;
@@ -239,9 +304,11 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
                 if (!name.empty() && candidate.substr(0, name.size()) == name)
                     option = option.empty() ? candidate : std::string_view("?");
             if (option.empty())
-                return UsageError(err, "unrecognized option '" + std::string(arg) + "'");
+                return UsageError(
+                    err, Arg(translate("kotoami-convert", "unrecognized option '%1'"), {arg}));
             if (option == "?")
-                return UsageError(err, "option '" + std::string(arg) + "' is ambiguous");
+                return UsageError(
+                    err, Arg(translate("kotoami-convert", "option '%1' is ambiguous"), {arg}));
             const std::string spelled = "--" + std::string(option);
             if (option == "encoding") {
                 std::string_view value;
@@ -250,21 +317,25 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
                 } else if (i + 1 < args.size()) {
                     value = args[++i];
                 } else {
-                    return UsageError(err, "option '" + spelled + "' requires an argument");
+                    return UsageError(
+                        err, Arg(translate("kotoami-convert", "option '%1' requires an argument"),
+                                 {spelled}));
                 }
                 if (!setEncoding(value)) return invalidEncoding(value);
                 continue;
             }
             if (eq != std::string_view::npos)
-                return UsageError(err, "option '" + spelled + "' doesn't allow an argument");
+                return UsageError(
+                    err, Arg(translate("kotoami-convert", "option '%1' doesn't allow an argument"),
+                             {spelled}));
             if (option == "whole-text")
                 s.nWordChk = 0;
             else if (option == "list-unconverted")
                 s.listUnconverted = true;
             else if (option == "help")
-                return WriteText(output, err, kHelp);
+                return WriteText(output, err, HelpText());
             else
-                return WriteText(output, err, kotoami::build::VersionText(kProgram));
+                return WriteText(output, err, VersionText());
             continue;
         }
         // Short options, which may be grouped: -W, -e ENC, -eENC, -We ENC.
@@ -279,11 +350,14 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
                 else if (i + 1 < args.size())
                     value = args[++i];
                 else
-                    return UsageError(err, "option requires an argument -- 'e'");
+                    return UsageError(
+                        err, Arg(translate("kotoami-convert", "option requires an argument -- '%1'"),
+                                 {"e"}));
                 if (!setEncoding(value)) return invalidEncoding(value);
                 break;
             } else {
-                return UsageError(err, std::string("invalid option -- '") + c + "'");
+                return UsageError(err, Arg(translate("kotoami-convert", "invalid option -- '%1'"),
+                                           {std::string_view(&arg[k], 1)}));
             }
         }
     }
@@ -335,7 +409,7 @@ std::string ShiftJisHint(int fd, std::string_view held, std::uint64_t lastStart,
     }
     if (atEnd && badOffset + bytes.size() == readEnd && IsCutUtf8Sequence(bytes)) return {};
     if (!DecodesAsCp932WithPair(bytes)) return {};
-    return " (it reads as Shift-JIS: try -e shift_jis)";
+    return translate("kotoami-convert", " (it reads as Shift-JIS: try -e shift_jis)");
 }
 
 // The conversion of one text: Room, Commit, Finish, BadOffset and FailedBytes as
@@ -356,7 +430,8 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
                  const RunOptions& options, const std::optional<struct stat>& outStat,
                  std::uint64_t& unconverted) {
     const bool isStdin = name == "-";
-    const std::string shown = isStdin ? "standard input" : Quoted(name);
+    const std::string shown =
+        isStdin ? std::string(translate("kotoami-convert", "standard input")) : Quoted(name);
     const int fd = isStdin ? in : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         WriteMessage(err, shown + ": " + std::strerror(errno));
@@ -366,7 +441,7 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     if (outStat && ::fstat(fd, &inStat) == 0 && S_ISREG(inStat.st_mode) &&
         inStat.st_dev == outStat->st_dev && inStat.st_ino == outStat->st_ino) {
         if (!isStdin) ::close(fd);
-        WriteMessage(err, shown + ": input file is output file");
+        WriteMessage(err, Arg(translate("kotoami-convert", "%1: input file is output file"), {shown}));
         return false;
     }
 
@@ -461,8 +536,9 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     output.Flush();
     if (readErrno != 0) WriteMessage(err, shown + ": " + std::strerror(readErrno));
     if (!valid)
-        WriteMessage(
-            err, shown + ": invalid UTF-8 at byte " + std::to_string(converter.badOffset()) + hint);
+        WriteMessage(err, Arg(translate("kotoami-convert", "%1: invalid UTF-8 at byte %2"),
+                              {shown, std::to_string(converter.badOffset())}) +
+                              hint);
     return false;
 }
 
@@ -492,14 +568,15 @@ int run(const std::vector<std::string>& args, int in, int out, int err, const Ru
         }
         output.Flush();
     } catch (const std::bad_alloc&) {
-        WriteMessage(err, "memory exhausted");
+        WriteMessage(err, translate("kotoami-convert", "memory exhausted"));
         return failed;
     } catch (const std::system_error& e) {
         WriteMessage(err, e.what());
         return failed;
     }
     if (output.Errno() != 0) {
-        WriteMessage(err, std::string("write error: ") + std::strerror(output.Errno()));
+        WriteMessage(err, Arg(translate("kotoami-convert", "write error: %1"),
+                              {std::strerror(output.Errno())}));
         return failed;
     }
     if (listing && status == 0 && found > 0) return 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Convert.h"
+#include "Messages.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     // round: with an arena per thread each keeps what the others freed to it, and the peak
     // resident memory grows with the number of threads.
     mallopt(M_ARENA_MAX, 2);
+    kotoami::cli::InitMessages(kotoami::cli::DefaultLocaleDir());
     EnlargePipe(STDIN_FILENO);
     EnlargePipe(STDOUT_FILENO);
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -42,7 +44,10 @@ int main(int argc, char** argv) {
     // A file system may report a failed write only when the file is closed.
     if (close(STDOUT_FILENO) != 0 && errno != EBADF && errno != EINTR && status != 1) {
         const std::string message =
-            std::string("kotoami-convert: write error: ") + std::strerror(errno) + "\n";
+            "kotoami-convert: " +
+            kotoami::cli::Arg(kotoami::cli::translate("kotoami-convert", "write error: %1"),
+                              {std::strerror(errno)}) +
+            "\n";
         (void)!write(STDERR_FILENO, message.data(), message.size());
         status = 1;
     }

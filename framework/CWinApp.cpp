@@ -329,9 +329,22 @@ bool HasDisplay(const QStringList& arguments) {
     return true;  // offscreen, minimal, vnc, eglfs, linuxfb...: no session display needed
 }
 
-constexpr const char* kNoDisplay =
-    "kotoami: no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); see "
-    "kotoami --help\n";
+constexpr const char* kNoDisplay = QT_TRANSLATE_NOOP(
+    "CWinApp",
+    "ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されて"
+    "いません)。kotoami --help を参照してください");
+constexpr const char* kCannotConnect = QT_TRANSLATE_NOOP(
+    "CWinApp", "ディスプレイに接続できません。kotoami --help を参照してください");
+
+// "kotoami: " and the text in the interface language, one line on standard error. app: the
+// application object, whose translators are installed here.
+void PrintStartError(QCoreApplication& app, const char* text) {
+    InstallTranslators(app, SystemUiLanguage());
+    const QString line = QStringLiteral("kotoami: ") +
+                         QCoreApplication::translate("CWinApp", text) + u'\n';
+    std::fputs(line.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+}
 
 // While the QApplication is made: a display that is named but cannot be reached makes Qt give up
 // with a fatal message and abort; the program ends with its own line and status 1 instead.
@@ -341,7 +354,11 @@ void FatalAsNoDisplay(QtMsgType type, const QMessageLogContext& context, const Q
         if (g_previousHandler) g_previousHandler(type, context, message);
         return;
     }
-    std::fputs("kotoami: cannot connect to the display; see kotoami --help\n", stderr);
+    // The application object under construction already stands for the process.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        PrintStartError(*app, kCannotConnect);
+    else
+        std::fputs("kotoami: cannot connect to the display; see kotoami --help\n", stderr);
     std::fflush(stderr);
     std::_Exit(1);
 }
@@ -367,7 +384,8 @@ int AfxWinMain(int argc, char** argv) {
         return app->ExitInstance();
     }
     if (!HasDisplay(arguments)) {
-        std::fputs(kNoDisplay, stderr);
+        QCoreApplication qcore(argc, argv);
+        PrintStartError(qcore, kNoDisplay);
         return 1;
     }
     g_previousHandler = qInstallMessageHandler(FatalAsNoDisplay);

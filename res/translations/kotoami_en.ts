@@ -33,6 +33,14 @@ Save them as the replacement character (U+FFFD)?</translation>
         <source>設定ファイル %1 を削除できませんでした。</source>
         <translation>Could not remove the settings file %1.</translation>
     </message>
+    <message>
+        <source>ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されていません)。kotoami --help を参照してください</source>
+        <translation>no display to show the window on (DISPLAY and WAYLAND_DISPLAY are not set); see kotoami --help</translation>
+    </message>
+    <message>
+        <source>ディスプレイに接続できません。kotoami --help を参照してください</source>
+        <translation>cannot connect to the display; see kotoami --help</translation>
+    </message>
 </context>
 <context>
     <name>CommandLineInfo</name>

@@ -40,9 +40,14 @@ struct Child {
     int err = -1;  // its standard error
 };
 
+// The variables that choose the language of the messages; the program runs with none of them
+// but those of its call ("LANG=ja_JP.UTF-8").
+constexpr const char* kLanguageVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+
 // Starts the program with its standard streams on pipes; outFd, when given, takes the place of
 // the standard output pipe.
-Child Start(const std::vector<std::string>& args, int outFd = -1) {
+Child Start(const std::vector<std::string>& args, int outFd = -1,
+            std::vector<std::string> environment = {}) {
     int in[2], out[2], err[2];
     EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -54,6 +59,8 @@ Child Start(const std::vector<std::string>& args, int outFd = -1) {
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        for (const char* name : kLanguageVariables) ::unsetenv(name);
+        for (std::string& variable : environment) ::putenv(variable.data());
         ::dup2(in[0], 0);
         ::dup2(outFd >= 0 ? outFd : out[1], 1);
         ::dup2(err[1], 2);
@@ -91,8 +98,9 @@ struct Outcome {
     std::string err;
 };
 
-Outcome RunProgram(const std::vector<std::string>& args, const std::string& input, int outFd = -1) {
-    Child c = Start(args, outFd);
+Outcome RunProgram(const std::vector<std::string>& args, const std::string& input, int outFd = -1,
+                   const std::vector<std::string>& environment = {}) {
+    Child c = Start(args, outFd, environment);
     std::string out, err;
     std::thread reader([&] { out = ReadAll(c.out); });
     std::thread errReader([&] { err = ReadAll(c.err); });
@@ -103,6 +111,63 @@ Outcome RunProgram(const std::vector<std::string>& args, const std::string& inpu
     int status = 0;
     ::waitpid(c.pid, &status, 0);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
+}
+
+// The messages and --help in the language the environment names, from the catalogue the build
+// made beside the program; the same bytes converted whatever the language.
+TEST(Executable, SpeaksTheLanguageTheEnvironmentNames) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const struct {
+        std::vector<std::string> environment;
+        bool japanese;
+    } cases[] = {
+        {{"LANG=ja_JP.UTF-8"}, true},
+        {{"LC_ALL=ja_JP.UTF-8", "LANG=en_US.UTF-8"}, true},
+        {{"LC_MESSAGES=ja_JP.UTF-8"}, true},
+        {{"LANGUAGE=ja:en", "LC_ALL=C"}, true},  // LANGUAGE first, even under C
+        {{"LANG=en_US.UTF-8"}, false},
+        {{"LANG=C"}, false},
+        {{"LC_ALL=POSIX", "LANG=ja_JP.UTF-8"}, false},
+        {{"LANGUAGE=en_GB:ja", "LANG=ja_JP.UTF-8"}, false},
+        {{"LANG=de_DE.UTF-8"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        std::string trace;
+        for (const std::string& v : c.environment) trace += v + " ";
+        SCOPED_TRACE(trace);
+        const Outcome help = RunProgram({"--help"}, "", -1, c.environment);
+        EXPECT_EQ(help.status, 0);
+        const std::string usage = help.out.substr(0, help.out.find('\n'));
+        EXPECT_EQ(usage, c.japanese ? "使い方: kotoami-convert [OPTION]... [FILE]..."
+                                    : "Usage: kotoami-convert [OPTION]... [FILE]...");
+        // Every option is named, in either language.
+        for (const char* option : {"--whole-text", "--encoding", "--list-unconverted", "--help",
+                                   "--version"})
+            EXPECT_NE(help.out.find(option), std::string::npos) << option;
+
+        const Outcome bad = RunProgram({"-e", "ebcdic"}, "", -1, c.environment);
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err,
+                  c.japanese ? "kotoami-convert: 不正な文字コード 'ebcdic' です (utf-8 か shift_jis "
+                               "を指定してください)\n詳しくは 'kotoami-convert --help' "
+                               "を実行してください。\n"
+                             : "kotoami-convert: invalid encoding 'ebcdic' (use utf-8 or "
+                               "shift_jis)\nTry 'kotoami-convert --help' for more information.\n");
+
+        const Outcome invalid = RunProgram({}, "ka\x82\xa0", -1, c.environment);
+        EXPECT_EQ(invalid.status, 1);
+        EXPECT_EQ(invalid.out, "\xe3\x81\x8b");
+        EXPECT_EQ(invalid.err, c.japanese
+                                   ? "kotoami-convert: 標準入力: バイト 2 に不正な UTF-8 があります "
+                                     "(Shift-JIS として読めます: -e shift_jis を試してください)\n"
+                                   : "kotoami-convert: standard input: invalid UTF-8 at byte 2 (it "
+                                     "reads as Shift-JIS: try -e shift_jis)\n");
+
+        const Outcome version = RunProgram({"--version"}, "", -1, c.environment);
+        EXPECT_NE(version.out.find("License MIT: "), std::string::npos);
+        EXPECT_EQ(version.out.find("NO WARRANTY") == std::string::npos, c.japanese);
+    }
 }
 
 TEST(Executable, ExitStatusAndOutput) {

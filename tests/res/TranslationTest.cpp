@@ -108,25 +108,32 @@ QByteArray ReadFile(const QString& path) {
 }
 
 // The catalogue as lupdate makes it from the sources, starting from the committed one: the same
-// messages as the committed file when no marked text was added, changed or removed since.
-TEST(Translation, CatalogueIsInStepWithTheSourcesAndTranslatesEveryText) {
-    const QString committed = QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/kotoami_en.ts");
+// messages as the committed file when no marked text was added, changed or removed since. The
+// interface's catalogue (kotoami_en.ts) from the window's folders, the filter's texts
+// (kotoami_ja.ts) from cli/.
+class Catalogue : public ::testing::TestWithParam<std::pair<const char*, QStringList>> {};
+
+TEST_P(Catalogue, IsInStepWithTheSourcesAndTranslatesEveryText) {
+    const QString name = QString::fromLatin1(GetParam().first);
+    const QString committed = QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/") + name;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fresh = dir.filePath(QStringLiteral("kotoami_en.ts"));
+    const QString fresh = dir.filePath(name);
     ASSERT_TRUE(QFile::copy(committed, fresh));
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(KOTOAMI_SOURCE_DIR));
     lupdate.start(QStringLiteral(KOTOAMI_LUPDATE),
-                  {"-silent", "-locations", "none", "-no-obsolete", "-extensions", "cpp,h", "res",
-                   "framework", "dialogs", "app", "-ts", fresh});
+                  QStringList{"-silent", "-locations", "none", "-no-obsolete", "-extensions",
+                              "cpp,h"} +
+                      GetParam().second + QStringList{"-ts", fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
     // Compared message by message, so that another lupdate's layout of the file does not count.
     const std::vector<Message> messages = ReadCatalogue(ReadFile(fresh));
     EXPECT_TRUE(messages == ReadCatalogue(ReadFile(committed)))
-        << "res/translations/kotoami_en.ts is out of step with the sources: run the target "
-           "update-translations and translate what it adds";
+        << "res/translations/" << name.toStdString()
+        << " is out of step with the sources: run the target update-translations and translate "
+           "what it adds";
 
     ASSERT_FALSE(messages.empty());
     static const QRegularExpression placeholder(QStringLiteral("%\\d"));
@@ -149,6 +156,13 @@ TEST(Translation, CatalogueIsInStepWithTheSourcesAndTranslatesEveryText) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Translation, Catalogue,
+    ::testing::Values(std::make_pair("kotoami_en.ts",
+                                     QStringList{"res", "framework", "dialogs", "app"}),
+                      std::make_pair("kotoami_ja.ts", QStringList{"cli"})),
+    [](const auto& param) { return std::string(param.index == 0 ? "Interface" : "Filter"); });
 
 // The mnemonics within one menu stay distinct in English.
 TEST(Translation, EnglishMenuMnemonicsAreDistinctWithinEachMenu) {

@@ -500,11 +500,18 @@ struct ProcessRun {
     QString err;
 };
 
-// kotoami with these arguments, with no display in its environment and its own settings folder.
-ProcessRun RunWithoutDisplay(const QStringList& args, const QString& configHome) {
+// kotoami with these arguments, with no display in its environment and its own settings folder,
+// under LANG=lang when it is given.
+ProcessRun RunWithoutDisplay(const QStringList& args, const QString& configHome,
+                             const QString& lang = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(QString::fromLatin1(name));
+    if (!lang.isEmpty()) {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LANG"), lang);
+    }
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
     QProcess process;
     process.setProcessEnvironment(env);
@@ -542,17 +549,24 @@ TEST(StartWithoutDisplay, AnswersOnTheConsoleOrSaysThereIsNoDisplay) {
     EXPECT_EQ(unregister.err, QString());
     EXPECT_FALSE(QFile::exists(settings));
 
-    // Anything that would show the window: one line on standard error, status 1, no abort.
-    for (const QStringList& args :
-         {QStringList(), QStringList({"memo.txt"}), QStringList({"/Unregister"})}) {
-        SCOPED_TRACE(args.join(u' ').toStdString());
-        const ProcessRun run = RunWithoutDisplay(args, config.path());
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.out, QString());
-        EXPECT_TRUE(run.err.startsWith(QStringLiteral("kotoami: no display")))
-            << run.err.toStdString();
-        EXPECT_EQ(run.err.count(u'\n'), 1);
-    }
+    // Anything that would show the window: one line on standard error in the interface
+    // language, status 1, no abort.
+    const struct {
+        const char* lang;
+        QString start;
+    } languages[] = {{"en_US.UTF-8", QStringLiteral("kotoami: no display to show the window on")},
+                     {"ja_JP.UTF-8", QStringLiteral("kotoami: ウィンドウを表示するディスプレイがありません")}};
+    for (const auto& language : languages)
+        for (const QStringList& args :
+             {QStringList(), QStringList({"memo.txt"}), QStringList({"/Unregister"})}) {
+            SCOPED_TRACE(language.lang + (" " + args.join(u' ').toStdString()));
+            const ProcessRun run =
+                RunWithoutDisplay(args, config.path(), QString::fromLatin1(language.lang));
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.out, QString());
+            EXPECT_TRUE(run.err.startsWith(language.start)) << run.err.toStdString();
+            EXPECT_EQ(run.err.count(u'\n'), 1);
+        }
 }
 
 }  // namespace
