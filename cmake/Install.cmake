@@ -2,7 +2,8 @@
 #
 #   cmake --install BUILD [--prefix DIR]    both programs, the desktop entry, the icons in the
 #                                           hicolor theme, the AppStream metainfo, the manual
-#                                           pages, the copyright file
+#                                           pages (English and Japanese), the filter's
+#                                           catalogues, the copyright file
 #   cpack --config BUILD/CPackConfig.cmake  the same tree as a .deb
 #
 # Names and texts come from res/VersionInfo.cmake and the settings of cmake/Version.cmake.
@@ -19,23 +20,36 @@ if(KOTOAMI_GUI)
 endif()
 
 # Manual pages, compressed as Debian keeps them: the filter's always, the desktop program's with
-# the program.
+# the program; in English (res/) and in Japanese (res/ja/, installed under man/ja).
 set(KOTOAMI_MAN_PAGES kotoami-convert)
 if(KOTOAMI_GUI)
     list(APPEND KOTOAMI_MAN_PAGES kotoami)
 endif()
-set(KOTOAMI_MAN_FILES)
-foreach(page IN LISTS KOTOAMI_MAN_PAGES)
-    set(source ${KOTOAMI_GENERATED_DIR}/${page}.1)
-    configure_file(${KOTOAMI_RES_DIR}/${page}.1.in ${source} @ONLY)
-    add_custom_command(OUTPUT ${source}.gz
-        COMMAND gzip -9 -n -c ${source} > ${source}.gz
-        DEPENDS ${source}
-        COMMENT "Compressing the manual page ${page}(1)")
-    list(APPEND KOTOAMI_MAN_FILES ${source}.gz)
+set(KOTOAMI_ALL_MAN_FILES)
+foreach(language IN ITEMS en ja)
+    if(language STREQUAL "en")
+        set(template_dir ${KOTOAMI_RES_DIR})
+        set(out_dir ${KOTOAMI_GENERATED_DIR})
+        set(man_dir ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+        set(template_dir ${KOTOAMI_RES_DIR}/${language})
+        set(out_dir ${KOTOAMI_GENERATED_DIR}/${language})
+        set(man_dir ${CMAKE_INSTALL_MANDIR}/${language}/man1)
+    endif()
+    set(KOTOAMI_MAN_FILES)
+    foreach(page IN LISTS KOTOAMI_MAN_PAGES)
+        set(source ${out_dir}/${page}.1)
+        configure_file(${template_dir}/${page}.1.in ${source} @ONLY)
+        add_custom_command(OUTPUT ${source}.gz
+            COMMAND gzip -9 -n -c ${source} > ${source}.gz
+            DEPENDS ${source}
+            COMMENT "Compressing the manual page ${page}(1) (${language})")
+        list(APPEND KOTOAMI_MAN_FILES ${source}.gz)
+    endforeach()
+    install(FILES ${KOTOAMI_MAN_FILES} DESTINATION ${man_dir})
+    list(APPEND KOTOAMI_ALL_MAN_FILES ${KOTOAMI_MAN_FILES})
 endforeach()
-add_custom_target(kotoami_man_pages ALL DEPENDS ${KOTOAMI_MAN_FILES})
-install(FILES ${KOTOAMI_MAN_FILES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+add_custom_target(kotoami_man_pages ALL DEPENDS ${KOTOAMI_ALL_MAN_FILES})
 
 # The licence (LICENSE at the top of the tree is the same file with the default settings:
 # tools/gen_license.cmake), and the package's machine-readable copyright file, which holds its

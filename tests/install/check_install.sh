@@ -13,11 +13,13 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 desktop=$prefix/share/applications/$app_id.desktop
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 man=$prefix/share/man/man1/kotoami-convert.1.gz
+man_ja=$prefix/share/man/ja/man1/kotoami-convert.1.gz
+catalogue=$prefix/share/locale/ja/LC_MESSAGES/kotoami-convert.mo
 
 for program in kotoami kotoami-convert; do
     [ -x "$prefix/bin/$program" ] || fail "bin/$program is not installed"
 done
-for file in "$desktop" "$metainfo" "$man" "$prefix/share/doc/kotoami/copyright"; do
+for file in "$desktop" "$metainfo" "$man" "$man_ja" "$catalogue" "$prefix/share/doc/kotoami/copyright"; do
     [ -s "$file" ] || fail "${file#$prefix/} is missing"
 done
 
@@ -68,15 +70,24 @@ for program in kotoami kotoami-convert; do
         grep -q '^License MIT: ' <<<"$version_text" || fail "$program --version names no copyright or licence"
 done
 
-# The filter's version, and a manual page that knows every option its --help lists.
+# The filter's version, its catalogue found from the installed tree, and manual pages in both
+# languages that know every option its --help lists.
 "$prefix/bin/kotoami-convert" --version | grep -qF "$version" || fail "--version does not say $version"
-page=$(gzip -dc "$man" | sed 's/\\-/-/g')
-grep -q '^\.TH KOTOAMI-CONVERT 1 ' <<<"$page" || fail "the manual page has no title line"
-grep -qF "Kotoami $version" <<<"$page" || fail "the manual page names another version"
+usage_ja=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=ja_JP.UTF-8 "$prefix/bin/kotoami-convert" --help | head -n 1)
+[ "$usage_ja" = "使い方: kotoami-convert [OPTION]... [FILE]..." ] ||
+    fail "the installed filter speaks no Japanese under ja_JP.UTF-8: $usage_ja"
+usage_c=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=C "$prefix/bin/kotoami-convert" --help | head -n 1)
+[ "$usage_c" = "Usage: kotoami-convert [OPTION]... [FILE]..." ] || fail "the filter is not English under C"
 options=$("$prefix/bin/kotoami-convert" --help | grep -oE -- '--[a-z][a-z-]*' | sort -u)
 [ -n "$options" ] || fail "--help lists no options"
-for option in $options; do
-    grep -qF -- "$option" <<<"$page" || fail "the manual page does not describe $option"
+for page_file in "$man" "$man_ja"; do
+    name=${page_file#$prefix/share/man/}
+    page=$(gzip -dc "$page_file" | sed 's/\\-/-/g')
+    grep -q '^\.TH KOTOAMI-CONVERT 1 ' <<<"$page" || fail "$name has no title line"
+    grep -qF "Kotoami $version" <<<"$page" || fail "$name names another version"
+    for option in $options; do
+        grep -qF -- "$option" <<<"$page" || fail "$name does not describe $option"
+    done
 done
 
 # The desktop program's manual page describes the switches its parser knows (one per line here)
@@ -93,25 +104,45 @@ switches=(
     --help
     --version
 )
-man_gui=$prefix/share/man/man1/kotoami.1.gz
-if [ -s "$man_gui" ]; then
-    page=$(gzip -dc "$man_gui" | sed 's/\\-/-/g')
-    grep -q '^\.TH KOTOAMI 1 ' <<<"$page" || fail "kotoami(1) has no title line"
-    grep -qF "Kotoami $version" <<<"$page" || fail "kotoami(1) names another version"
-    for section in OPTIONS FILES ENVIRONMENT 'EXIT STATUS'; do
-        grep -qx "\.SH $section" <<<"$page" || fail "kotoami(1) has no $section section"
+help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/kotoami" --help)
+listed=$(grep -oE -- '(^|[[:space:]])(/[A-Za-z]+|--[a-z-]*)' <<<"$help" | sed 's/^[[:space:]]*//' | sort -u)
+[ -n "$listed" ] || fail "kotoami --help lists no switches"
+# check_gui_page FILE SECTION...: the title, the version, the sections, every switch, the settings.
+check_gui_page() {
+    local file=$1 name=${1#$prefix/share/man/}
+    shift
+    if [ ! -s "$file" ]; then
+        fail "$name is missing"
+        return
+    fi
+    page=$(gzip -dc "$file" | sed 's/\\-/-/g')
+    grep -q '^\.TH KOTOAMI 1 ' <<<"$page" || fail "$name has no title line"
+    grep -qF "Kotoami $version" <<<"$page" || fail "$name names another version"
+    for section in "$@"; do
+        grep -qx "\.SH $section" <<<"$page" || fail "$name has no $section section"
     done
-    help=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/kotoami" --help)
-    listed=$(grep -oE -- '(^|[[:space:]])(/[A-Za-z]+|--[a-z-]*)' <<<"$help" | sed 's/^[[:space:]]*//' | sort -u)
-    [ -n "$listed" ] || fail "kotoami --help lists no switches"
     for switch in "${switches[@]}" $listed; do
-        grep -qF -- "$switch" <<<"$page" || fail "kotoami(1) does not describe $switch"
+        grep -qF -- "$switch" <<<"$page" || fail "$name does not describe $switch"
     done
     grep -qF 'Kotoami.conf' <<<"$page" && grep -qF 'Recent File List' <<<"$page" ||
-        fail "kotoami(1) does not name the settings file and the recent files"
-else
-    fail "share/man/man1/kotoami.1.gz is missing"
-fi
+        fail "$name does not name the settings file and the recent files"
+    # The synopsis starts with the Linux forms; the Windows switches follow.
+    synopsis=$(awk '/^\.SH /{n++; next} n == 2' <<<"$page")
+    help_at=$(grep -n -- '--help' <<<"$synopsis" | head -n 1 | cut -d: -f1)
+    print_at=$(grep -n -- '/p' <<<"$synopsis" | head -n 1 | cut -d: -f1)
+    [ -n "$help_at" ] && [ -n "$print_at" ] && [ "$help_at" -lt "$print_at" ] ||
+        fail "$name: the synopsis does not start with the Linux forms"
+}
+check_gui_page "$prefix/share/man/man1/kotoami.1.gz" OPTIONS FILES ENVIRONMENT 'EXIT STATUS'
+# The English page names the English menu items.
+for label in 'Save as Hiragana' 'Print Hiragana' "Don't convert words that cannot be fully converted" \
+             'Mark unconverted words' 'Next Unconverted Word'; do
+    grep -qF -- "$label" <<<"$page" || fail "kotoami(1) does not name the menu item $label"
+done
+check_gui_page "$prefix/share/man/ja/man1/kotoami.1.gz" オプション ファイル 環境変数 終了ステータス
+for label in ひらがな変換して保存 ひらがなを印刷 完全に変換できない単語は変換しない 未変換の単語に印を付ける; do
+    grep -qF -- "$label" <<<"$page" || fail "the Japanese kotoami(1) does not name the menu item $label"
+done
 
 [ "$failures" -eq 0 ] && echo "installed tree is complete"
 exit $((failures > 0))

@@ -31,6 +31,8 @@ for path in ./usr/bin/kotoami ./usr/bin/kotoami-convert \
             "./usr/share/icons/hicolor/256x256/apps/$app_id.png" \
             "./usr/share/icons/hicolor/scalable/apps/$app_id.svg" \
             ./usr/share/man/man1/kotoami-convert.1.gz ./usr/share/man/man1/kotoami.1.gz \
+            ./usr/share/man/ja/man1/kotoami-convert.1.gz ./usr/share/man/ja/man1/kotoami.1.gz \
+            ./usr/share/locale/ja/LC_MESSAGES/kotoami-convert.mo \
             ./usr/share/doc/kotoami/copyright; do
     grep -qxF -- "$path" <<<"$contents" || fail "the package lacks $path"
 done
