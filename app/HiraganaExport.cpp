@@ -13,9 +13,7 @@
 #include "TextBridge.h"
 #include "UserPrompt.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 QString SuggestedHiraganaName(const QString& documentPath) {
     const QString name = QFileInfo(documentPath).fileName();

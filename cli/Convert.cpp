@@ -49,8 +49,7 @@ constexpr HelpOption kHelpOptions[] = {
                        "left as typed that hold a Latin letter, or with -W\n"
                        "the letters that no syllable takes")},
     {"    --help", QT_TRANSLATE_NOOP("kotoami-convert", "display this help and exit")},
-    {"    --version",
-     QT_TRANSLATE_NOOP("kotoami-convert", "output version information and exit")},
+    {"    --version", QT_TRANSLATE_NOOP("kotoami-convert", "output version information and exit")},
 };
 constexpr const char* kHelpNotes[] = {
     QT_TRANSLATE_NOOP("kotoami-convert",
@@ -76,8 +75,8 @@ constexpr const char* kHelpNotes[] = {
 
 std::string HelpText() {
     constexpr std::size_t kColumn = 23;  // where the descriptions start
-    std::string text = Arg(translate("kotoami-convert", "Usage: %1 [OPTION]... [FILE]..."),
-                           {kProgram});
+    std::string text =
+        Arg(translate("kotoami-convert", "Usage: %1 [OPTION]... [FILE]..."), {kProgram});
     text += "\n";
     text += translate("kotoami-convert", "Convert Japanese written in romaji to hiragana.");
     text += "\n\n";
@@ -103,7 +102,8 @@ std::string HelpText() {
         }
         text += line;
     }
-    for (const char* note : kHelpNotes) text.append("\n").append(translate("kotoami-convert", note)).append("\n");
+    for (const char* note : kHelpNotes)
+        text.append("\n").append(translate("kotoami-convert", note)).append("\n");
     return text;
 }
 
@@ -350,9 +350,9 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
                 else if (i + 1 < args.size())
                     value = args[++i];
                 else
-                    return UsageError(
-                        err, Arg(translate("kotoami-convert", "option requires an argument -- '%1'"),
-                                 {"e"}));
+                    return UsageError(err, Arg(translate("kotoami-convert",
+                                                         "option requires an argument -- '%1'"),
+                                               {"e"}));
                 if (!setEncoding(value)) return invalidEncoding(value);
                 break;
             } else {
@@ -441,7 +441,8 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     if (outStat && ::fstat(fd, &inStat) == 0 && S_ISREG(inStat.st_mode) &&
         inStat.st_dev == outStat->st_dev && inStat.st_ino == outStat->st_ino) {
         if (!isStdin) ::close(fd);
-        WriteMessage(err, Arg(translate("kotoami-convert", "%1: input file is output file"), {shown}));
+        WriteMessage(err,
+                     Arg(translate("kotoami-convert", "%1: input file is output file"), {shown}));
         return false;
     }
 

@@ -152,8 +152,8 @@ bool CDocument::OnSaveDocument(const QString& pathName) {
 bool CDocument::DoFileSave() {
     // A document started under a name not taken yet writes that file; one whose file has gone
     // since it was read asks for a name.
-    const bool inPlace = m_bPathNotCreated ? CanCreateInPlace(m_strPathName)
-                                           : CanSaveInPlace(m_strPathName);
+    const bool inPlace =
+        m_bPathNotCreated ? CanCreateInPlace(m_strPathName) : CanSaveInPlace(m_strPathName);
     if (m_strPathName.isEmpty() || !inPlace) return DoSave(QString());
     return DoSave(m_strPathName);
 }

@@ -333,15 +333,15 @@ constexpr const char* kNoDisplay = QT_TRANSLATE_NOOP(
     "CWinApp",
     "ウィンドウを表示するディスプレイがありません (DISPLAY も WAYLAND_DISPLAY も設定されて"
     "いません)。kotoami --help を参照してください");
-constexpr const char* kCannotConnect = QT_TRANSLATE_NOOP(
-    "CWinApp", "ディスプレイに接続できません。kotoami --help を参照してください");
+constexpr const char* kCannotConnect =
+    QT_TRANSLATE_NOOP("CWinApp", "ディスプレイに接続できません。kotoami --help を参照してください");
 
 // "kotoami: " and the text in the interface language, one line on standard error. app: the
 // application object, whose translators are installed here.
 void PrintStartError(QCoreApplication& app, const char* text) {
     InstallTranslators(app, SystemUiLanguage());
-    const QString line = QStringLiteral("kotoami: ") +
-                         QCoreApplication::translate("CWinApp", text) + u'\n';
+    const QString line =
+        QStringLiteral("kotoami: ") + QCoreApplication::translate("CWinApp", text) + u'\n';
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }

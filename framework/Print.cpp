@@ -2,9 +2,9 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QPageRanges>
 #include <QMarginsF>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -29,9 +29,8 @@ void DrawHeaderAndFooter(QPainter& painter, const QFont& font, qreal width, qrea
     const qreal line = metrics.lineSpacing();
     painter.drawText(QRectF(0, 0, width, line), Qt::AlignLeft | Qt::AlignTop,
                      metrics.elidedText(docName, Qt::ElideMiddle, width));
-    const QString footer = QCoreApplication::translate("Print", "%1 / %2 ページ")
-                               .arg(pageNumber)
-                               .arg(pageCount);
+    const QString footer =
+        QCoreApplication::translate("Print", "%1 / %2 ページ").arg(pageNumber).arg(pageCount);
     painter.drawText(QRectF(0, height - line, width, line), Qt::AlignHCenter | Qt::AlignBottom,
                      footer);
     painter.restore();
@@ -91,11 +90,11 @@ PrintResult PrintText(const QString& text, const QFont& font, QPrinter& printer,
     printer.setDocName(docName);
     // Margins of at least 15 mm on every side, wider where the printer needs them.
     const QMarginsF margins = printer.pageLayout().margins(QPageLayout::Millimeter);
-    printer.setPageMargins(QMarginsF(std::max(margins.left(), kMinMarginMm),
-                                     std::max(margins.top(), kMinMarginMm),
-                                     std::max(margins.right(), kMinMarginMm),
-                                     std::max(margins.bottom(), kMinMarginMm)),
-                           QPageLayout::Millimeter);
+    printer.setPageMargins(
+        QMarginsF(std::max(margins.left(), kMinMarginMm), std::max(margins.top(), kMinMarginMm),
+                  std::max(margins.right(), kMinMarginMm),
+                  std::max(margins.bottom(), kMinMarginMm)),
+        QPageLayout::Millimeter);
     const QPageRanges ranges = printer.pageRanges();
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
 

@@ -105,8 +105,8 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         if (request.chosenFilter)
-            *request.chosenFilter = std::max(0, static_cast<int>(filters.indexOf(
-                                                    dialog.selectedNameFilter())));
+            *request.chosenFilter =
+                std::max(0, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())));
         return dialog.selectedFiles().constFirst();
     }
 

@@ -142,27 +142,28 @@ TEST(Executable, SpeaksTheLanguageTheEnvironmentNames) {
         EXPECT_EQ(usage, c.japanese ? "使い方: kotoami-convert [OPTION]... [FILE]..."
                                     : "Usage: kotoami-convert [OPTION]... [FILE]...");
         // Every option is named, in either language.
-        for (const char* option : {"--whole-text", "--encoding", "--list-unconverted", "--help",
-                                   "--version"})
+        for (const char* option :
+             {"--whole-text", "--encoding", "--list-unconverted", "--help", "--version"})
             EXPECT_NE(help.out.find(option), std::string::npos) << option;
 
         const Outcome bad = RunProgram({"-e", "ebcdic"}, "", -1, c.environment);
         EXPECT_EQ(bad.status, 2);
         EXPECT_EQ(bad.err,
-                  c.japanese ? "kotoami-convert: 不正な文字コード 'ebcdic' です (utf-8 か shift_jis "
-                               "を指定してください)\n詳しくは 'kotoami-convert --help' "
-                               "を実行してください。\n"
-                             : "kotoami-convert: invalid encoding 'ebcdic' (use utf-8 or "
-                               "shift_jis)\nTry 'kotoami-convert --help' for more information.\n");
+                  c.japanese
+                      ? "kotoami-convert: 不正な文字コード 'ebcdic' です (utf-8 か shift_jis "
+                        "を指定してください)\n詳しくは 'kotoami-convert --help' "
+                        "を実行してください。\n"
+                      : "kotoami-convert: invalid encoding 'ebcdic' (use utf-8 or "
+                        "shift_jis)\nTry 'kotoami-convert --help' for more information.\n");
 
         const Outcome invalid = RunProgram({}, "ka\x82\xa0", -1, c.environment);
         EXPECT_EQ(invalid.status, 1);
         EXPECT_EQ(invalid.out, "\xe3\x81\x8b");
-        EXPECT_EQ(invalid.err, c.japanese
-                                   ? "kotoami-convert: 標準入力: バイト 2 に不正な UTF-8 があります "
-                                     "(Shift-JIS として読めます: -e shift_jis を試してください)\n"
-                                   : "kotoami-convert: standard input: invalid UTF-8 at byte 2 (it "
-                                     "reads as Shift-JIS: try -e shift_jis)\n");
+        EXPECT_EQ(invalid.err,
+                  c.japanese ? "kotoami-convert: 標準入力: バイト 2 に不正な UTF-8 があります "
+                               "(Shift-JIS として読めます: -e shift_jis を試してください)\n"
+                             : "kotoami-convert: standard input: invalid UTF-8 at byte 2 (it "
+                               "reads as Shift-JIS: try -e shift_jis)\n");
 
         const Outcome version = RunProgram({"--version"}, "", -1, c.environment);
         EXPECT_NE(version.out.find("License MIT: "), std::string::npos);

@@ -138,7 +138,8 @@ TEST_F(DocumentTest, SaveOfANewDocumentAsksForANameAndKeepsItAsTyped) {
     EXPECT_EQ(dialog.initialName, "無題.txt");
     EXPECT_EQ(dialog.directory, QDir::homePath());  // no file, no folder used before
     ASSERT_EQ(dialog.filters.size(), 2);
-    EXPECT_EQ(dialog.filters[0], qMakePair(QStringLiteral("テキスト文書(*.txt)"), QStringLiteral("*.txt")));
+    EXPECT_EQ(dialog.filters[0],
+              qMakePair(QStringLiteral("テキスト文書(*.txt)"), QStringLiteral("*.txt")));
     EXPECT_EQ(dialog.filters[1].first, "すべてのﾌｧｲﾙ (*.*)");
     EXPECT_EQ(dialog.filters[1].second, "*");  // "*.*" would hide "memo"
     EXPECT_EQ(dialog.selectedFilter, 0);

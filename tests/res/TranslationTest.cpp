@@ -122,10 +122,10 @@ TEST_P(Catalogue, IsInStepWithTheSourcesAndTranslatesEveryText) {
     ASSERT_TRUE(QFile::copy(committed, fresh));
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(KOTOAMI_SOURCE_DIR));
-    lupdate.start(QStringLiteral(KOTOAMI_LUPDATE),
-                  QStringList{"-silent", "-locations", "none", "-no-obsolete", "-extensions",
-                              "cpp,h"} +
-                      GetParam().second + QStringList{"-ts", fresh});
+    lupdate.start(
+        QStringLiteral(KOTOAMI_LUPDATE),
+        QStringList{"-silent", "-locations", "none", "-no-obsolete", "-extensions", "cpp,h"} +
+            GetParam().second + QStringList{"-ts", fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
     // Compared message by message, so that another lupdate's layout of the file does not count.

@@ -57,8 +57,9 @@ TEST_F(PrintTest, ShortTextIsOnePageWithEveryLine) {
     lines.removeAll(QString());
     // The name above the text, the page below it. A tab moves to the next stop on the same line
     // (a tab stop at printer scale once broke it).
-    EXPECT_EQ(lines, QStringList({"memo.txt", "konnichiha", QString::fromUtf8("こんにちは"), "second",
-                                  "third", "left right", QString::fromUtf8("1 / 1 ページ")}));
+    EXPECT_EQ(lines,
+              QStringList({"memo.txt", "konnichiha", QString::fromUtf8("こんにちは"), "second",
+                           "third", "left right", QString::fromUtf8("1 / 1 ページ")}));
 }
 
 TEST_F(PrintTest, EmptyTextPrintsOneBlankPage) {

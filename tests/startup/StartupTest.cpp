@@ -554,8 +554,9 @@ TEST(StartWithoutDisplay, AnswersOnTheConsoleOrSaysThereIsNoDisplay) {
     const struct {
         const char* lang;
         QString start;
-    } languages[] = {{"en_US.UTF-8", QStringLiteral("kotoami: no display to show the window on")},
-                     {"ja_JP.UTF-8", QStringLiteral("kotoami: ウィンドウを表示するディスプレイがありません")}};
+    } languages[] = {
+        {"en_US.UTF-8", QStringLiteral("kotoami: no display to show the window on")},
+        {"ja_JP.UTF-8", QStringLiteral("kotoami: ウィンドウを表示するディスプレイがありません")}};
     for (const auto& language : languages)
         for (const QStringList& args :
              {QStringList(), QStringList({"memo.txt"}), QStringList({"/Unregister"})}) {

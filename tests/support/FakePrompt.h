@@ -21,7 +21,9 @@ public:
     void QueueAnswer(MsgResult answer) { m_answers.push_back(answer); }
     // The path the next file dialog returns (under the filter of that index, by default the one
     // the request selects), or its Cancel.
-    void QueueFile(const QString& path, int filter = -1) { m_files.push_back({true, path, filter}); }
+    void QueueFile(const QString& path, int filter = -1) {
+        m_files.push_back({true, path, filter});
+    }
     void QueueFileCancel() { m_files.push_back({false, QString(), -1}); }
     // The next print dialog: print to this PDF file (pages "from-to" when from > 0, and the
     // number of copies), as a user who picks "Print to file" does; an empty path cancels it.
