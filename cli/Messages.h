@@ -2,8 +2,8 @@
 // The filter's texts in the user's language, through gettext (glibc's). The source texts are
 // English and stand in the code, marked for the catalogue: translate("kotoami-convert", "...")
 // where a text is shown, QT_TRANSLATE_NOOP("kotoami-convert", "...") in a table (translated
-// where it is shown). The translations live in the interface's catalogues,
-// res/translations/kotoami_<language>.ts, in the context "kotoami-convert"; the build makes
+// where it is shown). The translations are the context "kotoami-convert" of the catalogues in
+// res/translations (Japanese: kotoami-convert_ja.ts); the build makes
 // share/locale/<language>/LC_MESSAGES/kotoami-convert.mo of each (res/README.md).
 
 #include <initializer_list>

@@ -108,32 +108,25 @@ QByteArray ReadFile(const QString& path) {
 }
 
 // The catalogue as lupdate makes it from the sources, starting from the committed one: the same
-// messages as the committed file when no marked text was added, changed or removed since. The
-// interface's catalogue (kotoami_en.ts) from the window's folders, the filter's texts
-// (kotoami_ja.ts) from cli/.
-class Catalogue : public ::testing::TestWithParam<std::pair<const char*, QStringList>> {};
-
-TEST_P(Catalogue, IsInStepWithTheSourcesAndTranslatesEveryText) {
-    const QString name = QString::fromLatin1(GetParam().first);
-    const QString committed = QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/") + name;
+// messages as the committed file when no marked text was added, changed or removed since.
+TEST(Translation, CatalogueIsInStepWithTheSourcesAndTranslatesEveryText) {
+    const QString committed = QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/kotoami_en.ts");
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fresh = dir.filePath(name);
+    const QString fresh = dir.filePath(QStringLiteral("kotoami_en.ts"));
     ASSERT_TRUE(QFile::copy(committed, fresh));
     QProcess lupdate;
     lupdate.setWorkingDirectory(QStringLiteral(KOTOAMI_SOURCE_DIR));
-    lupdate.start(
-        QStringLiteral(KOTOAMI_LUPDATE),
-        QStringList{"-silent", "-locations", "none", "-no-obsolete", "-extensions", "cpp,h"} +
-            GetParam().second + QStringList{"-ts", fresh});
+    lupdate.start(QStringLiteral(KOTOAMI_LUPDATE),
+                  {"-silent", "-locations", "none", "-no-obsolete", "-extensions", "cpp,h", "res",
+                   "framework", "dialogs", "app", "-ts", fresh});
     ASSERT_TRUE(lupdate.waitForFinished(120000));
     ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
     // Compared message by message, so that another lupdate's layout of the file does not count.
     const std::vector<Message> messages = ReadCatalogue(ReadFile(fresh));
     EXPECT_TRUE(messages == ReadCatalogue(ReadFile(committed)))
-        << "res/translations/" << name.toStdString()
-        << " is out of step with the sources: run the target update-translations and translate "
-           "what it adds";
+        << "res/translations/kotoami_en.ts is out of step with the sources: run the target "
+           "update-translations and translate what it adds";
 
     ASSERT_FALSE(messages.empty());
     static const QRegularExpression placeholder(QStringLiteral("%\\d"));
@@ -157,12 +150,45 @@ TEST_P(Catalogue, IsInStepWithTheSourcesAndTranslatesEveryText) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Translation, Catalogue,
-    ::testing::Values(std::make_pair("kotoami_en.ts",
-                                     QStringList{"res", "framework", "dialogs", "app"}),
-                      std::make_pair("kotoami_ja.ts", QStringList{"cli"})),
-    [](const auto& param) { return std::string(param.index == 0 ? "Interface" : "Filter"); });
+// The filter's catalogue as lupdate makes it from cli/: in step with the texts marked there,
+// each translated with the same placeholders and line breaks.
+TEST(Translation, FiltersCatalogueIsInStepWithItsSourcesAndTranslatesEveryText) {
+    const QString committed =
+        QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/kotoami-convert_ja.ts");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fresh = dir.filePath(QStringLiteral("kotoami-convert_ja.ts"));
+    ASSERT_TRUE(QFile::copy(committed, fresh));
+    QProcess lupdate;
+    lupdate.setWorkingDirectory(QStringLiteral(KOTOAMI_SOURCE_DIR));
+    lupdate.start(QStringLiteral(KOTOAMI_LUPDATE), {"-silent", "-locations", "none", "-no-obsolete",
+                                                    "-extensions", "cpp,h", "cli", "-ts", fresh});
+    ASSERT_TRUE(lupdate.waitForFinished(120000));
+    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+    const std::vector<Message> messages = ReadCatalogue(ReadFile(fresh));
+    EXPECT_TRUE(messages == ReadCatalogue(ReadFile(committed)))
+        << "res/translations/kotoami-convert_ja.ts is out of step with cli/: run the target "
+           "update-translations and translate what it adds";
+    ASSERT_GT(messages.size(), 20u);  // the help's paragraphs and options, the messages
+    static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+    for (const Message& m : messages) {
+        SCOPED_TRACE(m.source.toStdString());
+        EXPECT_EQ(m.context, QStringLiteral("kotoami-convert"));
+        EXPECT_TRUE(m.finished);
+        EXPECT_FALSE(m.translation.isEmpty());
+        QStringList inSource, inTranslation;
+        for (const auto& match : placeholder.globalMatch(m.source)) inSource << match.captured();
+        for (const auto& match : placeholder.globalMatch(m.translation))
+            inTranslation << match.captured();
+        inSource.sort();
+        inTranslation.sort();
+        EXPECT_EQ(inTranslation, inSource);
+        // A message stays one line, as the filter writes it.
+        if (!m.source.contains(u'\n')) {
+            EXPECT_FALSE(m.translation.contains(u'\n'));
+        }
+    }
+}
 
 // The mnemonics within one menu stay distinct in English.
 TEST(Translation, EnglishMenuMnemonicsAreDistinctWithinEachMenu) {
