@@ -79,9 +79,12 @@ void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rul
     }
 }
 
-template <bool kUtf8, bool kRanges>
-void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                 ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
+// kAsciiStart: the text is converted up to the first piece that holds a byte of 0x80 or above
+// (kUtf8 only, without ranges), which is left with the rest; returns the bytes converted.
+template <bool kUtf8, bool kRanges, bool kAsciiStart = false>
+std::size_t ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+                        ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
+    static_assert(!kAsciiStart || (kUtf8 && !kRanges));
     // The tables are built from code page 932's lead bytes.
     if (ProcessCodePage() != CodePageId::Cp932)
         throw std::logic_error("fast converter: the process code page is not 932");
@@ -104,6 +107,7 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
             if (cut > 0) length = cut;
         }
         const std::size_t room = at + kGrowth * length + kSlack;
+        [[maybe_unused]] const bool stoppedBefore = upperStopped;
         const auto convert = [&](char* data) {
             Converter<kUtf8, kRanges> converter(bytes, data + old, data + at, unconverted,
                                                 firstRange);
@@ -123,19 +127,41 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
             }
             return at;
         });
-        if (error) std::rethrow_exception(error);
+        if (error) {
+            if constexpr (kAsciiStart) {
+                // The piece that is not ASCII and the rest are left as they are; the string
+                // ends where the pieces before ended.
+                try {
+                    std::rethrow_exception(error);
+                } catch (const std::invalid_argument&) {
+                    upperStopped = stoppedBefore;
+                    break;
+                }
+            }
+            std::rethrow_exception(error);
+        }
 #else
         // The room is cleared just before the piece is written (while it is in the cache), not
         // for the whole text at once, and kept until the end: a piece clears only the room
         // beyond that of the pieces before, about as much as a piece's result, not the twice
         // or three times its length that it might need.
         if (out.size() < room) out.resize(room);
-        convert(out.data());
+        if constexpr (kAsciiStart) {
+            try {
+                convert(out.data());
+            } catch (const std::invalid_argument&) {
+                upperStopped = stoppedBefore;
+                break;
+            }
+        } else {
+            convert(out.data());
+        }
 #endif
         done += length;
     }
     out.resize(at);
     if (carry != nullptr) carry->upperStopped = upperStopped;
+    return done;
 }
 
 // The walk with the bookkeeping of the unconverted ranges only when they are asked for.
@@ -181,6 +207,11 @@ void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, s
         if (unconverted != nullptr) unconverted->resize(ranges);
         throw;
     }
+}
+
+std::size_t ConvertAsciiStartToUtf8(std::string_view in, int nWordChk, ConvertRules rules,
+                                    std::string& out, ConvertCarry* carry) {
+    return ConvertWith<true, false, true>(in, nWordChk, rules, out, carry, nullptr);
 }
 
 void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,

@@ -277,17 +277,19 @@ void CParallelConverter::Convert(Job& job, Result& result) const {
         if (CarriesCase()) result.text = std::move(job.text);
         return;
     }
-    if (IsAscii(text)) {
-        ConvertAsciiToUtf8(text, m_nWordChk, m_rules, result.out);
-        return;
-    }
-    result.out.reserve(text.size() + text.size() / 2);
+    // The ASCII conversion finds a byte of 0x80 or above itself, so no scan comes first: it
+    // converts the segment as far as it is ASCII, and the rest, from where it may be cut,
+    // goes through the decoding converter as a text of its own (in UTF-8 nothing is carried).
+    const std::size_t ascii = ConvertAsciiStartToUtf8(text, m_nWordChk, m_rules, result.out);
+    if (ascii == text.size()) return;
+    const std::string_view rest = text.substr(ascii);
+    result.out.reserve(result.out.size() + rest.size() + rest.size() / 2);
     const auto sink = [&result](std::string_view bytes) { result.out.append(bytes); };
     CUtf8StreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream);
-    const bool written = converter.Write(text);
+    const bool written = converter.Write(rest);
     if (!converter.Finish() || !written) {
         result.ok = false;
-        result.badOffset = converter.BadOffset();
+        result.badOffset = ascii + converter.BadOffset();
         result.text = std::move(job.text);
     }
 }
