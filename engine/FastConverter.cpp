@@ -54,28 +54,13 @@ namespace {
 template <class AnyConverter>
 void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rules,
                    AnyConverter& converter, bool& upperStopped) {
-    const WordEnds wordEnds(rules.lfEndsWord);
-    auto piece = [&](const Byte* p, std::size_t len) {
-        if (nWordChk == 1)
-            converter.Words(p, len, wordEnds, rules.lfEndsWord);
-        else
-            converter.WholeText(p, len, upperStopped);
-    };
-    if (!rules.nulIsBoundary) {
-        piece(in, n);
-        return;
-    }
-    // Each piece between 0 bytes is a text of its own; the 0 bytes are copied through.
-    std::size_t start = 0;
-    for (;;) {
-        const void* nul = std::memchr(in + start, 0, n - start);
-        const std::size_t stop =
-            nul == nullptr ? n : static_cast<std::size_t>(static_cast<const Byte*>(nul) - in);
-        piece(in + start, stop - start);
-        if (stop == n) return;
-        converter.Put('\0');
-        upperStopped = false;  // upper-casing starts afresh after the 0
-        start = stop + 1;
+    // The 0-byte rule is kept by the walk itself, which stops at a 0 byte as at any byte that
+    // is no letter: no search for them comes first.
+    if (nWordChk == 1) {
+        const WordEnds wordEnds(rules.lfEndsWord, rules.nulIsBoundary);
+        converter.Words(in, n, wordEnds, rules.lfEndsWord);
+    } else {
+        converter.WholeText(in, n, upperStopped, rules.nulIsBoundary);
     }
 }
 
@@ -108,10 +93,15 @@ std::size_t ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, s
         }
         const std::size_t room = at + kGrowth * length + kSlack;
         [[maybe_unused]] const bool stoppedBefore = upperStopped;
+        bool notAscii = false;  // kUtf8: the piece holds a byte of 0x80 or above
         const auto convert = [&](char* data) {
             Converter<kUtf8, kRanges> converter(bytes, data + old, data + at, unconverted,
                                                 firstRange);
             ConvertPieces(bytes + done, length, nWordChk, rules, converter, upperStopped);
+            if (converter.NotAscii()) {
+                notAscii = true;
+                return;  // the string ends where the pieces before ended
+            }
             at = static_cast<std::size_t>(converter.Out() - data);
         };
 #ifdef __cpp_lib_string_resize_and_overwrite
@@ -127,36 +117,23 @@ std::size_t ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, s
             }
             return at;
         });
-        if (error) {
-            if constexpr (kAsciiStart) {
-                // The piece that is not ASCII and the rest are left as they are; the string
-                // ends where the pieces before ended.
-                try {
-                    std::rethrow_exception(error);
-                } catch (const std::invalid_argument&) {
-                    upperStopped = stoppedBefore;
-                    break;
-                }
-            }
-            std::rethrow_exception(error);
-        }
+        if (error) std::rethrow_exception(error);
 #else
         // The room is cleared just before the piece is written (while it is in the cache), not
         // for the whole text at once, and kept until the end: a piece clears only the room
         // beyond that of the pieces before, about as much as a piece's result, not the twice
         // or three times its length that it might need.
         if (out.size() < room) out.resize(room);
-        if constexpr (kAsciiStart) {
-            try {
-                convert(out.data());
-            } catch (const std::invalid_argument&) {
-                upperStopped = stoppedBefore;
-                break;
-            }
-        } else {
-            convert(out.data());
-        }
+        convert(out.data());
 #endif
+        if (notAscii) {
+            // The piece that is not ASCII and the rest are left as they are (kAsciiStart), or
+            // the call is refused.
+            if constexpr (!kAsciiStart)
+                throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
+            upperStopped = stoppedBefore;
+            break;
+        }
         done += length;
     }
     out.resize(at);
