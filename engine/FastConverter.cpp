@@ -80,7 +80,11 @@ std::size_t ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, s
     // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other byte
     // stays one byte.
     constexpr std::size_t kGrowth = kUtf8 ? 3 : 2;
-    out.reserve(old + kGrowth * in.size() + kSlack);
+    // kAsciiStart: room for the whole result only once the first piece has turned out ASCII,
+    // so that a text that is not (most UTF-8 text that is not romaji) takes no more than room
+    // for its first piece.
+    const auto reserveAll = [&] { out.reserve(old + kGrowth * in.size() + kSlack); };
+    if constexpr (!kAsciiStart) reserveAll();
     // The text goes in pieces cut where the converter may cut it, each written into room for
     // the longest result it could give.
     std::size_t at = old;  // where the result so far ends
@@ -133,6 +137,9 @@ std::size_t ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, s
                 throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
             upperStopped = stoppedBefore;
             break;
+        }
+        if constexpr (kAsciiStart) {
+            if (done == 0) reserveAll();
         }
         done += length;
     }
