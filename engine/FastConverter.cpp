@@ -91,8 +91,11 @@ std::size_t ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, s
     std::size_t done = 0;
     while (done < in.size()) {
         std::size_t length = in.size() - done;
-        if (length > kPieceBytes) {
-            const std::size_t cut = LastCutPoint(in.substr(done, kPieceBytes), nWordChk, rules);
+        // kAsciiStart: a short first piece, so that what it wrote is little to move when the
+        // room for the whole result is taken after it.
+        const std::size_t limit = kAsciiStart && done == 0 ? kPieceBytes / 8 : kPieceBytes;
+        if (length > limit) {
+            const std::size_t cut = LastCutPoint(in.substr(done, limit), nWordChk, rules);
             if (cut > 0) length = cut;
         }
         const std::size_t room = at + kGrowth * length + kSlack;
