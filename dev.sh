@@ -96,6 +96,11 @@ case "${1:-}" in
         deps
         # Every source file as .clang-format has it (clang-format 14), before the long builds.
         bash tools/check-format.sh
+        # The engine needs the C++ standard library only: its includes say so, and it builds
+        # alone, without the rest of the tree.
+        bash tools/check-engine-includes.sh
+        cmake -S engine -B build/engine-alone -G Ninja -DKOTOAMI_WERROR=ON >/dev/null
+        cmake --build build/engine-alone -j "$jobs" --target kotoami_engine kotoami_reference
         build dev
         ctest --preset dev -j "$jobs"
         # The engine as WebAssembly: its own tests, the npm package and the page (in Chromium),

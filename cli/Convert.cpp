@@ -17,6 +17,7 @@
 #include "Codec.h"
 #include "KotoamiBuildInfo.h"
 #include "Messages.h"
+#include "TextReader.h"
 #include "UnconvertedLister.h"
 
 namespace kotoami::cli {
@@ -494,24 +495,12 @@ bool ConvertFile(const std::string& name, const Settings& s, int in, COutput& ou
     int readErrno = 0;
     bool valid = true;
     const std::size_t readBytes = std::max<std::size_t>(options.readBytes, 1);
-    if (parallel && ::fstat(fd, &inStat) == 0 && S_ISREG(inStat.st_mode)) {
-        // A regular file: the converter's threads read it themselves, as far as they can; the
-        // reads below take the rest (and what the file grew by meanwhile).
-        const off_t here = ::lseek(fd, 0, SEEK_CUR);
-        if (here >= 0 && inStat.st_size > here) {
-            std::uint64_t consumed = 0;
-            valid = parallel->WriteFromFile(fd, static_cast<std::uint64_t>(here),
-                                            static_cast<std::uint64_t>(inStat.st_size - here),
-                                            consumed, readErrno);
-            lastLength = static_cast<std::size_t>(consumed);
-            if (::lseek(fd, here + static_cast<off_t>(consumed), SEEK_SET) < 0 && readErrno == 0)
-                readErrno = errno;
-        }
-    }
+    // The text is read on this thread alone, straight into the segment the converter gathers
+    // (the workers are handed whole segments); a file that shrinks meanwhile ends at its new end.
+    CTextReader reader(fd);
     bool atEnd = false;
-    while (valid && readErrno == 0 && output.Errno() == 0) {
-        const ssize_t n = ::read(fd, converter.room(readBytes), readBytes);
-        if (n < 0 && errno == EINTR) continue;
+    for (;;) {
+        const ssize_t n = reader.Read(converter.room(readBytes), readBytes);
         if (n < 0) {
             readErrno = errno;  // what was read is still converted
             break;

@@ -54,34 +54,22 @@ namespace {
 template <class AnyConverter>
 void ConvertPieces(const Byte* in, std::size_t n, int nWordChk, ConvertRules rules,
                    AnyConverter& converter, bool& upperStopped) {
-    const WordEnds wordEnds(rules.lfEndsWord);
-    auto piece = [&](const Byte* p, std::size_t len) {
-        if (nWordChk == 1)
-            converter.Words(p, len, wordEnds, rules.lfEndsWord);
-        else
-            converter.WholeText(p, len, upperStopped);
-    };
-    if (!rules.nulIsBoundary) {
-        piece(in, n);
-        return;
-    }
-    // Each piece between 0 bytes is a text of its own; the 0 bytes are copied through.
-    std::size_t start = 0;
-    for (;;) {
-        const void* nul = std::memchr(in + start, 0, n - start);
-        const std::size_t stop =
-            nul == nullptr ? n : static_cast<std::size_t>(static_cast<const Byte*>(nul) - in);
-        piece(in + start, stop - start);
-        if (stop == n) return;
-        converter.Put('\0');
-        upperStopped = false;  // upper-casing starts afresh after the 0
-        start = stop + 1;
+    // The 0-byte rule is kept by the walk itself, which stops at a 0 byte as at any byte that
+    // is no letter: no search for them comes first.
+    if (nWordChk == 1) {
+        const WordEnds wordEnds(rules.lfEndsWord, rules.nulIsBoundary);
+        converter.Words(in, n, wordEnds, rules.lfEndsWord);
+    } else {
+        converter.WholeText(in, n, upperStopped, rules.nulIsBoundary);
     }
 }
 
-template <bool kUtf8, bool kRanges>
-void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
-                 ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
+// kAsciiStart: the text is converted up to the first piece that holds a byte of 0x80 or above
+// (kUtf8 only, without ranges), which is left with the rest; returns the bytes converted.
+template <bool kUtf8, bool kRanges, bool kAsciiStart = false>
+std::size_t ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::string& out,
+                        ConvertCarry* carry, std::vector<UnconvertedRange>* unconverted) {
+    static_assert(!kAsciiStart || (kUtf8 && !kRanges));
     // The tables are built from code page 932's lead bytes.
     if (ProcessCodePage() != CodePageId::Cp932)
         throw std::logic_error("fast converter: the process code page is not 932");
@@ -92,22 +80,35 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
     // A letter becomes at most one hiragana (two bytes, three in UTF-8) and every other byte
     // stays one byte.
     constexpr std::size_t kGrowth = kUtf8 ? 3 : 2;
-    out.reserve(old + kGrowth * in.size() + kSlack);
+    // kAsciiStart: room for the whole result only once the first piece has turned out ASCII,
+    // so that a text that is not (most UTF-8 text that is not romaji) takes no more than room
+    // for its first piece.
+    const auto reserveAll = [&] { out.reserve(old + kGrowth * in.size() + kSlack); };
+    if constexpr (!kAsciiStart) reserveAll();
     // The text goes in pieces cut where the converter may cut it, each written into room for
     // the longest result it could give.
     std::size_t at = old;  // where the result so far ends
     std::size_t done = 0;
     while (done < in.size()) {
         std::size_t length = in.size() - done;
-        if (length > kPieceBytes) {
-            const std::size_t cut = LastCutPoint(in.substr(done, kPieceBytes), nWordChk, rules);
+        // kAsciiStart: a short first piece, so that what it wrote is little to move when the
+        // room for the whole result is taken after it.
+        const std::size_t limit = kAsciiStart && done == 0 ? kPieceBytes / 8 : kPieceBytes;
+        if (length > limit) {
+            const std::size_t cut = LastCutPoint(in.substr(done, limit), nWordChk, rules);
             if (cut > 0) length = cut;
         }
         const std::size_t room = at + kGrowth * length + kSlack;
+        [[maybe_unused]] const bool stoppedBefore = upperStopped;
+        bool notAscii = false;  // kUtf8: the piece holds a byte of 0x80 or above
         const auto convert = [&](char* data) {
             Converter<kUtf8, kRanges> converter(bytes, data + old, data + at, unconverted,
                                                 firstRange);
             ConvertPieces(bytes + done, length, nWordChk, rules, converter, upperStopped);
+            if (converter.NotAscii()) {
+                notAscii = true;
+                return;  // the string ends where the pieces before ended
+            }
             at = static_cast<std::size_t>(converter.Out() - data);
         };
 #ifdef __cpp_lib_string_resize_and_overwrite
@@ -132,10 +133,22 @@ void ConvertWith(std::string_view in, int nWordChk, ConvertRules rules, std::str
         if (out.size() < room) out.resize(room);
         convert(out.data());
 #endif
+        if (notAscii) {
+            // The piece that is not ASCII and the rest are left as they are (kAsciiStart), or
+            // the call is refused.
+            if constexpr (!kAsciiStart)
+                throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
+            upperStopped = stoppedBefore;
+            break;
+        }
+        if constexpr (kAsciiStart) {
+            if (done == 0) reserveAll();
+        }
         done += length;
     }
     out.resize(at);
     if (carry != nullptr) carry->upperStopped = upperStopped;
+    return done;
 }
 
 // The walk with the bookkeeping of the unconverted ranges only when they are asked for.
@@ -181,6 +194,11 @@ void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, s
         if (unconverted != nullptr) unconverted->resize(ranges);
         throw;
     }
+}
+
+std::size_t ConvertAsciiStartToUtf8(std::string_view in, int nWordChk, ConvertRules rules,
+                                    std::string& out, ConvertCarry* carry) {
+    return ConvertWith<true, false, true>(in, nWordChk, rules, out, carry, nullptr);
 }
 
 void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,

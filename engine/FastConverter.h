@@ -85,6 +85,14 @@ void ConvertAsciiToUtf8(std::string_view in, int nWordChk, ConvertRules rules, s
                         ConvertCarry* carry = nullptr,
                         std::vector<UnconvertedRange>* unconverted = nullptr);
 
+// ConvertAsciiToUtf8 over the start of in that it can convert without a scan of its own: the
+// pieces that a long text is converted in (32 KiB each, the first 4 KiB, cut where the text
+// may be cut) up to the first that holds a byte of 0x80 or above. Returns the number of bytes
+// converted, in.size() for an ASCII text: in may be cut there, and the carry is that of the bytes
+// converted.
+std::size_t ConvertAsciiStartToUtf8(std::string_view in, int nWordChk, ConvertRules rules,
+                                    std::string& out, ConvertCarry* carry = nullptr);
+
 bool IsAscii(std::string_view text);
 
 // How ConvertBytes finds where syllables end: with AVX-512 (x86-64 CPUs with AVX512F, BW, VL,

@@ -75,12 +75,14 @@ T InRegister(T value) {
 
 bool IsTrailByte(Byte c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
 
-// The bytes that end a word: the five delimiters, and LF under the lone-LF rule.
+// The bytes that end a word: the five delimiters, LF under the lone-LF rule and the 0 byte
+// under the 0-byte rule.
 struct WordEnds {
     std::array<bool, 256> ends{};
-    explicit WordEnds(bool lf) {
+    WordEnds(bool lf, bool nul) {
         for (const Byte c : {' ', ',', '(', ')', '\r'}) ends[c] = true;
         ends['\n'] = lf;
+        ends[0] = nul;
     }
 };
 
@@ -128,22 +130,32 @@ public:
           m_firstRange(firstRange) {}
 
     char* Out() const { return m_out; }
-    void Put(char byte) { *m_out++ = byte; }
+    // kUtf8: the text held a byte of 0x80 or above, where the conversion stopped.
+    bool NotAscii() const { return m_notAscii; }
 
-    // Whole-text mode over a text without the 0-byte split.
-    void WholeText(const Byte* in, std::size_t n, bool& upperStopped) {
-        static const WordEnds none(false);
+    // Whole-text mode. nulIsBoundary: a 0 byte is copied and upper-casing starts afresh after
+    // it, as if the text after it were a text of its own (the walk stops at a 0 byte anyway).
+    void WholeText(const Byte* in, std::size_t n, bool& upperStopped, bool nulIsBoundary) {
+        static const WordEnds none(false, false);
         char* o = m_out;
         bool leftover = false;
         std::size_t i = 0;
         while (i < n) {
             i = Ascii<kRanges>(in, i, n, upperStopped ? kStopped : 0u, o, leftover);
-            if (i < n) i = Other(in, i, n, none.ends.data(), o, upperStopped);
+            if (i >= n) break;
+            if (nulIsBoundary && in[i] == 0) {
+                *o++ = '\0';
+                upperStopped = false;
+                ++i;
+                continue;
+            }
+            i = Other(in, i, n, none.ends.data(), o, upperStopped);
         }
         m_out = o;
     }
 
-    // Word-check mode over a text without the 0-byte split.
+    // Word-check mode; under the 0-byte rule wordEnds holds the 0 byte, which ends a word like
+    // the delimiters (the walk stops at it anyway).
     void Words(const Byte* in, std::size_t n, const WordEnds& wordEnds, bool lfEndsWord) {
         const bool* ends = wordEnds.ends.data();
         const unsigned variant = kWordCheck | (lfEndsWord ? kLfEndsWord : 0u);
@@ -198,7 +210,12 @@ public:
             // double-byte character is copied whole.
             if (delimiter == '\r' && i < n) {
                 const Byte next = in[i++];
-                if constexpr (kUtf8) RequireAscii(next);
+                if constexpr (kUtf8) {
+                    if (next >= 0x80) {
+                        m_notAscii = true;
+                        break;
+                    }
+                }
                 *o++ = static_cast<char>(next);
                 if (IsCp932LeadByte(next) && i < n && IsTrailByte(in[i]))
                     *o++ = static_cast<char>(in[i++]);
@@ -688,19 +705,22 @@ private:
         return false;
     }
 
-    // The UTF-8 result is for ASCII texts only: every other byte of a text comes here, where
-    // it is copied, before the walk gives it to Other or copies it after a CR.
-    static void RequireAscii(Byte b) {
-        if (b >= 0x80) throw std::invalid_argument("ConvertAsciiToUtf8: the text is not ASCII");
-    }
-
     // One character that is no letter of the run, at in[i]. The string that the literal
     // converter upper-cases and searches ends at n or at the first byte in ends. Returns the
     // index after it.
+    //
+    // The UTF-8 result is for ASCII texts only: every other byte of a text comes here (or is
+    // the one copied after a CR), and one of 0x80 or above ends the conversion at once, with
+    // NotAscii() set; the caller throws away what it wrote.
     std::size_t Other(const Byte* in, std::size_t i, std::size_t n, const bool* ends, char*& o,
-                      bool& upperStopped) const {
+                      bool& upperStopped) {
         const Byte b = in[i];
-        if constexpr (kUtf8) RequireAscii(b);
+        if constexpr (kUtf8) {
+            if (b >= 0x80) {
+                m_notAscii = true;
+                return n;
+            }
+        }
         if (!IsCp932LeadByte(b)) {
             *o++ = static_cast<char>(b);
             if (b == 0) upperStopped = true;  // upper-casing walks only up to the first 0
@@ -737,6 +757,7 @@ private:
     const char* m_outBase;
     std::vector<UnconvertedRange>* m_ranges;
     std::size_t m_firstRange;
+    bool m_notAscii = false;
 };
 
 }  // namespace

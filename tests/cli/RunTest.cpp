@@ -506,11 +506,10 @@ TEST_F(RunTest, SmallReadsGiveTheSameOutput) {
     }
 }
 
-// A regular file is read by the converter's threads, segment by segment, and the rest by the
-// reads as usual: from where standard input stands in its file, across a stretch with no
-// segment end (where the threads stop reading), it gives what one read of it all gives, and
-// leaves standard input at the file's end.
-TEST_F(RunTest, AFileReadByTheThreadsGivesTheSameOutput) {
+// A regular file as standard input, converted on several threads: from where standard input
+// stands in its file, across a stretch with no segment end, it gives what one read of it all
+// gives, and leaves standard input at the file's end.
+TEST_F(RunTest, ARegularFileOnSeveralThreadsGivesTheSameOutput) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += "konnichiha, Los Angels (matcha)\r\nkan'i ka\rki\n";
     text += std::string(3000, 'k') + "a " + text;  // no segment end for 3000 bytes

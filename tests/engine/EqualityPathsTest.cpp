@@ -214,6 +214,53 @@ TEST_P(ConvertPaths, AsciiToUtf8RefusesOtherBytesAndLeavesItsOutputAsItWas) {
     }
 }
 
+// The ASCII start of a text: converted up to the piece that holds a byte of 0x80 or above,
+// ending where the text may be cut, so that it and the rest converted apart give the text's
+// bytes; all of an ASCII text; nothing, and the carry as it was, when the text begins with
+// such a byte.
+TEST_P(ConvertPaths, AsciiStartEndsWhereTheTextMayBeCut) {
+    std::string pieces;
+    while (pieces.size() < 100 * 1024) pieces += "kyou wa ii tenki desu ne (KAN'I),\r\nTSU\n";
+    for (const std::string& text :
+         {pieces, "\x82\xa0" + pieces, pieces + "\x82\xa0", pieces + "\r\x82\xa0" + pieces,
+          pieces.substr(0, 40000) + "\xe3" + pieces.substr(0, 3000)}) {
+        const std::size_t firstHigh = text.find_first_of("\x80\x82\xa0\xe3");
+        for (const int nWordChk : {0, 1}) {
+            const ConvertRules rules{.nulIsBoundary = true, .lfEndsWord = nWordChk == 1};
+            SCOPED_TRACE(testing::Message() << nWordChk << " " << text.size() << " " << firstHigh);
+            std::string out = "before";
+            ConvertCarry carry{.upperStopped = false};
+            const std::size_t done = ConvertAsciiStartToUtf8(text, nWordChk, rules, out, &carry);
+            if (firstHigh == std::string::npos) {
+                EXPECT_EQ(done, text.size());
+            } else {
+                EXPECT_LE(done, firstHigh);
+                // Only the piece that holds the byte is left: pieces are 32 KiB.
+                EXPECT_GT(done + 32 * 1024, firstHigh);
+            }
+            const std::string_view start = std::string_view(text).substr(0, done);
+            std::string expected = "before";
+            ConvertCarry expectedCarry;
+            ConvertAsciiToUtf8(start, nWordChk, rules, expected, &expectedCarry);
+            EXPECT_EQ(out, expected);
+            EXPECT_EQ(carry.upperStopped, expectedCarry.upperStopped);
+            // The start and the rest converted apart give the whole text's bytes.
+            std::string whole, apart;
+            ConvertBytes(text, nWordChk, rules, whole);
+            ConvertCarry cut;
+            ConvertBytes(start, nWordChk, rules, apart, &cut);
+            ConvertBytes(std::string_view(text).substr(done), nWordChk, rules, apart, &cut);
+            EXPECT_TRUE(whole == apart);
+        }
+    }
+    // A text that begins with such a byte: nothing written, the carry kept.
+    std::string out = "before";
+    ConvertCarry carry{.upperStopped = true};
+    EXPECT_EQ(ConvertAsciiStartToUtf8("\xe3\x81\x82ka", 0, {}, out, &carry), 0u);
+    EXPECT_EQ(out, "before");
+    EXPECT_TRUE(carry.upperStopped);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, ConvertPaths, ::testing::ValuesIn(kPathsToTest),
                          SelectedPathTest::Name);
 

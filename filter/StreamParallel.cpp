@@ -1,8 +1,5 @@
 #include "StreamParallel.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -226,25 +223,14 @@ void CParallelConverter::SerialFailed(std::string_view bytes) {
 }
 
 void CParallelConverter::Dispatch(Bytes text) {
-    Job job;
-    job.text = std::move(text);
-    Enqueue(std::move(job));
-}
-
-void CParallelConverter::Enqueue(Job job) {
     if (m_workers.empty())
         for (unsigned i = 0; i < m_options.threads; ++i) m_workers.emplace_back([this] { Work(); });
+    Job job;
+    job.text = std::move(text);
     // The worker takes the carry after the segments handed on so far; EmitReady checks it.
     job.carry = ConvertCarry{.upperStopped = m_carry.stopped};
-    if (job.fd >= 0) {
-        // Allocated here rather than by the worker, and always of the same size, so that it
-        // takes the memory a segment before gave back: the workers' own heaps, or blocks of
-        // every size, would take fresh pages.
-        job.text.capacity = std::max(job.length, m_options.segmentBytes);
-        job.text.data = Uncleared(job.text.capacity);
-    }
     const std::size_t start = m_bufferStart;
-    m_bufferStart += job.fd >= 0 ? job.length : job.text.size;
+    m_bufferStart += job.text.size;
     {
         const std::lock_guard lock(m_mutex);
         m_starts[m_nextIndex] = start;
@@ -252,45 +238,6 @@ void CParallelConverter::Enqueue(Job job) {
         m_jobs.push_back(std::move(job));
     }
     m_jobReady.notify_one();
-}
-
-bool CParallelConverter::WriteFromFile(int fd, std::uint64_t start, std::uint64_t length,
-                                       std::uint64_t& consumed, int& readErrno) {
-    consumed = 0;
-    readErrno = 0;
-    const std::size_t segment = m_options.segmentBytes;
-    if (m_failed || !m_parallel || m_serialSjis || m_serialUtf8 || m_buffer.size > 0 ||
-        m_bufferStart > 0 || length < 2 * segment)
-        return !m_failed;
-    // Each cut is the last segment end in the bytes before a segment's worth; the last part of
-    // the text, shorter than two segments, is left to the caller.
-    const std::size_t windowBytes = std::min<std::size_t>(segment, 4096);
-    std::uint64_t pos = 0;
-    while (length - pos >= 2 * segment && !m_failed && !m_fileEnded) {
-        const std::uint64_t windowStart = pos + segment - windowBytes;
-        m_window.resize(windowBytes);
-        ssize_t n;
-        do {
-            n = ::pread(fd, m_window.data(), windowBytes, static_cast<off_t>(start + windowStart));
-        } while (n < 0 && errno == EINTR);
-        if (n != static_cast<ssize_t>(windowBytes)) break;  // the caller reads on as usual
-        const std::size_t end = LastSegmentEnd(m_window);
-        if (end == 0) break;
-        const std::uint64_t cut = windowStart + end;
-        Job job;
-        job.fd = fd;
-        job.offset = start + pos;
-        job.length = static_cast<std::size_t>(cut - pos);
-        Enqueue(std::move(job));
-        pos = cut;
-        EmitReady(false, 2 * m_workers.size());
-    }
-    EmitReady(true, 0);
-    consumed = m_bufferStart;  // where a segment read short ended the text
-    readErrno = m_fileErrno;
-    m_fileEnded = false;
-    m_fileErrno = 0;
-    return !m_failed;
 }
 
 void CParallelConverter::Work() {
@@ -305,7 +252,6 @@ void CParallelConverter::Work() {
         }
         Result result;
         try {
-            if (job.fd >= 0) Read(job, result);
             Convert(job, result);
         } catch (...) {
             result.error = std::current_exception();
@@ -316,33 +262,6 @@ void CParallelConverter::Work() {
         }
         m_resultReady.notify_all();
     }
-}
-
-void CParallelConverter::Read(Job& job, Result& result) {
-    while (job.text.size < job.length) {
-        const ssize_t n =
-            ::pread(job.fd, job.text.data.get() + job.text.size, job.length - job.text.size,
-                    static_cast<off_t>(job.offset + job.text.size));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n < 0) result.readErrno = errno;
-            break;
-        }
-        job.text.size += static_cast<std::size_t>(n);
-    }
-    // A read that meets a truncation of the file may give zeros where the file's pages were
-    // taken away under it, which the file never held. The size is lowered before any page
-    // goes, so a size asked for after the read tells: the bytes beyond it are dropped as if
-    // the read had stopped there.
-    struct stat status;
-    if (::fstat(job.fd, &status) == 0 && S_ISREG(status.st_mode) &&
-        static_cast<std::uint64_t>(status.st_size) < job.offset + job.text.size) {
-        const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
-        job.text.size = size > job.offset ? static_cast<std::size_t>(size - job.offset) : 0;
-    }
-    // What was read is converted as the end of the text.
-    result.cutShort = job.text.size < job.length;
-    result.shortLength = job.text.size;
 }
 
 void CParallelConverter::Convert(Job& job, Result& result) const {
@@ -358,17 +277,19 @@ void CParallelConverter::Convert(Job& job, Result& result) const {
         if (CarriesCase()) result.text = std::move(job.text);
         return;
     }
-    if (IsAscii(text)) {
-        ConvertAsciiToUtf8(text, m_nWordChk, m_rules, result.out);
-        return;
-    }
-    result.out.reserve(text.size() + text.size() / 2);
+    // The ASCII conversion finds a byte of 0x80 or above itself, so no scan comes first: it
+    // converts the segment as far as it is ASCII, and the rest, from where it may be cut,
+    // goes through the decoding converter as a text of its own (in UTF-8 nothing is carried).
+    const std::size_t ascii = ConvertAsciiStartToUtf8(text, m_nWordChk, m_rules, result.out);
+    if (ascii == text.size()) return;
+    const std::string_view rest = text.substr(ascii);
+    result.out.reserve(result.out.size() + rest.size() + rest.size() / 2);
     const auto sink = [&result](std::string_view bytes) { result.out.append(bytes); };
     CUtf8StreamConverter converter(m_nWordChk, m_rules, sink, m_options.stream);
-    const bool written = converter.Write(text);
+    const bool written = converter.Write(rest);
     if (!converter.Finish() || !written) {
         result.ok = false;
-        result.badOffset = converter.BadOffset();
+        result.badOffset = ascii + converter.BadOffset();
         result.text = std::move(job.text);
     }
 }
@@ -452,14 +373,7 @@ void CParallelConverter::EmitReady(bool wait, std::size_t keepInFlight) {
         ++m_nextEmit;
         lock.unlock();
         if (result.error) std::rethrow_exception(result.error);
-        if (!m_failed && !m_fileEnded) {
-            if (result.cutShort) {
-                // The text ends with what this segment's read gave; what was read after it
-                // is dropped.
-                m_fileEnded = true;
-                m_fileErrno = result.readErrno;
-                m_bufferStart = start + result.shortLength;
-            }
+        if (!m_failed) {
             if (CarriesCase()) {
                 if (result.carryIn.upperStopped != m_carry.stopped) {
                     // The segment really starts with another carry than its worker took.

@@ -57,15 +57,6 @@ public:
     // then hands on the first n put there, as Write would.
     char* Room(std::size_t n);
     bool Commit(std::size_t n);
-    // Hands on bytes of a regular file, fd's from offset start on, at most length of them, at the
-    // start of a text: the workers read their segments themselves (pread), the calling thread
-    // only the bytes where it cuts, so that the reading too is spread over the threads. Returns
-    // as Write does, with consumed set to the bytes handed on (fewer than length where the text
-    // has no segment end for a while, the file turns out shorter or a read failed, whose errno
-    // goes to readErrno); the caller reads the rest as usual. Hands on nothing without threads
-    // or for a short text.
-    bool WriteFromFile(int fd, std::uint64_t start, std::uint64_t length, std::uint64_t& consumed,
-                       int& readErrno);
     bool Finish();  // then starts a new text
     std::size_t BadOffset() const { return m_badOffset; }
     // After invalid UTF-8: the text from BadOffset() on, at most kFailedBytes of it, as far as
@@ -86,10 +77,6 @@ private:
         std::uint64_t index = 0;
         Bytes text;
         ConvertCarry carry;  // what the worker assumes at the segment's start
-        // A segment that the worker reads itself: length bytes of fd at offset.
-        int fd = -1;
-        std::uint64_t offset = 0;
-        std::size_t length = 0;
     };
     struct Result {
         std::string out;
@@ -97,10 +84,7 @@ private:
         std::size_t badOffset = 0;  // within the segment
         std::exception_ptr error;   // what the conversion threw
         ConvertCarry carryIn, carryOut;
-        Bytes text;             // kept while it may have to be converted again, or when it failed
-        bool cutShort = false;  // the worker read fewer bytes than the job's length: these
-        std::size_t shortLength = 0;
-        int readErrno = 0;
+        Bytes text;  // kept while it may have to be converted again, or when it failed
     };
     // Whether upper-casing is stopped after the bytes walked so far (Shift-JIS whole text).
     struct CarryWalk {
@@ -114,8 +98,6 @@ private:
     void Convert(Job& job, Result& result) const;
     bool CarriesCase() const { return !m_utf8 && m_nWordChk != 1; }
     void Dispatch(Bytes text);
-    void Enqueue(Job job);
-    static void Read(Job& job, Result& result);
     void Drop(std::size_t n);  // the first n bytes of m_buffer
     void EmitReady(bool wait, std::size_t keepInFlight);
     bool SerialWrite(std::string_view bytes);
@@ -134,11 +116,6 @@ private:
     bool m_failed = false;
     std::size_t m_badOffset = 0;
     std::string m_failedBytes;
-    // While WriteFromFile runs: the text ended early at a segment a worker read (the segments
-    // after it are dropped), and what the failed read said.
-    bool m_fileEnded = false;
-    int m_fileErrno = 0;
-    std::string m_window;  // the bytes where WriteFromFile looks for a cut
 
     // One converter for a stretch without a segment end, and for texts that must run in order.
     std::optional<CStreamConverter> m_serialSjis;

@@ -1,10 +1,14 @@
 // The streaming converter gives, for any way of cutting the input into pieces, exactly the bytes
 // of converting the whole text at once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "FastConverter.h"
 #include "StreamConverter.h"
 #include "StreamParallel.h"
+#include "TextReader.h"
 
 namespace kotoami {
 namespace {
@@ -398,8 +403,8 @@ TEST(StreamConverter, LongWordsThatOutgrowMemoryComeOutWhole) {
     EXPECT_EQ(StreamedSjis(runs, 0, 4099, small), WholeSjis(runs, 0));
 }
 
-// A file that shrinks while the threads read it: the text ends where the reads stopped, and
-// what comes out is the conversion of exactly the bytes handed on.
+// A file that shrinks while it is read: the text ends where the reads stopped, and what comes
+// out is the conversion of exactly the bytes handed on, never of bytes the file did not hold.
 TEST(StreamConverter, AFileThatShrinksWhileReadEndsTheText) {
     std::string text;
     for (int i = 0; i < 40000; ++i) text += "konnichiha, Los Angels\n";
@@ -409,28 +414,60 @@ TEST(StreamConverter, AFileThatShrinksWhileReadEndsTheText) {
         ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
         std::fflush(file);
         const int fd = fileno(file);
+        ASSERT_EQ(::lseek(fd, 0, SEEK_SET), 0);
         std::string out;
         bool truncated = false;
-        // All but the start goes at the first result: the segments not read yet then read
-        // nothing, and the cuts after them find no bytes.
+        // All but the start goes at the first result, which comes while segments are still
+        // read (at most two per thread are under way): the next read then finds the end.
         const auto sink = [&](std::string_view b) {
             out.append(b);
             if (!truncated) truncated = ::ftruncate(fd, 1000) == 0;
         };
         std::uint64_t consumed = 0;
-        int readErrno = 0;
         {
             CParallelConverter converter(mode, kRules, false, sink,
                                          {.threads = 2, .segmentBytes = 64 * 1024, .stream = {}});
-            EXPECT_TRUE(converter.WriteFromFile(fd, 0, text.size(), consumed, readErrno));
+            CTextReader reader(fd);
+            constexpr std::size_t kRead = 16 * 1024;
+            for (;;) {
+                const ssize_t n = reader.Read(converter.Room(kRead), kRead);
+                ASSERT_GE(n, 0);
+                if (n == 0) break;
+                consumed += static_cast<std::uint64_t>(n);
+                EXPECT_TRUE(converter.Commit(static_cast<std::size_t>(n)));
+            }
             EXPECT_TRUE(converter.Finish());
         }
         std::fclose(file);
         EXPECT_TRUE(truncated);
-        EXPECT_EQ(readErrno, 0);
-        EXPECT_GT(consumed, 0u);
+        EXPECT_GT(consumed, 1000u);
         EXPECT_LT(consumed, text.size());
         EXPECT_EQ(out, WholeSjis(text.substr(0, consumed), mode));
+    }
+}
+
+// A file whose size says nothing of its bytes (the kernel's own files say 0, or a page) is read
+// to its end all the same: only a file that shrinks ends early.
+TEST(StreamConverter, AFileWhoseSizeSaysNothingIsReadToItsEnd) {
+    for (const char* name : {"/proc/sys/kernel/ostype", "/proc/self/cmdline"}) {
+        SCOPED_TRACE(name);
+        const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        struct stat status {};
+        ASSERT_EQ(::fstat(fd, &status), 0);
+        ASSERT_TRUE(S_ISREG(status.st_mode));
+        std::string read;
+        CTextReader reader(fd);
+        char piece[7];
+        for (ssize_t n; (n = reader.Read(piece, sizeof piece)) != 0;) {
+            ASSERT_GT(n, 0);
+            read.append(piece, static_cast<std::size_t>(n));
+        }
+        ::close(fd);
+        std::ifstream again(name, std::ios::binary);
+        const std::string expected{std::istreambuf_iterator<char>(again), {}};
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(read, expected);
     }
 }
 
