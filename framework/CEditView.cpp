@@ -57,30 +57,6 @@ QTextBlockFormat ContinuationFormat(QTextBlockFormat format) {
     return format;
 }
 
-// Where a line of more than kChunkMax units is cut into chunks: offsets in the line, ascending,
-// each piece about half of kChunkMax. A cut goes after a space when one is near, so that the
-// chunk ends read as wrapped lines, and never between the halves of a surrogate pair.
-std::vector<qsizetype> ChunkCuts(QStringView line) {
-    std::vector<qsizetype> cuts;
-    const qsizetype n = line.size();
-    if (n <= CEditView::kChunkMax) return cuts;
-    constexpr qsizetype kPiece = CEditView::kChunkMax / 2;
-    constexpr qsizetype kLookBack = CEditView::kChunkMax / 16;
-    const qsizetype pieces = (n + kPiece - 1) / kPiece;
-    for (qsizetype k = 1; k < pieces; ++k) {
-        qsizetype cut = n * k / pieces;
-        const qsizetype least = std::max(cuts.empty() ? 1 : cuts.back() + 1, cut - kLookBack);
-        for (qsizetype i = cut; i >= least; --i)
-            if (line[i - 1] == u' ') {
-                cut = i;
-                break;
-            }
-        if (line[cut - 1].isHighSurrogate()) ++cut;
-        cuts.push_back(cut);
-    }
-    return cuts;
-}
-
 bool IsTextKey(const QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return true;
     const QString text = e->text();
@@ -151,13 +127,11 @@ struct ScopedFlag {
 }  // namespace
 
 QString CEditView::GetText() const {
-    if (m_chunks.empty()) return document()->toRawText();
+    if (m_chunks.Empty()) return document()->toRawText();
     return DocumentText(0, document()->characterCount() - 1);
 }
 
-int CEditView::TextLength() const {
-    return document()->characterCount() - 1 - static_cast<int>(m_chunks.size());
-}
+int CEditView::TextLength() const { return document()->characterCount() - 1 - m_chunks.Count(); }
 
 QString CEditView::GetTextRange(int from, int to) const {
     if (from >= to) return {};
@@ -174,40 +148,7 @@ QString CEditView::DocumentText(int from, int to) const {
     QTextCursor cursor(document());
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    const QString text = cursor.selectedText();
-    // The separators at chunk starts b in (from, to] stand at b - 1.
-    const auto lo = std::upper_bound(m_chunks.begin(), m_chunks.end(), from);
-    const auto hi = std::upper_bound(lo, m_chunks.end(), to);
-    if (lo == hi) return text;
-    QString out;
-    out.reserve(text.size() - (hi - lo));
-    int piece = from;
-    for (auto it = lo; it != hi; ++it) {
-        out.append(QStringView(text).mid(piece - from, *it - 1 - piece));
-        piece = *it;
-    }
-    out.append(QStringView(text).mid(piece - from));
-    return out;
-}
-
-int CEditView::TextPosition(int documentPosition) const {
-    const auto chunks = std::upper_bound(m_chunks.begin(), m_chunks.end(), documentPosition);
-    return documentPosition - static_cast<int>(chunks - m_chunks.begin());
-}
-
-int CEditView::DocumentPosition(int textPosition, bool atChunkEnd) const {
-    // Chunk i starts at text position m_chunks[i] - i - 1 (ascending): count the chunk starts
-    // before the position (at or before it, for the start of the next chunk).
-    std::size_t lo = 0, hi = m_chunks.size();
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        const int start = m_chunks[mid] - static_cast<int>(mid) - 1;
-        if (atChunkEnd ? start < textPosition : start <= textPosition)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return textPosition + static_cast<int>(lo);
+    return m_chunks.TextOf(cursor.selectedText(), from);
 }
 
 void CEditView::SetCaret(int position, int anchor) {
@@ -217,35 +158,16 @@ void CEditView::SetCaret(int position, int anchor) {
     setTextCursor(cursor);
 }
 
-int CEditView::LineCount() const {
-    return document()->blockCount() - static_cast<int>(m_chunks.size());
-}
+int CEditView::LineCount() const { return document()->blockCount() - m_chunks.Count(); }
 
 int CEditView::LineFromPosition(int position) const {
     const int at = DocumentPosition(position);
-    const auto chunks = std::upper_bound(m_chunks.begin(), m_chunks.end(), at);
-    return document()->findBlock(at).blockNumber() - static_cast<int>(chunks - m_chunks.begin());
+    return document()->findBlock(at).blockNumber() - m_chunks.StartsThrough(at);
 }
 
 std::pair<int, int> CEditView::LineBlocks(int line) const {
-    // Chunk i belongs to the line of block number minus i + 1 (ascending in i).
-    auto lineOf = [this](std::size_t i) {
-        return document()->findBlock(m_chunks[i]).blockNumber() - static_cast<int>(i) - 1;
-    };
-    auto firstAbove = [&](int value) {  // the first chunk of a line after value
-        std::size_t lo = 0, hi = m_chunks.size();
-        while (lo < hi) {
-            const std::size_t mid = (lo + hi) / 2;
-            if (lineOf(mid) <= value)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo;
-    };
-    const std::size_t before = firstAbove(line - 1);
-    const std::size_t through = firstAbove(line);
-    return {line + static_cast<int>(before), 1 + static_cast<int>(through - before)};
+    return m_chunks.LineBlocks(
+        line, [this](int position) { return document()->findBlock(position).blockNumber(); });
 }
 
 int CEditView::LineStart(int line) const {
@@ -255,7 +177,7 @@ int CEditView::LineStart(int line) const {
 
 void CEditView::SetText(const QString& controlText) {
     const int oldLength = TextLength();
-    m_marks.clear();  // drawn nowhere once the text is replaced
+    m_marks.Clear();  // drawn nowhere once the text is replaced
     // Long lines go in cut into chunks: text is the document's text, separators included, and
     // chunks the positions where continuation blocks start in it.
     std::vector<int> chunks;
@@ -264,7 +186,7 @@ void CEditView::SetText(const QString& controlText) {
     for (qsizetype start = 0; start <= controlText.size();) {
         qsizetype end = controlText.indexOf(QChar(kLineBreak), start);
         if (end < 0) end = controlText.size();
-        for (qsizetype cut : ChunkCuts(QStringView(controlText).mid(start, end - start))) {
+        for (qsizetype cut : ChunkMap::Cuts(QStringView(controlText).mid(start, end - start))) {
             if (chunks.empty()) text.reserve(controlText.size() + controlText.size() / 256 + 1);
             text.append(QStringView(controlText).mid(copied, start + cut - copied));
             text.append(QChar(kLineBreak));
@@ -293,7 +215,7 @@ void CEditView::SetText(const QString& controlText) {
             cursor.endEditBlock();
             doc->setUndoRedoEnabled(undo);
         }
-        m_chunks = std::move(chunks);
+        m_chunks.Assign(std::move(chunks));
         m_unchunked = {};
     }
     m_nLengthBound = -1;
@@ -332,7 +254,7 @@ void CEditView::InsertChunked(QTextCursor& cursor, QStringView text) const {
             pending = start;
             inContinuation = false;
         }
-        for (qsizetype cut : ChunkCuts(text.mid(start, end - start))) {
+        for (qsizetype cut : ChunkMap::Cuts(text.mid(start, end - start))) {
             flush(start + cut);
             cursor.insertBlock(ContinuationFormat(cursor.blockFormat()));
             pending = start + cut;
@@ -364,7 +286,7 @@ void CEditView::Rechunk() {
         if (!block.isValid()) break;
         const int length = block.length() - 1;
         if (length > kChunkMax) {
-            const std::vector<qsizetype> cuts = ChunkCuts(block.text());
+            const std::vector<qsizetype> cuts = ChunkMap::Cuts(block.text());
             edit();
             for (auto it = cuts.rbegin(); it != cuts.rend(); ++it) {
                 cursor.setPosition(pos + static_cast<int>(*it));
@@ -425,92 +347,26 @@ void CEditView::OnContentsChange(int position, int removed, int added) {
     if (m_bRebuilding || m_bFixingFormat) return;
     // The separator before position did not change, nor did its kind; but a removal that starts
     // at a block start gives the block there the format of the last block it reached.
-    const bool chunkStart = std::binary_search(m_chunks.begin(), m_chunks.end(), position);
-    // The chunk separators removed stood before chunk starts in (position, position + removed];
-    // those added before the continuation blocks that start in (position, position + added].
-    auto lo = std::upper_bound(m_chunks.begin(), m_chunks.end(), position);
-    const auto hi = std::upper_bound(lo, m_chunks.end(), position + removed);
-    const int before = static_cast<int>(lo - m_chunks.begin());
-    const int removedChunks = static_cast<int>(hi - lo);
-    lo = m_chunks.erase(lo, hi);
-    for (auto it = lo; it != m_chunks.end(); ++it) *it += added - removed;
-    std::vector<int> found;
+    const bool chunkStart = m_chunks.IsStart(position);
+    std::vector<int> found;  // the continuation blocks that start in (position, position + added]
     for (QTextBlock block = document()->findBlock(position).next();
          block.isValid() && block.position() <= position + added; block = block.next())
         if (IsContinuation(block)) found.push_back(block.position());
-    m_chunks.insert(lo, found.begin(), found.end());
+    const ChunkMap::TextChange change = m_chunks.Apply(position, removed, added, found);
     if (const QTextBlock at = document()->findBlock(position);
         removed > 0 && at.position() == position && IsContinuation(at) != chunkStart)
         m_nFormatFix = position;  // set right once the edit is complete (FixFormat)
 
-    const int at = position - before;
-    const int textRemoved = removed - removedChunks;
-    const int textAdded = added - static_cast<int>(found.size());
-    if (textRemoved == 0 && textAdded == 0) return;  // the chunks alone changed
-    m_unchunked.Note(at, textRemoved, textAdded);
-    MoveMarks(at, textRemoved, textAdded);
-    UpdateLengthBound(at, textRemoved, textAdded);
-    OnTextChange(at, textRemoved, textAdded);
-}
-
-void CEditView::MoveMarks(int position, int removed, int added) {
-    // A mark before the change stays, one after it moves; a mark's end inside the removed units
-    // keeps its place in the added ones as far as they reach. (The document reports some changes
-    // of block formats, and the chunking of a long line, as the text replaced by itself: those
-    // leave every mark where it was.)
-    if (removed == added) return;
-    const int end = position + removed;
-    const int delta = added - removed;
-    auto move = [&](int p) { return p >= end ? p + delta : std::min(p, position + added); };
-    auto it = std::upper_bound(m_marks.begin(), m_marks.end(), position,
-                               [](int p, const TextMark& m) { return p < m.to; });
-    auto out = it;
-    for (; it != m_marks.end(); ++it) {
-        const TextMark m{move(it->from), move(it->to)};
-        if (m.from < m.to) *out++ = m;
-    }
-    m_marks.erase(out, m_marks.end());
+    if (change.removed == 0 && change.added == 0) return;  // the chunks alone changed
+    m_unchunked.Note(change.position, change.removed, change.added);
+    m_marks.Move(change.position, change.removed, change.added);
+    UpdateLengthBound(change.position, change.removed, change.added);
+    OnTextChange(change.position, change.removed, change.added);
 }
 
 void CEditView::ReplaceMarks(int from, int to, const std::vector<TextMark>& marks) {
-    // The marks that lie in or touch [from, to) give way to the new ones and the parts of them
-    // outside it.
-    const auto lo = std::lower_bound(m_marks.begin(), m_marks.end(), from,
-                                     [](const TextMark& m, int p) { return m.to < p; });
-    const auto hi = std::upper_bound(lo, m_marks.end(), to,
-                                     [](int p, const TextMark& m) { return p < m.from; });
-    std::vector<TextMark> fresh;
-    fresh.reserve(marks.size() + 2);
-    auto add = [&](TextMark m) {
-        if (m.from >= m.to) return;
-        if (!fresh.empty() && fresh.back().to >= m.from)
-            fresh.back().to = std::max(fresh.back().to, m.to);
-        else
-            fresh.push_back(m);
-    };
-    if (lo != hi && lo->from < from) add({lo->from, from});
-    for (const TextMark& m : marks) add({std::max(m.from, from), std::min(m.to, to)});
-    if (lo != hi && std::prev(hi)->to > to) add({to, std::prev(hi)->to});
-    // The marks that changed are drawn again, of those that went and of those that came (both
-    // lists ascending; the marks after an edit have moved with the text).
-    std::vector<TextMark> changed;
-    auto b = fresh.cbegin();
-    for (auto a = lo; a != hi || b != fresh.cend();) {
-        if (b == fresh.cend() || (a != hi && a->from < b->from)) {
-            changed.push_back(*a++);
-        } else if (a == hi || b->from < a->from) {
-            changed.push_back(*b++);
-        } else {
-            if (!(*a == *b)) {
-                changed.push_back(*a);
-                changed.push_back(*b);
-            }
-            ++a;
-            ++b;
-        }
-    }
-    const auto at = m_marks.erase(lo, hi);
-    m_marks.insert(at, fresh.begin(), fresh.end());
+    // The marks that changed are drawn again (the marks after an edit have moved with the text).
+    const std::vector<TextMark> changed = m_marks.Replace(from, to, marks);
     if (m_bMarksShown && !changed.empty()) UpdateInView(changed);
 }
 
@@ -541,22 +397,11 @@ void CEditView::UpdateInView(const std::vector<TextMark>& marks) {
 }
 
 bool CEditView::SelectMark(bool forward) {
-    if (m_marks.empty()) return false;
     const QTextCursor cursor = textCursor();
-    const int start = TextPosition(cursor.selectionStart());
-    // Without a selection the caret may stand at the start of the mark to go to.
-    const bool selected = cursor.hasSelection();
-    auto it = std::lower_bound(
-        m_marks.begin(), m_marks.end(), start,
-        [&](const TextMark& m, int p) { return forward && !selected ? m.from < p : m.from <= p; });
-    if (forward) {
-        if (it == m_marks.end()) it = m_marks.begin();
-    } else {
-        it = std::lower_bound(m_marks.begin(), m_marks.end(), start,
-                              [](const TextMark& m, int p) { return m.from < p; });
-        it = it == m_marks.begin() ? std::prev(m_marks.end()) : std::prev(it);
-    }
-    SetCaret(it->to, it->from);
+    const TextMark* mark =
+        m_marks.Next(TextPosition(cursor.selectionStart()), cursor.hasSelection(), forward);
+    if (!mark) return false;
+    SetCaret(mark->to, mark->from);
     ensureCursorVisible();
     return true;
 }
@@ -568,7 +413,7 @@ void CEditView::ShowMarks(bool shown) {
 }
 
 void CEditView::paintEvent(QPaintEvent* e) {
-    if (!m_bMarksShown || m_marks.empty()) {
+    if (!m_bMarksShown || m_marks.Empty()) {
         QPlainTextEdit::paintEvent(e);
         return;
     }
@@ -625,8 +470,7 @@ void CEditView::PaintMarks(const QRect& area) {
         const int length = block.length() - 1;
         if (!block.isVisible() || rect.bottom() < area.top() || length <= 0) continue;
         const int start = TextPosition(block.position());
-        auto it = std::upper_bound(m_marks.begin(), m_marks.end(), start,
-                                   [](int p, const TextMark& m) { return p < m.to; });
+        auto it = m_marks.FirstEndingAfter(start);
         const QTextLayout* layout = block.layout();
         // The stretch [from, to) of the layout's text, in the line where it starts.
         auto draw = [&](int from, int to) {
@@ -645,7 +489,7 @@ void CEditView::PaintMarks(const QRect& area) {
         // text after it lies further on in the layout, and the composition is no marked text.
         const int composing = static_cast<int>(layout->preeditAreaText().size());
         const int composedAt = composing > 0 ? layout->preeditAreaPosition() : length;
-        for (; it != m_marks.end() && it->from < start + length; ++it) {
+        for (; it != m_marks.All().end() && it->from < start + length; ++it) {
             const int from = std::max(it->from, start) - start;
             const int to = std::min(it->to, start + length) - start;
             if (from < composedAt) draw(from, std::min(to, composedAt));
@@ -667,7 +511,7 @@ void CEditView::FixFormat() {
     const int at = std::exchange(m_nFormatFix, -1);
     if (at < 0) return;
     const QTextBlock block = document()->findBlock(at);
-    const bool chunkStart = std::binary_search(m_chunks.begin(), m_chunks.end(), at);
+    const bool chunkStart = m_chunks.IsStart(at);
     if (block.position() != at || IsContinuation(block) == chunkStart) return;
     const ScopedFlag fixing(m_bFixingFormat);
     QTextCursor cursor(document());
@@ -783,7 +627,7 @@ void CEditView::keyPressEvent(QKeyEvent* e) {
             return;
         }
     }
-    if (!m_chunks.empty() && KeyAcrossChunks(e)) return;
+    if (!m_chunks.Empty() && KeyAcrossChunks(e)) return;
     QPlainTextEdit::keyPressEvent(e);
     Rechunk();
 }

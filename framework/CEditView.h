@@ -11,18 +11,18 @@
 // Long lines: Qt lays out a block of the document as one paragraph, so an edit or a caret blink
 // costs layout work in proportion to the length of the block it touches, and a repaint draws
 // every visible block whole. A line longer than kChunkMax UTF-16 units is therefore held as
-// several blocks (chunks) of kChunkMin to kChunkMax units, each shown as a line of its own: such
-// a line appears wrapped at its chunk ends (after a space where one is near), shorter lines never
-// wrap. Every block after the first of its line carries the continuation mark in its block
-// format; the separator before it is no character of the text. All positions of this class's
-// interface are positions in the text (chunk separators left out); GetText, copy and the change
-// notifications leave the separators out; Home and End go to the ends of the whole line.
+// several blocks (chunks, ChunkMap.h), each shown as a line of its own: such a line appears
+// wrapped at its chunk ends (after a space where one is near), shorter lines never wrap. Every
+// block after the first of its line carries the continuation mark in its block format; the
+// separator before it is no character of the text. All positions of this class's interface are
+// positions in the text (chunk separators left out); GetText, copy and the change notifications
+// leave the separators out; Home and End go to the ends of the whole line.
 //
-// Marks: stretches of the text underlined as a spell checker underlines a word, in a colour that
-// stands out against the pane's background in light and dark palettes; the text itself does not
-// change. They move with every edit of the text (an edit inside one shrinks it; the owner sets
-// them right afterwards); only the marks in view are drawn, over the text, so that thousands of
-// them cost a repaint no more than the few in view.
+// Marks (TextMarks.h): stretches of the text underlined as a spell checker underlines a word, in
+// a colour that stands out against the pane's background in light and dark palettes; the text
+// itself does not change. They move with every edit of the text (an edit inside one shrinks it;
+// the owner sets them right afterwards); only the marks in view are drawn, over the text, so
+// that thousands of them cost a repaint no more than the few in view.
 
 #include <QColor>
 #include <QPlainTextEdit>
@@ -33,7 +33,9 @@
 #include <vector>
 
 #include "CView.h"
+#include "ChunkMap.h"
 #include "TextBridge.h"
+#include "TextMarks.h"
 
 // The span of a text changed since it was last looked at, in positions of the current text.
 struct ChangedSpan {
@@ -44,17 +46,10 @@ struct ChangedSpan {
     void Note(int position, int removed, int added);
 };
 
-// A marked stretch of a view's text, in text positions: [from, to).
-struct TextMark {
-    int from = 0;
-    int to = 0;
-    bool operator==(const TextMark&) const = default;
-};
-
 class CEditView : public QPlainTextEdit, public CView {
 public:
-    static constexpr int kChunkMax = 256;
-    static constexpr int kChunkMin = kChunkMax / 4;
+    static constexpr int kChunkMax = ChunkMap::kChunkMax;
+    static constexpr int kChunkMin = ChunkMap::kChunkMin;
     // The framework's limit on the user's input: 0xFFFFF bytes.
     static constexpr qint64 kDefaultLimit = 1048575;
     // The number of bytes a save would write for a control text.
@@ -73,8 +68,10 @@ public:
     QString GetSelectedText() const;
     // Text positions <-> positions of the document (QTextCursor's). A text position at a chunk
     // end stands for two document positions: the end of one block and the start of the next.
-    int TextPosition(int documentPosition) const;
-    int DocumentPosition(int textPosition, bool atChunkEnd = false) const;
+    int TextPosition(int documentPosition) const { return m_chunks.TextPosition(documentPosition); }
+    int DocumentPosition(int textPosition, bool atChunkEnd = false) const {
+        return m_chunks.DocumentPosition(textPosition, atChunkEnd);
+    }
     // The caret (and the anchor of the selection) in text positions.
     int CaretPosition() const { return TextPosition(textCursor().position()); }
     void SetCaret(int position, int anchor = -1);
@@ -114,7 +111,7 @@ public:
     qint64 EncodedLength(QStringView text) const;
 
     // The marks, ascending and apart (an edit may leave two touching until they are replaced).
-    const std::vector<TextMark>& Marks() const { return m_marks; }
+    const std::vector<TextMark>& Marks() const { return m_marks.All(); }
     // Makes marks (ascending, within [from, to)) the marks of the text between from and to. A
     // mark that reaches beyond from or to keeps its part outside; marks that touch become one.
     // Only the blocks in view whose marks changed are repainted.
@@ -163,8 +160,6 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    // Moves the marks with a change of the text (removed units at position replaced by added).
-    void MoveMarks(int position, int removed, int added);
     // Draws the underline of the marks in view within area (viewport coordinates).
     void PaintMarks(const QRect& area);
     // Repaints the blocks in view that hold a part of the marks.
@@ -209,11 +204,11 @@ private:
     mutable qint64 m_nLengthBound = -1;
     // m_nLengthBound is the exact count: counted whole, and only insertions since.
     mutable bool m_bLengthExact = false;
-    // The document positions where continuation blocks start, ascending.
-    std::vector<int> m_chunks;
+    // Where continuation blocks start in the document.
+    ChunkMap m_chunks;
     // The text changed since the last Rechunk.
     ChangedSpan m_unchunked;
-    std::vector<TextMark> m_marks;
+    TextMarks m_marks;
     bool m_bMarksShown = true;
     // The underline that PaintMarks draws, made for the font and colour in force.
     std::unique_ptr<QTextLayout> m_markLayout;
