@@ -5,9 +5,9 @@
 
 #include "CKotoamiDoc.h"
 #include "CKotoamiView.h"
-#include "CMainFrame.h"
 #include "Converter.h"
 #include "HiraganaExport.h"
+#include "WordChk.h"
 
 CFirstView* g_pFirstView = nullptr;
 
@@ -53,7 +53,7 @@ void CFirstView::RefreshHiragana() {
         g_pKotoamiView->EnsureLineVisible(
             line, end > start ? double(caret - start) / (end - start) : 0.0);
     }
-    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame())) frame->UpdateUnconvertedCount();
+    if (m_fnRefreshed) m_fnRefreshed();
 }
 
 void CFirstView::SaveHiragana() {

@@ -4,7 +4,9 @@
 // the hiragana viewer replaces only the part of its text that changed. m_strText keeps the whole
 // converted text, which the viewer shows and the hiragana export writes.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "CEditView.h"
 #include "CObject.h"
@@ -22,6 +24,9 @@ public:
     // user's edits only the part of the text that the edit reached is converted again, and the
     // viewer replaces only the part of its text that changed.
     void RefreshHiragana();
+    // Called after each refresh, once both panes show the conversion and their marks (the frame
+    // counts the marks in its status bar); an empty function calls nothing.
+    void SetRefreshedFn(std::function<void()> fn) { m_fnRefreshed = std::move(fn); }
     // The export of the converted text (ID_FILE_SAVE_HIRAGANA).
     void SaveHiragana();
 
@@ -40,6 +45,7 @@ protected:
 private:
     CLiveConversion m_live;
     ChangedSpan m_changed;  // since the last refresh
+    std::function<void()> m_fnRefreshed;
 };
 
 extern CFirstView* g_pFirstView;

@@ -115,6 +115,7 @@ CMainFrame::CMainFrame() {
 
 CMainFrame::~CMainFrame() {
     if (CKotoamiDoc* doc = GetKotoamiDoc()) doc->SetFormatChangedFn({});
+    if (g_pFirstView && g_pFirstView->GetParentFrame() == this) g_pFirstView->SetRefreshedFn({});
 }
 
 CKotoamiDoc* CMainFrame::GetKotoamiDoc() const {
@@ -268,6 +269,7 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
         return false;
     }
     CreateStatusBar();
+    g_pFirstView->SetRefreshedFn([this] { UpdateUnconvertedCount(); });
     ApplyMarkUnconverted();
     if (auto* doc = dynamic_cast<CKotoamiDoc*>(pContext ? pContext->m_pCurrentDoc : nullptr))
         doc->SetFormatChangedFn([this] { UpdateFormatIndicators(); });

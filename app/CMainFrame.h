@@ -13,6 +13,7 @@
 #include "CFrameWnd.h"
 #include "CObject.h"
 #include "CSplitterWnd.h"
+#include "WordChk.h"
 
 class QLabel;
 class QToolButton;
@@ -81,11 +82,6 @@ private:
     QLabel* m_pUnconvertedCount = nullptr;
     bool m_bMarkUnconverted = true;
 };
-
-// The word-check option: 1 selects word-check mode of the conversion (Converter.h), every other
-// value whole-text mode. The frame loads it from the profile when it is constructed; every
-// conversion of the window reads it.
-extern int g_nWordChk;
 
 // Where the option lives in the profile.
 inline constexpr const char* kSettingsSection = "Kotoami_Settings";
