@@ -63,20 +63,6 @@ protected:
         prompt.QueueFile(path);
         TriggerCommand(frame, "ID_FILE_SAVE_AS");
     }
-    // Ends this run as closing the window does and starts the program again.
-    void Restart() {
-        frame->close();
-        app->ExitInstance();
-        doc = nullptr;
-        app = std::make_unique<CKotoamiApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        doc = dynamic_cast<CKotoamiDoc*>(frame->GetActiveDocument());
-        editor = g_pFirstView;
-        viewer = g_pKotoamiView;
-        QApplication::processEvents();
-    }
     // A drop where the pointer is over the widget: Qt hands it to the nearest widget up from
     // there that takes drops.
     static bool Drop(QWidget* under, QMimeData* mime) {
@@ -353,12 +339,12 @@ TEST_F(Desktop, FormatChangeBeyondTheInputLimitIsRefused) {
 TEST_F(Desktop, GeometryAndSplitSurviveARestartAndGoWithUnregister) {
     frame->resize(500, 400);
     frame->GetSplitter().setSizes({150, 200});
-    Restart();
+    ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_EQ(frame->size(), QSize(500, 400));
     EXPECT_EQ(frame->GetSplitter().sizes().value(0), 150);
     frame->showMaximized();
     QApplication::processEvents();
-    Restart();
+    ASSERT_NO_FATAL_FAILURE(Restart());
     EXPECT_TRUE(frame->isMaximized());
     EXPECT_EQ(frame->GetSplitter().sizes().value(0), 150);
 

@@ -327,9 +327,7 @@ TEST_F(Marks, TheOptionTurnsMarksAndCountOffAndOnAndIsRemembered) {
     EXPECT_TRUE(Selected().isEmpty());
 
     // Off after a restart too; on again, the marks are drawn and counted.
-    TearDown();
-    keepSettings = true;
-    SetUp();
+    ASSERT_NO_FATAL_FAILURE(Restart());
     emit frame->menuBar()->actions().value(2)->menu()->aboutToShow();
     EXPECT_FALSE(Action("ID_MARK_UNCONVERTED")->isChecked());
     EXPECT_FALSE(editor->MarksShown());

@@ -2,8 +2,9 @@
 // The real program for each test, as the user meets it: the application started afresh as on a
 // first start (no stored settings unless keepSettings is set before SetUp), its main window
 // shown at 640x480 and the editor focused, every message box and file dialog answered by
-// prompt; ExitInstance at the end, with the document's changes dropped unasked. The helpers
-// type, paste and trigger commands as the user would and read both panes.
+// prompt; ExitInstance at the end, with the document's changes dropped unasked. Restart closes
+// the window and starts the program again on the settings it left. The helpers type, paste and
+// trigger commands as the user would and read both panes.
 
 #include <gtest/gtest.h>
 
@@ -58,16 +59,9 @@ protected:
     void SetUp() override {
         QApplication::clipboard()->clear();
         if (!keepSettings) ResetTestSettings();
-        app = std::make_unique<CKotoamiApp>();
-        ASSERT_TRUE(app->InitInstance());
-        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        doc = dynamic_cast<CKotoamiDoc*>(frame->GetActiveDocument());
-        ASSERT_NE(doc, nullptr);
+        ASSERT_NO_FATAL_FAILURE(Start());
         frame->resize(640, 480);
         frame->show();
-        editor = g_pFirstView;
-        viewer = g_pKotoamiView;
         QApplication::setActiveWindow(frame);
         editor->setFocus();
     }
@@ -79,6 +73,23 @@ protected:
         doc = nullptr;
         editor = nullptr;
         viewer = nullptr;
+    }
+
+    // Ends this run as closing the window does (the document's changes dropped unasked; the
+    // window's state and the recent files stored) and starts the program again with the
+    // settings kept, the window as the stored state makes it.
+    void Restart() {
+        if (doc) doc->SetModifiedFlag(false);
+        if (frame) frame->close();
+        if (app) app->ExitInstance();
+        frame = nullptr;
+        doc = nullptr;
+        editor = nullptr;
+        viewer = nullptr;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        QApplication::setActiveWindow(frame);
+        editor->setFocus();
+        QApplication::processEvents();
     }
 
     // Triggers the action of a command by its identifier name ("ID_FILE_SAVE") as a menu choice
@@ -134,4 +145,17 @@ protected:
     CKotoamiDoc* doc = nullptr;
     CFirstView* editor = nullptr;
     CKotoamiView* viewer = nullptr;
+
+private:
+    // A new application object through its start-up, and the fixture's pointers to its parts.
+    void Start() {
+        app = std::make_unique<CKotoamiApp>();
+        ASSERT_TRUE(app->InitInstance());
+        frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+        ASSERT_NE(frame, nullptr);
+        doc = dynamic_cast<CKotoamiDoc*>(frame->GetActiveDocument());
+        ASSERT_NE(doc, nullptr);
+        editor = g_pFirstView;
+        viewer = g_pKotoamiView;
+    }
 };
