@@ -303,7 +303,7 @@ void CWinApp::OnAppExit() {
     if (m_pMainWnd) m_pMainWnd->close();
 }
 
-void AfxInitQtEnvironment(QApplication& app, UiLanguage language) {
+void AfxInitQtEnvironment(QApplication& app, const QString& language) {
     // Qt's own texts (standard buttons, the editor's context menu, file dialogs) and the
     // program's in the interface language.
     InstallTranslators(app, language);

@@ -115,7 +115,7 @@ CWinApp* AfxGetApp();
 // The translators of the interface language (Translation.h) and the substitution of the dialog
 // font "ＭＳ Ｐゴシック" by an installed Japanese font. Called once the QApplication exists; the
 // program passes SystemUiLanguage(), the test main a fixed language.
-void AfxInitQtEnvironment(QApplication& app, UiLanguage language);
+void AfxInitQtEnvironment(QApplication& app, const QString& language);
 
 // The program: returns the process exit status.
 int AfxWinMain(int argc, char** argv);

@@ -539,7 +539,7 @@ int main(int argc, char** argv) {
                         {"ascii_word_100KB", g_wordPath, true, 30}});
 
     QApplication qapp(argc, argv);
-    AfxInitQtEnvironment(qapp, UiLanguage::Japanese);
+    AfxInitQtEnvironment(qapp, QString::fromLatin1(kSourceLanguage));
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

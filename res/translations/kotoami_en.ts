@@ -317,6 +317,59 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>Page</name>
+    <message>
+        <source>開く</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>上書き保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>ひらがな変換して保存</source>
+        <translation>Save as Hiragana...</translation>
+    </message>
+    <message>
+        <source>コピー</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>完全に変換できない単語は変換しない</source>
+        <translation>Don&apos;t convert words that cannot be fully converted</translation>
+    </message>
+    <message>
+        <source>ローマ字</source>
+        <translation>Romaji</translation>
+    </message>
+    <message>
+        <source>ひらがな</source>
+        <translation>Hiragana</translation>
+    </message>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>ひらがなをコピーしました。</source>
+        <translation>The hiragana has been copied.</translation>
+    </message>
+    <message>
+        <source>コピーできませんでした。</source>
+        <translation>The hiragana could not be copied.</translation>
+    </message>
+    <message>
+        <source>ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。</source>
+        <translation>Failed to open document.</translation>
+    </message>
+    <message>
+        <source>%1 には Shift-JIS で保存できない文字が含まれています。
+UTF-8 で保存しますか?</source>
+        <translation>%1 contains characters that cannot be saved in Shift-JIS.
+Save it in UTF-8?</translation>
+    </message>
+</context>
+<context>
     <name>StatusBar</name>
     <message>
         <source>UTF-8 (BOM 付き)</source>

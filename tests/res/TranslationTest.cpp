@@ -1,16 +1,19 @@
-// The interface language and the English catalogue: the rule that picks the language, a
-// catalogue that translates every marked text and stays in step with the sources, and the
-// translators that a start installs.
+// The interface languages and their catalogues: the rule that picks the language among the
+// catalogues built in, catalogues that translate every marked text and stay in step with the
+// sources, the translators that a start installs, and a third language that is nothing but its
+// catalogue (kotoami_de.ts, built into this test alone).
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 #include "Menu.h"
 #include "Strings.h"
@@ -18,30 +21,43 @@
 
 namespace {
 
-TEST(Translation, LanguageFollowsTheFirstOfJapaneseAndEnglishInTheUiLanguages) {
+TEST(Translation, LanguageIsTheFirstOfTheUsersThatHasACatalogue) {
+    const QStringList program{"en", "ja"};
+    const QStringList more{"de", "en", "ja", "pt", "pt_BR"};
     const struct {
         QStringList ui;
         bool cLocale;
-        UiLanguage expected;
+        const QStringList& available;
+        const char* expected;
     } cases[] = {
-        {{"ja-JP"}, false, UiLanguage::Japanese},
-        {{"ja"}, false, UiLanguage::Japanese},
-        {{"en-US", "en"}, false, UiLanguage::English},
-        {{"en-GB", "ja-JP"}, false, UiLanguage::English},
-        {{"ja_JP", "en"}, false, UiLanguage::Japanese},
+        // Japanese and English.
+        {{"ja-JP"}, false, program, "ja"},
+        {{"ja"}, false, program, "ja"},
+        {{"en-US", "en"}, false, program, "en"},
+        {{"en-GB", "ja-JP"}, false, program, "en"},
+        {{"ja_JP", "en"}, false, program, "ja"},
         // No catalogue for German: English, unless Japanese is wanted before English.
-        {{"de-DE"}, false, UiLanguage::English},
-        {{"de-DE", "ja"}, false, UiLanguage::Japanese},
-        {{"de-DE", "en", "ja"}, false, UiLanguage::English},
-        {{"jam"}, false, UiLanguage::English},
-        {{}, false, UiLanguage::English},
+        {{"de-DE"}, false, program, "en"},
+        {{"de-DE", "ja"}, false, program, "ja"},
+        {{"de-DE", "en", "ja"}, false, program, "en"},
+        {{"jam"}, false, program, "en"},
+        {{}, false, program, "en"},
         // A C/POSIX messages locale shows the program's own texts whatever LANGUAGE says.
-        {{"en-US"}, true, UiLanguage::Japanese},
-        {{"C"}, true, UiLanguage::Japanese},
+        {{"en-US"}, true, program, "ja"},
+        {{"C"}, true, program, "ja"},
+        {{"de-DE"}, true, more, "ja"},
+        // More catalogues: the first language that has one, its region's where there is one.
+        {{"de-DE"}, false, more, "de"},
+        {{"fr-FR", "de-AT", "en"}, false, more, "de"},
+        {{"pt-BR"}, false, more, "pt_BR"},
+        {{"pt_PT", "en"}, false, more, "pt"},
+        {{"fr-FR", "it"}, false, more, "en"},
+        {{"DE"}, false, more, "de"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.ui.join(u':').toStdString() + (c.cLocale ? " (C locale)" : ""));
-        EXPECT_EQ(ChooseUiLanguage(c.ui, c.cLocale), c.expected);
+        SCOPED_TRACE(c.ui.join(u':').toStdString() + (c.cLocale ? " (C locale) " : " ") +
+                     c.available.join(u',').toStdString());
+        EXPECT_EQ(ChooseUiLanguage(c.ui, c.cLocale, c.available), QString::fromLatin1(c.expected));
     }
 }
 
@@ -107,45 +123,63 @@ QByteArray ReadFile(const QString& path) {
     return file.readAll();
 }
 
-// The catalogue as lupdate makes it from the sources, starting from the committed one: the same
-// messages as the committed file when no marked text was added, changed or removed since.
-TEST(Translation, CatalogueIsInStepWithTheSourcesAndTranslatesEveryText) {
-    const QString committed = QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/kotoami_en.ts");
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString fresh = dir.filePath(QStringLiteral("kotoami_en.ts"));
-    ASSERT_TRUE(QFile::copy(committed, fresh));
-    QProcess lupdate;
-    lupdate.setWorkingDirectory(QStringLiteral(KOTOAMI_SOURCE_DIR));
-    lupdate.start(QStringLiteral(KOTOAMI_LUPDATE),
-                  {"-silent", "-locations", "none", "-no-obsolete", "-extensions", "cpp,h", "res",
-                   "framework", "dialogs", "app", "-ts", fresh});
-    ASSERT_TRUE(lupdate.waitForFinished(120000));
-    ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
-    // Compared message by message, so that another lupdate's layout of the file does not count.
-    const std::vector<Message> messages = ReadCatalogue(ReadFile(fresh));
-    EXPECT_TRUE(messages == ReadCatalogue(ReadFile(committed)))
-        << "res/translations/kotoami_en.ts is out of step with the sources: run the target "
-           "update-translations and translate what it adds";
+// The catalogues of res/translations, one per language besides Japanese.
+QStringList CommittedCatalogues() {
+    return QDir(QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations"))
+        .entryList({QStringLiteral("kotoami_*.ts")}, QDir::Files, QDir::Name);
+}
 
-    ASSERT_FALSE(messages.empty());
-    static const QRegularExpression placeholder(QStringLiteral("%\\d"));
-    static const QRegularExpression mnemonic(QStringLiteral("&[^&]"));
-    for (const Message& m : messages) {
-        SCOPED_TRACE((m.context + u'|' + m.source).toStdString());
-        EXPECT_TRUE(m.finished);
-        EXPECT_FALSE(m.translation.isEmpty());
-        // Every %1 is replaced by a path or an address, and a menu item keeps one mnemonic.
-        auto all = [](const QRegularExpression& re, const QString& text) {
-            QStringList found;
-            for (const auto& match : re.globalMatch(text)) found << match.captured();
-            found.sort();
-            return found;
-        };
-        EXPECT_EQ(all(placeholder, m.translation), all(placeholder, m.source));
-        EXPECT_EQ(all(mnemonic, m.translation).size(), all(mnemonic, m.source).size());
-        if (!m.source.contains(u'\n')) {
-            EXPECT_FALSE(m.translation.contains(u'\n')) << "a one-line text stays one line";
+// Each catalogue as lupdate makes it from the sources, starting from the committed one: the same
+// messages as the committed file when no marked text was added, changed or removed since.
+TEST(Translation, CataloguesAreInStepWithTheSourcesAndTranslateEveryText) {
+    const QStringList catalogues = CommittedCatalogues();
+    ASSERT_TRUE(catalogues.contains(QStringLiteral("kotoami_en.ts")));
+    for (const QString& name : catalogues) {
+        SCOPED_TRACE(name.toStdString());
+        const QString committed = QStringLiteral(KOTOAMI_SOURCE_DIR "/res/translations/") + name;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString fresh = dir.filePath(name);
+        ASSERT_TRUE(QFile::copy(committed, fresh));
+        QProcess lupdate;
+        lupdate.setWorkingDirectory(QStringLiteral(KOTOAMI_SOURCE_DIR));
+        QStringList arguments{"-silent",     "-locations",
+                              "none",        "-no-obsolete",
+                              "-extensions", QStringLiteral(KOTOAMI_TRANSLATED_EXTENSIONS)};
+        arguments << QStringLiteral(KOTOAMI_TRANSLATED_DIRS).split(u',') << "-ts" << fresh;
+        lupdate.start(QStringLiteral(KOTOAMI_LUPDATE), arguments);
+        ASSERT_TRUE(lupdate.waitForFinished(120000));
+        ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+        // Compared message by message, so that another lupdate's layout of the file does not
+        // count.
+        const std::vector<Message> messages = ReadCatalogue(ReadFile(fresh));
+        EXPECT_TRUE(messages == ReadCatalogue(ReadFile(committed)))
+            << "res/translations/" << name.toStdString()
+            << " is out of step with the sources: run the target update-translations and "
+               "translate what it adds";
+
+        ASSERT_FALSE(messages.empty());
+        // The page has its texts in a context of their own.
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [](const Message& m) { return m.context == u"Page"; }));
+        static const QRegularExpression placeholder(QStringLiteral("%\\d"));
+        static const QRegularExpression mnemonic(QStringLiteral("&[^&]"));
+        for (const Message& m : messages) {
+            SCOPED_TRACE((m.context + u'|' + m.source).toStdString());
+            EXPECT_TRUE(m.finished);
+            EXPECT_FALSE(m.translation.isEmpty());
+            // Every %1 is replaced by a path or an address, and a menu item keeps one mnemonic.
+            auto all = [](const QRegularExpression& re, const QString& text) {
+                QStringList found;
+                for (const auto& match : re.globalMatch(text)) found << match.captured();
+                found.sort();
+                return found;
+            };
+            EXPECT_EQ(all(placeholder, m.translation), all(placeholder, m.source));
+            EXPECT_EQ(all(mnemonic, m.translation).size(), all(mnemonic, m.source).size());
+            if (!m.source.contains(u'\n')) {
+                EXPECT_FALSE(m.translation.contains(u'\n')) << "a one-line text stays one line";
+            }
         }
     }
 }
@@ -196,7 +230,7 @@ TEST(Translation, EnglishMenuMnemonicsAreDistinctWithinEachMenu) {
     char name[] = "translation_test";
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
-    InstallTranslators(app, UiLanguage::English);
+    InstallTranslators(app, QStringLiteral("en"));
     QSet<QChar> keys;
     for (const MenuRow& row : MainMenuRows()) {
         if (row.flags & MF_POPUP) keys.clear();
@@ -216,7 +250,7 @@ TEST(Translation, TranslatorsOfEachLanguage) {
     char* argv[] = {name, nullptr};
     {
         QCoreApplication app(argc, argv);
-        InstallTranslators(app, UiLanguage::English);
+        InstallTranslators(app, QStringLiteral("en"));
         EXPECT_EQ(LoadString(AFX_IDS_UNTITLED), QStringLiteral("Untitled"));
         EXPECT_EQ(LoadString(AFX_IDP_FILE_NONE + 2).arg(QStringLiteral("/tmp/a b.txt")),
                   QStringLiteral("/tmp/a b.txt was not found."));
@@ -227,12 +261,36 @@ TEST(Translation, TranslatorsOfEachLanguage) {
     }
     {
         QCoreApplication app(argc, argv);
-        InstallTranslators(app, UiLanguage::Japanese);
+        InstallTranslators(app, QStringLiteral("ja"));
         EXPECT_EQ(LoadString(AFX_IDS_UNTITLED), QStringLiteral("無題"));
         EXPECT_EQ(MenuRowText(MainMenuRows()[1]), QStringLiteral("新規作成(&N)\tCtrl+N"));
         EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
                   QStringLiteral("キャンセル"));
     }
+}
+
+// A language is its catalogue: built in, it is chosen for its users and translates what it holds;
+// the texts it lacks stay the program's own.
+TEST(Translation, AThirdLanguageIsOneCatalogue) {
+    const QStringList languages = BuiltInUiLanguages();
+    EXPECT_TRUE(languages.contains(QStringLiteral("de")));
+    EXPECT_TRUE(languages.contains(QStringLiteral("ja")));
+    // Every catalogue of res/translations is built in.
+    for (QString name : CommittedCatalogues()) {
+        const QString language = name.remove(QStringLiteral("kotoami_")).chopped(3);
+        EXPECT_TRUE(languages.contains(language)) << language.toStdString();
+    }
+    EXPECT_EQ(ChooseUiLanguage({"de-CH", "en"}, false, languages), QStringLiteral("de"));
+    EXPECT_EQ(ChooseUiLanguage({"fr-FR", "en"}, false, languages), QStringLiteral("en"));
+
+    int argc = 1;
+    char name[] = "translation_test";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    InstallTranslators(app, QStringLiteral("de"));
+    EXPECT_EQ(LoadString(AFX_IDS_UNTITLED), QStringLiteral("Unbenannt"));
+    EXPECT_EQ(MenuRowText(MainMenuRows()[1]), QStringLiteral("&Neu\tCtrl+N"));
+    EXPECT_EQ(MenuRowText(MainMenuRows()[0]), QStringLiteral("ファイル(&F)"));
 }
 
 }  // namespace

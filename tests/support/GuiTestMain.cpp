@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 #ifdef KOTOAMI_TEST_ENGLISH_LOCALE
     AfxInitQtEnvironment(app, SystemUiLanguage());
 #else
-    AfxInitQtEnvironment(app, UiLanguage::Japanese);
+    AfxInitQtEnvironment(app, QString::fromLatin1(kSourceLanguage));
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
