@@ -310,13 +310,6 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
-    <name>Print</name>
-    <message>
-        <source>%1 / %2 ページ</source>
-        <translation>Page %1 of %2</translation>
-    </message>
-</context>
-<context>
     <name>Page</name>
     <message>
         <source>開く</source>
@@ -367,6 +360,19 @@ Do you want to replace it?</translation>
 UTF-8 で保存しますか?</source>
         <translation>%1 contains characters that cannot be saved in Shift-JIS.
 Save it in UTF-8?</translation>
+    </message>
+    <message>
+        <source>%1 には UTF-8 で保存できないバイトが %2 個含まれています。
+置換文字 (U+FFFD) にして保存しますか?</source>
+        <translation>%1 contains %2 bytes that cannot be saved in UTF-8.
+Save them as the replacement character (U+FFFD)?</translation>
+    </message>
+</context>
+<context>
+    <name>Print</name>
+    <message>
+        <source>%1 / %2 ページ</source>
+        <translation>Page %1 of %2</translation>
     </message>
 </context>
 <context>

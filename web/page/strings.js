@@ -1,47 +1,38 @@
-// The page's texts: Japanese, the program's own, and English where the browser prefers it.
+// The page's texts: Japanese, the program's own (texts.mjs), or a translation from the
+// interface catalogues, which the build puts into the bundle as the module kotoami:catalogues
+// (web/tools/catalogues.mjs): { "<language>": { <text's name>: "<translation>" } }.
 
-const JA = {
-  title: "Kotoami",
-  open: "開く",
-  saveRomaji: "上書き保存",
-  saveHiragana: "ひらがな変換して保存",
-  copy: "コピー",
-  wordCheck: "完全に変換できない単語は変換しない",
-  editor: "ローマ字",
-  viewer: "ひらがな",
-  untitled: "無題",
-  copied: "ひらがなをコピーしました。",
-  copyFailed: "コピーできませんでした。",
-  openFailed: "ﾄﾞｷｭﾒﾝﾄを開くことに失敗しました。",
-  notShiftJis: "%1 には Shift-JIS で保存できない文字が含まれています。\nUTF-8 で保存しますか?",
-  notUtf8:
-    "%1 には UTF-8 で保存できないバイトが %2 個含まれています。\n置換文字 (U+FFFD) にして保存しますか?",
-};
+import catalogues from "kotoami:catalogues";
+import { TEXTS, TITLE } from "./texts.mjs";
 
-const EN = {
-  title: "Kotoami",
-  open: "Open...",
-  saveRomaji: "Save",
-  saveHiragana: "Save as Hiragana...",
-  copy: "Copy",
-  wordCheck: "Don't convert words that cannot be fully converted",
-  editor: "Romaji",
-  viewer: "Hiragana",
-  untitled: "Untitled",
-  copied: "The hiragana has been copied.",
-  copyFailed: "The hiragana could not be copied.",
-  openFailed: "Failed to open document.",
-  notShiftJis: "%1 contains characters that cannot be saved in Shift-JIS.\nSave it in UTF-8?",
-  notUtf8:
-    "%1 contains %2 bytes that cannot be saved in UTF-8.\nSave them as the replacement character (U+FFFD)?",
-};
+const SOURCE = { lang: "ja", text: { title: TITLE, ...TEXTS } };
 
-// Japanese unless the first of the browser's languages that is Japanese or English is English.
+// "ja-JP", "pt_BR" -> ["ja", "JP"], ["pt", "BR"].
+function languageAndRegion(tag) {
+  const [language = "", ...rest] = String(tag).split(/[-_]/);
+  const region = rest.find((part) => /^([A-Za-z]{2}|[0-9]{3})$/.test(part)) ?? "";
+  return [language.toLowerCase(), region.toUpperCase()];
+}
+
+// The first of the browser's languages that has texts (Japanese, or a catalogue's language),
+// by language and region, else by language alone; Japanese when none has.
 export function pickStrings(languages) {
-  for (const language of languages ?? []) {
-    const tag = String(language).toLowerCase();
-    if (tag === "ja" || tag.startsWith("ja-")) return { lang: "ja", text: JA };
-    if (tag === "en" || tag.startsWith("en-")) return { lang: "en", text: EN };
+  const names = ["ja", ...Object.keys(catalogues)];
+  const find = (language, region) =>
+    names.find((name) => {
+      const [l, r] = languageAndRegion(name);
+      return l === language && r === region;
+    });
+  for (const tag of languages ?? []) {
+    const [language, region] = languageAndRegion(tag);
+    if (!language) continue;
+    const name = (region && find(language, region)) || find(language, "");
+    if (!name) continue;
+    if (name === "ja") return SOURCE;
+    return {
+      lang: name.replace("_", "-"),
+      text: { ...SOURCE.text, ...catalogues[name], title: TITLE },
+    };
   }
-  return { lang: "ja", text: JA };
+  return SOURCE;
 }

@@ -1,16 +1,20 @@
-// Bundles the page's script with the editor views it uses (CodeMirror, from node_modules) into
-// one file of the site, and writes the licences of the packages bundled beside it.
+// Bundles the page's script with the editor views it uses (CodeMirror, from node_modules) and its
+// translations from the interface catalogues in TRANSLATIONS (catalogues.mjs, as the module
+// kotoami:catalogues) into one file of the site, and writes the licences of the packages bundled
+// beside it.
 //
-//   node web/tools/bundle-page.mjs ENTRY OUTFILE LICENCES
+//   node web/tools/bundle-page.mjs ENTRY OUTFILE LICENCES TRANSLATIONS
 //
 // The package (./kotoami/...) stays a module of its own, loaded from the site's kotoami/ folder.
 
 import { readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-const [entry, outfile, licences] = process.argv.slice(2);
-if (!licences) {
-  console.error("usage: node bundle-page.mjs ENTRY OUTFILE LICENCES");
+import { pageCatalogues } from "./catalogues.mjs";
+
+const [entry, outfile, licences, translations] = process.argv.slice(2);
+if (!translations) {
+  console.error("usage: node bundle-page.mjs ENTRY OUTFILE LICENCES TRANSLATIONS");
   process.exit(2);
 }
 
@@ -29,6 +33,27 @@ const packageOwn = {
   },
 };
 
+let catalogues;
+try {
+  catalogues = await pageCatalogues(translations);
+} catch (error) {
+  console.error(`bundle-page: ${error.message}`);
+  process.exit(1);
+}
+const pageTranslations = {
+  name: "the page's translations",
+  setup(build) {
+    build.onResolve({ filter: /^kotoami:catalogues$/ }, (args) => ({
+      path: args.path,
+      namespace: "kotoami-catalogues",
+    }));
+    build.onLoad({ filter: /.*/, namespace: "kotoami-catalogues" }, () => ({
+      contents: `export default ${JSON.stringify(catalogues)};`,
+      loader: "js",
+    }));
+  },
+};
+
 const result = await esbuild.build({
   entryPoints: [entry],
   outfile,
@@ -39,7 +64,7 @@ const result = await esbuild.build({
   legalComments: "none",
   metafile: true,
   logLevel: "warning",
-  plugins: [packageOwn],
+  plugins: [packageOwn, pageTranslations],
 });
 
 // Every package with a file in the bundle, by the folder under node_modules that holds it.
