@@ -367,6 +367,110 @@ Save it in UTF-8?</translation>
         <translation>%1 contains %2 bytes that cannot be saved in UTF-8.
 Save them as the replacement character (U+FFFD)?</translation>
     </message>
+    <message>
+        <source>新規作成</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>次の未変換の単語</source>
+        <translation>Next Unconverted Word</translation>
+    </message>
+    <message>
+        <source>前の未変換の単語</source>
+        <translation>Previous Unconverted Word</translation>
+    </message>
+    <message>
+        <source>未変換の単語に印を付ける</source>
+        <translation>Mark unconverted words</translation>
+    </message>
+    <message>
+        <source>未変換の単語: %1</source>
+        <translation>Unconverted words: %1</translation>
+    </message>
+    <message>
+        <source>F8 で次の未変換の単語に移動します</source>
+        <translation>F8 goes to the next unconverted word</translation>
+    </message>
+    <message>
+        <source>文字コード</source>
+        <translation>Encoding</translation>
+    </message>
+    <message>
+        <source>改行コード</source>
+        <translation>Line endings</translation>
+    </message>
+    <message>
+        <source>UTF-8 (BOM 付き)</source>
+        <translation>UTF-8 with BOM</translation>
+    </message>
+    <message>
+        <source>検索</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>置換</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>次へ</source>
+        <translation>next</translation>
+    </message>
+    <message>
+        <source>前へ</source>
+        <translation>previous</translation>
+    </message>
+    <message>
+        <source>すべて</source>
+        <translation>all</translation>
+    </message>
+    <message>
+        <source>大文字と小文字を区別</source>
+        <translation>match case</translation>
+    </message>
+    <message>
+        <source>正規表現</source>
+        <translation>regexp</translation>
+    </message>
+    <message>
+        <source>単語単位</source>
+        <translation>by word</translation>
+    </message>
+    <message>
+        <source>置換する</source>
+        <translation>replace</translation>
+    </message>
+    <message>
+        <source>すべて置換</source>
+        <translation>replace all</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>現在の一致</source>
+        <translation>current match</translation>
+    </message>
+    <message>
+        <source>$ 個置換しました</source>
+        <translation>replaced $ matches</translation>
+    </message>
+    <message>
+        <source>$ 行目を置換しました</source>
+        <translation>replaced match on line $</translation>
+    </message>
+    <message>
+        <source>行目</source>
+        <translation>on line</translation>
+    </message>
+    <message>
+        <source>指定行へ移動</source>
+        <translation>Go to line</translation>
+    </message>
+    <message>
+        <source>移動</source>
+        <translation>go</translation>
+    </message>
 </context>
 <context>
     <name>Print</name>

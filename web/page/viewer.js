@@ -4,12 +4,10 @@
 // as a spelling checker marks a word.
 
 import { EditorState, StateEffect, StateField } from "@codemirror/state";
-import { Decoration, EditorView, keymap } from "@codemirror/view";
+import { Decoration, EditorView, drawSelection, keymap } from "@codemirror/view";
 import { standardKeymap } from "@codemirror/commands";
 
-import { paneTheme, rawByteMarks } from "./panes.js";
-
-const unconvertedMark = Decoration.mark({ class: "cm-unconverted" });
+import { marksShown, marksSwitch, paneTheme, rawByteMarks, unconvertedMark } from "./panes.js";
 
 // { from, to, marks }: the [start, end) pairs of marks (offsets from from) are all that stayed as
 // typed in [from, to) of the new text.
@@ -37,17 +35,10 @@ const unconvertedMarks = StateField.define({
   provide: (field) => EditorView.decorations.from(field),
 });
 
-const markTheme = EditorView.theme({
-  ".cm-unconverted": {
-    textDecoration: "underline wavy #c01c28",
-    textDecorationSkipInk: "none",
-    textUnderlineOffset: "3px",
-  },
-});
-
 export class HiraganaViewer {
-  // parent: where the view goes; attributes: those of the element that takes the focus.
-  constructor(parent, attributes) {
+  // parent: where the view goes; attributes: those of the element that takes the focus; marked:
+  // whether the marks show.
+  constructor(parent, attributes, marked) {
     this.view = new EditorView({
       parent,
       state: EditorState.create({
@@ -57,7 +48,9 @@ export class HiraganaViewer {
           paneTheme,
           rawByteMarks,
           unconvertedMarks,
-          markTheme,
+          marksSwitch.of(marksShown(marked)),
+          // The selection shows also while the editor has the focus: the word F8 went to.
+          drawSelection(),
           keymap.of(standardKeymap),
           // No on-screen keyboard for a text that cannot be typed in.
           EditorView.contentAttributes.of({
@@ -112,6 +105,23 @@ export class HiraganaViewer {
       changes: { from: start + same, to: end, insert: replacement.slice(same) },
       effects: [marked, EditorView.scrollIntoView(start + same, { y: "nearest" })],
     });
+  }
+
+  showMarks(on) {
+    this.view.dispatch({ effects: marksSwitch.reconfigure(marksShown(on)) });
+  }
+
+  // Selects [from, to) and brings it into sight (the word the editor went to).
+  select(from, to) {
+    this.view.dispatch({
+      selection: { anchor: from, head: to },
+      effects: EditorView.scrollIntoView(from, { y: "nearest" }),
+    });
+  }
+
+  // Brings offset into sight, moving nothing else.
+  show(offset) {
+    this.view.dispatch({ effects: EditorView.scrollIntoView(offset, { y: "nearest" }) });
   }
 
   // [start, end) pairs of the text that are marked, in order.

@@ -7,12 +7,13 @@ import { chromium } from "playwright-core";
 import { startServer } from "../tools/serve.mjs";
 import { siteDir } from "./support.mjs";
 
-export async function openBrowser() {
+// dir: the site to serve (the build's, unless a test serves a copy it changes).
+export async function openBrowser({ dir = siteDir } = {}) {
   const executablePath = execFileSync("sh", ["-c", "command -v chromium"], {
     encoding: "utf8",
   }).trim();
   const browser = await chromium.launch({ executablePath });
-  const { server, url } = await startServer(siteDir);
+  const { server, url } = await startServer(dir);
   const foreign = []; // every request the pages made outside the page's own server, every error
   async function newPage({ locale = "en-US", width = 1024, height = 768 } = {}) {
     const context = await browser.newContext({ locale, viewport: { width, height } });
@@ -42,5 +43,5 @@ export async function openBrowser() {
     await browser.close();
     await new Promise((done) => server.close(done));
   }
-  return { newPage, close, foreign, url };
+  return { newPage, close, foreign, url, browser };
 }

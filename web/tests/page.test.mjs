@@ -312,7 +312,7 @@ test("Japanese, or English where preferred; fits 360 pixels; every control reach
     assert.ok(widths[0] <= widths[1], `page ${widths[0]} px wide in a ${widths[1]} px window`);
     // Every control is reached with Tab.
     const reached = new Set();
-    for (let i = 0; i < 8; ++i) {
+    for (let i = 0; i < 16; ++i) {
       await page.keyboard.press("Tab");
       // The focused element, also inside the shadow tree of a pane.
       reached.add(
@@ -324,6 +324,12 @@ test("Japanese, or English where preferred; fits 360 pixels; every control reach
       );
     }
     for (const id of [
+      "new",
+      "next-unconverted",
+      "previous-unconverted",
+      "mark-unconverted",
+      "encoding",
+      "line-end",
       "open",
       "save-romaji",
       "save-hiragana",
@@ -336,4 +342,320 @@ test("Japanese, or English where preferred; fits 360 pixels; every control reach
     }
     await page.context().close();
   }
+});
+
+// What is marked in a view, as the texts of its marks on the screen; and whether they show.
+const markedTexts = (page, view) =>
+  page.evaluate(
+    (name) =>
+      [...kotoamiPage[name].contentDOM.querySelectorAll(".cm-unconverted")].map((mark) => [
+        mark.textContent,
+        getComputedStyle(mark).textDecorationLine,
+      ]),
+    view,
+  );
+const selected = (page, view) =>
+  page.evaluate((name) => {
+    const { state } = kotoamiPage[name];
+    return state.sliceDoc(state.selection.main.from, state.selection.main.to);
+  }, view);
+
+test("what stayed romaji is marked in both panes and counted; F8 and Shift+F8 go round it", async () => {
+  const page = await browser.newPage({ locale: "ja-JP" });
+  await page
+    .locator("#editor")
+    .pressSequentially("kyou ha mail wo okurimasu.\nyoroshiku onegaishimsu");
+  const typed = [
+    ["mail", "underline"],
+    ["onegaishimsu", "underline"],
+  ];
+  assert.deepEqual(await markedTexts(page, "editor"), typed);
+  assert.deepEqual(await markedTexts(page, "viewer"), typed);
+  assert.equal(await page.locator("#unconverted-count").textContent(), "未変換の単語: 2");
+
+  // F8 from the end wraps round to the first; each word is selected in the editor and in the
+  // viewer.
+  const visits = [];
+  for (const key of ["F8", "F8", "F8", "Shift+F8", "Shift+F8"]) {
+    await page.keyboard.press(key);
+    visits.push([await selected(page, "editor"), await selected(page, "viewer")]);
+  }
+  assert.deepEqual(visits, [
+    ["mail", "mail"],
+    ["onegaishimsu", "onegaishimsu"],
+    ["mail", "mail"],
+    ["onegaishimsu", "onegaishimsu"],
+    ["mail", "mail"],
+  ]);
+  // The buttons do the same, and the editor keeps the focus for the correction.
+  await page.click("#next-unconverted");
+  assert.equal(await selected(page, "editor"), "onegaishimsu");
+  await page.keyboard.insertText("onegaishimasu");
+  await page.click("#previous-unconverted");
+  assert.equal(await selected(page, "editor"), "mail");
+  assert.equal(await page.locator("#unconverted-count").textContent(), "未変換の単語: 1");
+
+  // Pasted: the marks and the count follow.
+  await page.keyboard.press("Control+End");
+  await page.evaluate(() =>
+    kotoamiPage.editor.dispatch(kotoamiPage.editor.state.replaceSelection(" Smith PDF de")),
+  );
+  assert.deepEqual(
+    (await markedTexts(page, "editor")).map(([word]) => word),
+    ["mail", "Smith", "PDF"],
+  );
+  assert.equal(await page.locator("#unconverted-count").textContent(), "未変換の単語: 3");
+
+  // Opened: the file's words.
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
+  await chooser.setFiles({
+    name: "a.txt",
+    mimeType: "text/plain",
+    buffer: Buffer.from("Smith de PDF wo\r\nokuru xyz"),
+  });
+  await page.waitForFunction(() => kotoamiPage.editor.state.doc.toString().startsWith("Smith"));
+  for (const view of ["editor", "viewer"]) {
+    assert.deepEqual(
+      (await markedTexts(page, view)).map(([word]) => word),
+      ["Smith", "PDF", "xyz"],
+      view,
+    );
+  }
+  assert.equal(await page.locator("#unconverted-count").textContent(), "未変換の単語: 3");
+
+  // The toggle hides the marks in both panes and the count, and is remembered.
+  await page.click("#mark-unconverted");
+  for (const view of ["editor", "viewer"]) {
+    assert.ok(
+      (await markedTexts(page, view)).every(([, line]) => line === "none"),
+      `${view}: marks hidden`,
+    );
+  }
+  assert.equal(await page.locator("#unconverted-count").isVisible(), false);
+  await page.reload();
+  await page.waitForSelector("body[data-ready='1']");
+  assert.equal(await page.locator("#mark-unconverted").isChecked(), false);
+  await page.locator("#editor").pressSequentially("mail ");
+  assert.deepEqual(await markedTexts(page, "viewer"), [["mail", "none"]]);
+  await page.click("#mark-unconverted");
+  assert.deepEqual(await markedTexts(page, "editor"), [["mail", "underline"]]);
+  assert.equal(await page.locator("#unconverted-count").textContent(), "未変換の単語: 1");
+  await page.context().close();
+});
+
+// Whether offset of a view lies in its visible area.
+const inSight = (page, view, offset) =>
+  page.evaluate(
+    ([name, at]) => {
+      const target = kotoamiPage[name];
+      const box = target.scrollDOM.getBoundingClientRect();
+      const coords = target.coordsAtPos(at);
+      return coords !== null && coords.top >= box.top - 1 && coords.bottom <= box.bottom + 1;
+    },
+    [view, offset],
+  );
+const settled = (page) =>
+  page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
+
+test("the viewer follows the editor's caret and F8; a click in it puts the caret at the syllable's romaji", async () => {
+  const page = await browser.newPage();
+  const text = corpus(100 * 1024, 7);
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
+  await chooser.setFiles({ name: "mail.txt", mimeType: "text/plain", buffer: Buffer.from(text) });
+  await page.waitForFunction(() => kotoamiPage.editor.state.doc.length > 0);
+  const lineStart = (view, line) =>
+    page.evaluate(([name, n]) => kotoamiPage[name].state.doc.line(n).from, [view, line]);
+
+  // The caret moved far by keys: its line is in sight in both panes.
+  for (const key of ["Control+End", "Control+Home", "PageDown", "PageDown"]) {
+    await page.keyboard.press(key);
+    await settled(page);
+    const line = await page.evaluate(() => {
+      const { state } = kotoamiPage.editor;
+      return state.doc.lineAt(state.selection.main.head).number;
+    });
+    assert.ok(await inSight(page, "editor", await lineStart("editor", line)), `${key}: editor`);
+    assert.ok(await inSight(page, "viewer", await lineStart("viewer", line)), `${key}: viewer`);
+  }
+  // F8 from the middle: the word selected in both, in sight in both.
+  await page.evaluate(() => {
+    const { editor } = kotoamiPage;
+    editor.dispatch({ selection: { anchor: editor.state.doc.length >> 1 } });
+  });
+  await page.keyboard.press("F8");
+  await settled(page);
+  const word = await selected(page, "editor");
+  assert.match(word, /[A-Za-z]/);
+  assert.equal(await selected(page, "viewer"), word);
+  for (const view of ["editor", "viewer"]) {
+    const from = await page.evaluate((name) => kotoamiPage[name].state.selection.main.from, view);
+    assert.ok(await inSight(page, view, from), `the word in sight in the ${view}`);
+  }
+
+  // A click on a syllable of the viewer: the caret goes before its romaji, and the editor takes
+  // the focus.
+  await page.click("#new");
+  await page.locator("#editor").pressSequentially("kyou ha ame desu ne, PDF");
+  const viewer = await viewerText(page);
+  for (const [kana, caret] of [
+    ["あ", 8],
+    ["で", 12],
+    ["す", 14],
+    ["ね", 17],
+    ["ょ", 0],
+    ["う", 3],
+  ]) {
+    const at = viewer.indexOf(kana);
+    const box = await page.evaluate((offset) => {
+      const coords = kotoamiPage.viewer.coordsAtPos(offset, 1);
+      return { x: (coords.left + coords.right) / 2, y: (coords.top + coords.bottom) / 2 };
+    }, at);
+    // coordsAtPos gives a zero-width box at the offset's side: click just into the character.
+    await page.mouse.click(box.x + 2, box.y);
+    assert.equal(
+      await page.evaluate(() => kotoamiPage.editor.state.selection.main.head),
+      caret,
+      kana,
+    );
+  }
+  await page.mouse.click(
+    ...(await page.evaluate(() => {
+      const coords = kotoamiPage.viewer.coordsAtPos(kotoamiPage.viewer.state.doc.length - 2, 1);
+      return [coords.left + 2, (coords.top + coords.bottom) / 2];
+    })),
+  );
+  // In a word kept as typed, the letter clicked.
+  assert.equal(await page.evaluate(() => kotoamiPage.editor.state.selection.main.head), 22);
+  await page.keyboard.type("X");
+  assert.equal(await editorText(page), "kyou ha ame desu ne, PXDF");
+  await page.context().close();
+});
+
+test("find and replace in the romaji, in the page's language; Ctrl+Shift+C copies the hiragana; New", async () => {
+  const page = await browser.newPage({ locale: "ja-JP" });
+  await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
+  await page.locator("#editor").pressSequentially("sushi wo taberu. sushi ga suki.");
+  await page.keyboard.press("Control+f");
+  const panel = page.locator("#editor-pane .cm-search");
+  await panel.waitFor();
+  assert.equal(await panel.locator("input[name=search]").getAttribute("placeholder"), "検索");
+  assert.equal(await panel.locator("button[name=replaceAll]").textContent(), "すべて置換");
+  await page.keyboard.type("sushi");
+  await panel.locator("input[name=replace]").pressSequentially("sakana");
+  await panel.locator("button[name=replaceAll]").click();
+  assert.equal(await editorText(page), "sakana wo taberu. sakana ga suki.");
+  await assertViewerIsNative(page, true);
+  await page.keyboard.press("Escape");
+  assert.equal(await panel.count(), 0);
+
+  await page.locator("#editor").press("Control+Shift+c");
+  await page.waitForFunction(() => document.getElementById("status").textContent !== "");
+  assert.equal(
+    await page.evaluate(() => navigator.clipboard.readText()),
+    "さかな を たべる. さかな が すき.",
+  );
+
+  // New: an empty untitled text in UTF-8 with LF, the old text one undo away.
+  await page.selectOption("#encoding", "shift_jis");
+  await page.click("#new");
+  assert.equal(await editorText(page), "");
+  assert.equal(await viewerText(page), "");
+  assert.equal(await page.locator("#encoding").inputValue(), "utf-8");
+  assert.equal(await page.locator("#file-name").textContent(), "無題");
+  await page.keyboard.press("Control+z");
+  assert.equal(await editorText(page), "sakana wo taberu. sakana ga suki.");
+  await page.context().close();
+});
+
+test("the encoding and the line ends chosen in the status line make the next save's bytes", async () => {
+  const page = await browser.newPage();
+  await page.locator("#editor").pressSequentially("kana");
+  await page.keyboard.press("Enter");
+  await page.keyboard.insertText("あ");
+  assert.deepEqual(
+    [await page.locator("#encoding").inputValue(), await page.locator("#line-end").inputValue()],
+    ["utf-8", "lf"],
+  );
+  const cases = [
+    ["utf-8", "lf", Buffer.from("kana\nあ")],
+    ["utf-8-bom", "crlf", Buffer.from("\uFEFFkana\r\nあ")],
+    ["shift_jis", "cr", Buffer.from([0x6b, 0x61, 0x6e, 0x61, 0x0d, 0x82, 0xa0])],
+  ];
+  for (const [encoding, lineEnd, bytes] of cases) {
+    await page.selectOption("#encoding", encoding);
+    await page.selectOption("#line-end", lineEnd);
+    assert.deepEqual(
+      (await saved(page, () => page.click("#save-romaji"))).bytes,
+      new Uint8Array(bytes),
+      `${encoding} ${lineEnd}`,
+    );
+  }
+  // The export too: the hiragana in Shift-JIS with CR.
+  assert.deepEqual(
+    (await saved(page, () => page.click("#save-hiragana"))).bytes,
+    new Uint8Array([0x82, 0xa9, 0x82, 0xc8, 0x0d, 0x82, 0xa0]),
+  );
+  // Shift-JIS that cannot hold a character: the question; declined, nothing is saved.
+  await page.locator("#editor").press("Control+End");
+  await page.keyboard.insertText("😀");
+  const questions = [];
+  page.once("dialog", (dialog) => {
+    questions.push(dialog.message());
+    dialog.dismiss();
+  });
+  let downloads = 0;
+  page.on("download", () => ++downloads);
+  await page.click("#save-romaji");
+  await page.waitForFunction(() => true);
+  assert.deepEqual(questions, [
+    "Untitled.txt contains characters that cannot be saved in Shift-JIS.\nSave it in UTF-8?",
+  ]);
+  assert.equal(downloads, 0);
+
+  // A file's own lone CR becomes a line break once a line-end style is chosen.
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
+  await chooser.setFiles({
+    name: "mixed.txt",
+    mimeType: "text/plain",
+    buffer: Buffer.from("a\r\nb\rc"),
+  });
+  await page.waitForFunction(() => kotoamiPage.editor.state.doc.toString().startsWith("a"));
+  assert.equal(await page.locator("#line-end").inputValue(), "crlf");
+  assert.equal(await editorText(page), "a\nb\uF70Dc");
+  await page.selectOption("#line-end", "lf");
+  assert.equal(await editorText(page), "a\nb\nc");
+  assert.equal(
+    Buffer.from((await saved(page, () => page.keyboard.press("Control+s"))).bytes).toString(),
+    "a\nb\nc",
+  );
+  await page.context().close();
+});
+
+test("printing gives the viewer's whole text", async () => {
+  const page = await browser.newPage();
+  const text = corpus(50 * 1024, 8);
+  await page.evaluate(
+    (pasted) => {
+      kotoamiPage.editor.dispatch({ changes: { from: 0, insert: pasted } });
+    },
+    text.replaceAll("\r\n", "\n"),
+  );
+  await page.emulateMedia({ media: "print" });
+  await page.waitForFunction(() => document.getElementById("print-text").textContent !== "");
+  const printed = await page.evaluate(() => {
+    const shown = (id) => document.getElementById(id).checkVisibility();
+    return {
+      text: document.getElementById("print-text").textContent,
+      shown: ["print-text", "editor-pane", "viewer-pane"].map(shown),
+      toolbar: getComputedStyle(document.querySelector(".toolbar")).display,
+    };
+  });
+  assert.ok(printed.text === (await viewerText(page)), "the whole hiragana is printed");
+  assert.deepEqual(printed.shown, [true, false, false]);
+  assert.equal(printed.toolbar, "none");
+  const pdf = await page.pdf();
+  assert.ok(pdf.length > 10000, `a PDF of ${pdf.length} bytes`);
+  await page.context().close();
 });

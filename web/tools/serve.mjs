@@ -15,6 +15,9 @@ const TYPES = {
   ".mjs": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
   ".json": "application/json",
+  ".webmanifest": "application/manifest+json",
+  ".svg": "image/svg+xml",
+  ".png": "image/png",
   ".ts": "text/plain; charset=utf-8",
   ".md": "text/plain; charset=utf-8",
 };
