@@ -447,8 +447,9 @@ extern "C" {
 // An input buffer of at least n bytes; its contents are kept while it does not grow.
 char* kotoami_input(std::uint32_t n) {
     Buffers& s = State();
-    if (n > s.inputCapacity) {
-        const std::size_t capacity = std::max<std::size_t>(n, s.inputCapacity * 2);
+    // Never a null buffer, also for an empty text asked for first.
+    if (n > s.inputCapacity || !s.input) {
+        const std::size_t capacity = std::max<std::size_t>({n, s.inputCapacity * 2, 64});
         s.input = std::make_unique<char[]>(capacity);
         s.inputCapacity = capacity;
     }

@@ -272,6 +272,18 @@ test("string edges: a lone surrogate becomes U+FFFD, a leading U+FEFF stays", ()
   assert.equal(decodeText(Uint8Array.from([0xef, 0xbb, 0xbf, 0xef, 0xbb, 0xbf])).text, "\uFEFF");
 });
 
+test("an empty text is the first a fresh package converts", () => {
+  // A process of its own: the package's module there has had no text before.
+  const script = `
+    const kotoami = await import(${JSON.stringify(pathToFileURL(join(packageDir, "index.js")).href)});
+    console.log(JSON.stringify([kotoami.toHiragana(""), kotoami.findUnconverted(""), kotoami.lastCutPoint("")]));
+  `;
+  const output = execFileSync(process.execPath, ["--input-type=module", "-e", script], {
+    encoding: "utf8",
+  });
+  assert.deepEqual(JSON.parse(output), ["", [], 0]);
+});
+
 test("wrong arguments are a TypeError that names the function", () => {
   for (const value of [undefined, null, 42, ["ka"], { text: "ka" }, new String("ka")]) {
     assert.throws(() => toHiragana(value), {
