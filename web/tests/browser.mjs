@@ -7,12 +7,13 @@ import { chromium } from "playwright-core";
 import { startServer } from "../tools/serve.mjs";
 import { siteDir } from "./support.mjs";
 
+export function chromiumPath() {
+  return execFileSync("sh", ["-c", "command -v chromium"], { encoding: "utf8" }).trim();
+}
+
 // dir: the site to serve (the build's, unless a test serves a copy it changes).
 export async function openBrowser({ dir = siteDir } = {}) {
-  const executablePath = execFileSync("sh", ["-c", "command -v chromium"], {
-    encoding: "utf8",
-  }).trim();
-  const browser = await chromium.launch({ executablePath });
+  const browser = await chromium.launch({ executablePath: chromiumPath() });
   const { server, url } = await startServer(dir);
   const foreign = []; // every request the pages made outside the page's own server, every error
   async function newPage({ locale = "en-US", width = 1024, height = 768 } = {}) {
