@@ -1,22 +1,28 @@
 // The page's keystroke latency in headless Chromium on a long text.
 //
-//   node web/bench/page-bench.mjs FILE [KEYS]   (npm ci in web/ and build the wasm preset first)
+//   node web/bench/page-bench.mjs FILE [KEYS] [--one-line]   (npm ci in web/, build the wasm preset)
 //
-// Opens FILE through the page's Open command, then at the start, the middle and the end of the
-// text types KEYS keys (a letter and Backspace in turn) and measures, in the page, from the
-// keydown event to the change of the viewer's lines on the screen (its DOM), to the first
-// animation frame after it (requestAnimationFrame: when its callback runs, and when that frame
-// began, the time the callback is given) and to the end of that frame's layout and paint (a
-// message posted from the frame callback). A key whose frame began less than a frame interval
-// (1/60 s) after it is shown by the next frame.
+// Opens FILE through the page's Open command (with --one-line, its lines joined by spaces into
+// one), then at the start, the middle and the end of the text types KEYS keys (a letter and
+// Backspace in turn), each after a random wait of 0 to 17 ms, so that keys come at any phase of
+// the browser's frame as a typist's do. It measures, in the page, from the keydown event to the
+// change of the viewer's lines on the screen (its DOM: the page's own work for the key), to the
+// first animation frame after it (requestAnimationFrame: when that frame began, the time the
+// callback is given) and to the end of that frame's layout and paint (a message posted from the
+// frame callback); the frame's work is from its beginning to painted. A key whose frame began
+// less than a frame interval (1/60 s) after it is shown by the next frame. The targets: the
+// viewer changed within 4 ms, the frame's work within 4 ms at the 90th percentile, every key
+// shown by the next frame.
 
 import { readFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 
-const [file, keys = "40"] = process.argv.slice(2);
+const args = process.argv.slice(2);
+const oneLine = args.includes("--one-line");
+const [file, keys = "40"] = args.filter((arg) => arg !== "--one-line");
 if (!file) {
-  console.error("usage: node page-bench.mjs FILE [KEYS]");
+  console.error("usage: node page-bench.mjs FILE [KEYS] [--one-line]");
   process.exit(2);
 }
 const build = join(dirname(fileURLToPath(import.meta.url)), "..", "..", "build");
@@ -27,7 +33,10 @@ const { openBrowser } = await import("../tests/browser.mjs");
 
 const browser = await openBrowser();
 const page = await browser.newPage({ width: 1024, height: 768 });
-const bytes = readFileSync(file);
+const read = readFileSync(file);
+const bytes = oneLine
+  ? Buffer.from(read.toString("latin1").replace(/\r?\n/g, " "), "latin1")
+  : read;
 const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
 await chooser.setFiles({ name: "bench.txt", mimeType: "text/plain", buffer: bytes });
 await page.waitForFunction(() => kotoamiPage.editor.state.doc.length > 0);
@@ -58,6 +67,7 @@ await page.evaluate(() => {
           begun: begun - down,
           frame: frame - down,
           painted: performance.now() - down,
+          work: performance.now() - begun,
         });
       channel.port2.postMessage(0);
     });
@@ -75,9 +85,12 @@ function stats(values) {
 }
 
 const length = await page.evaluate(() => kotoamiPage.editor.state.doc.length);
-console.log(`${file}: ${bytes.length} bytes, ${length} characters; ${keys} keys at each place;`);
+const lines = await page.evaluate(() => kotoamiPage.editor.state.doc.lines);
 console.log(
-  "median (90th percentile), from keydown: viewer changed | its frame began | frame callback | frame painted | keys shown by the next frame",
+  `${file}: ${bytes.length} bytes, ${length} characters in ${lines} lines; ${keys} keys at each place;`,
+);
+console.log(
+  "median (90th percentile), from keydown: viewer changed | its frame began | frame painted | the frame's work | keys shown by the next frame",
 );
 for (const [name, at] of [
   ["start", 0],
@@ -97,6 +110,7 @@ for (const [name, at] of [
     window.samples.length = 0;
   });
   for (let i = 0; i < Number(keys); ++i) {
+    await new Promise((done) => setTimeout(done, Math.random() * 17));
     await page.keyboard.press(i % 2 === 0 ? "a" : "Backspace");
     await page.waitForFunction((count) => window.samples.length >= count, i + 1, {
       timeout: 10000,
@@ -108,8 +122,8 @@ for (const [name, at] of [
     `${name.padEnd(7)} ${[
       stats(samples.map((s) => s.shown)),
       stats(samples.map((s) => s.begun)),
-      stats(samples.map((s) => s.frame)),
       stats(samples.map((s) => s.painted)),
+      stats(samples.map((s) => s.work)),
       `${next}/${samples.length}`,
     ].join(" | ")}`,
   );
