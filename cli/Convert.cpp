@@ -19,6 +19,7 @@
 #include "Messages.h"
 #include "TextReader.h"
 #include "UnconvertedLister.h"
+#include "Utf8.h"
 
 namespace kotoami::cli {
 
@@ -364,20 +365,6 @@ Parsed ParseArguments(const std::vector<std::string>& args, COutput& output, int
     }
     if (s.files.empty()) s.files.emplace_back("-");
     return parsed;
-}
-
-// Whether bytes are the start of a UTF-8 sequence and nothing else: at the end of a text, a
-// character that the end cut short.
-bool IsCutUtf8Sequence(std::string_view bytes) {
-    if (bytes.empty()) return false;
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (bytes.size() >= length) return false;
-    return std::all_of(bytes.begin() + 1, bytes.end(),
-                       [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; });
 }
 
 // The hint that an invalid UTF-8 message adds when the bytes read from the bad offset on decode

@@ -17,7 +17,11 @@ CodePageId ProcessCodePage();
 bool IsLeadByte(unsigned char byte);
 
 // Code page 932 itself, whatever the process code page.
-bool IsCp932LeadByte(unsigned char byte);                   // 0x81-0x9F, 0xE0-0xFC
+bool IsCp932LeadByte(unsigned char byte);  // 0x81-0x9F, 0xE0-0xFC
+// A byte that may follow a lead byte in a pair: 0x40-0x7E, 0x80-0xFC.
+constexpr bool IsCp932TrailByte(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
 bool IsCp932Char(unsigned char lead, unsigned char trail);  // the pair is a character
 // The capital of a double-byte character (lead << 8 | trail) when it has one that is again a
 // CP932 character; otherwise the code itself.

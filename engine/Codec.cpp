@@ -1,11 +1,17 @@
 #include "Codec.h"
 
+#ifdef __wasm_simd128__
+#include <wasm_simd128.h>
+#endif
+
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "CodePage.h"
 #include "Cp932Data.h"
+#include "RomajiTable.h"
 #include "Utf8.h"
 
 namespace kotoami {
@@ -455,6 +461,135 @@ bool DecodesAsCp932WithPair(std::string_view bytes) {
         ++i;
     }
     return pair;
+}
+
+namespace {
+
+// Hiragana in code page 932: 0x82 0x9F (U+3041) to 0x82 0xF1 (U+3093), one run in both.
+constexpr unsigned char kHiraganaLead = 0x82;
+constexpr unsigned char kFirstHiraganaTrail = 0x9F;
+constexpr unsigned char kLastHiraganaTrail = 0xF1;
+constexpr char16_t kFirstHiragana = 0x3041;
+
+}  // namespace
+
+bool IsRomajiTableHiragana() {
+    static const bool hiragana = [] {
+        for (const RomajiRow& row : g_RomajiTable) {
+            const CString& value = row.value;
+            if (value.GetLength() % 2 != 0) return false;
+            for (int k = 0; k < value.GetLength(); k += 2) {
+                if (value[k] != kHiraganaLead || value[k + 1] < kFirstHiraganaTrail ||
+                    value[k + 1] > kLastHiraganaTrail)
+                    return false;
+            }
+        }
+        return true;
+    }();
+    return hiragana;
+}
+
+namespace {
+
+#ifdef __wasm_simd128__
+// For each set of kept lanes (bit k: lane k of 16 bits is kept), the swizzle that moves the kept
+// lanes to the front, in order.
+struct Compactions {
+    std::array<std::array<std::uint8_t, 16>, 256> swizzles{};
+    Compactions() {
+        for (unsigned keep = 0; keep < 256; ++keep) {
+            unsigned to = 0;
+            for (unsigned lane = 0; lane < 8; ++lane) {
+                if ((keep >> lane & 1) == 0) continue;
+                swizzles[keep][2 * to] = static_cast<std::uint8_t>(2 * lane);
+                swizzles[keep][2 * to + 1] = static_cast<std::uint8_t>(2 * lane + 1);
+                ++to;
+            }
+        }
+    }
+};
+
+// Eight code units, the kept ones (keep) stored at out in order; returns the end.
+char16_t* StoreKept(v128_t units, unsigned keep, char16_t* out) {
+    static const Compactions compactions;
+    const v128_t swizzle = wasm_v128_load(compactions.swizzles[keep].data());
+    wasm_v128_store(out, wasm_i8x16_swizzle(units, swizzle));
+    return out + std::popcount(keep);
+}
+#endif
+
+}  // namespace
+
+// Without a branch on the bytes: each byte gives its unit (an ASCII byte itself, a lead byte the
+// hiragana of the byte after it), and only the units of the bytes that are no trail bytes are
+// kept.
+char16_t* HiraganaResultToUtf16(const std::string& bytes, char16_t* out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+#ifdef __wasm_simd128__
+    // Sixteen bytes at a time, and the one after them.
+    const v128_t kanaOffset = wasm_i16x8_splat(kFirstHiragana - kFirstHiraganaTrail);
+    const v128_t lastAscii = wasm_i16x8_splat(0x7F);
+    const v128_t lastKept = wasm_u8x16_splat(kHiraganaLead);
+    for (; i + 17 <= n; i += 16) {
+        const v128_t x = wasm_v128_load(p + i);
+        const v128_t next = wasm_v128_load(p + i + 1);
+        const auto keep = static_cast<unsigned>(wasm_i8x16_bitmask(wasm_u8x16_le(x, lastKept)));
+        for (unsigned half = 0; half < 2; ++half) {
+            const v128_t b =
+                half == 0 ? wasm_u16x8_extend_low_u8x16(x) : wasm_u16x8_extend_high_u8x16(x);
+            const v128_t trail =
+                half == 0 ? wasm_u16x8_extend_low_u8x16(next) : wasm_u16x8_extend_high_u8x16(next);
+            const v128_t kana = wasm_i16x8_add(trail, kanaOffset);
+            const v128_t units = wasm_v128_bitselect(kana, b, wasm_u16x8_gt(b, lastAscii));
+            out = StoreKept(units, keep >> (8 * half) & 0xFF, out);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const unsigned b = p[i];
+        const auto kana = static_cast<char16_t>(kFirstHiragana + p[i + 1] - kFirstHiraganaTrail);
+        *out = b < 0x80 ? static_cast<char16_t>(b) : kana;
+        out += b <= kHiraganaLead ? 1 : 0;
+    }
+    return out;
+}
+
+std::size_t EngineUtf16Counter::At(std::size_t offset) {
+    const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data());
+    while (m_at < offset) {
+        // Eight ASCII bytes at once, and hiragana, the most of a result, before the tables.
+        if (offset - m_at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + m_at, sizeof word);
+            if ((word & 0x8080808080808080ULL) == 0) {
+                m_units += 8;
+                m_at += 8;
+                continue;
+            }
+        }
+        const unsigned char b = p[m_at];
+        const bool pairFollows = m_at + 1 < m_bytes.size();
+        if (b < 0x80) {
+            ++m_units;
+            ++m_at;
+        } else if (b == kStandInByte) {
+            m_units +=
+                m_nextStandIn < m_standIns.size() && m_standIns[m_nextStandIn] >= 0x10000 ? 2 : 1;
+            ++m_nextStandIn;
+            ++m_at;
+        } else if (pairFollows && ((b == kHiraganaLead && p[m_at + 1] >= kFirstHiraganaTrail &&
+                                    p[m_at + 1] <= kLastHiraganaTrail) ||
+                                   Cp932DecodePair(b, p[m_at + 1]) >= 0)) {
+            ++m_units;
+            m_at += 2;
+        } else {
+            ++m_units;
+            ++m_at;
+        }
+    }
+    return m_units;
 }
 
 }  // namespace kotoami

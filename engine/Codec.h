@@ -58,4 +58,33 @@ std::string Utf16ToCp932(std::u16string_view text, std::size_t* unrepresentable 
 // last byte counts as a character that the end of what was read cut in two.
 bool DecodesAsCp932WithPair(std::string_view bytes);
 
+// UTF-16 indexes of byte offsets in engine bytes, counted as EngineToUtf16 decodes them (the
+// bytes and standIns stay as they are while the counter is used); offsets are asked for in
+// increasing order.
+class EngineUtf16Counter {
+public:
+    EngineUtf16Counter(std::string_view bytes, std::u32string_view standIns)
+        : m_bytes(bytes), m_standIns(standIns) {}
+
+    std::size_t At(std::size_t offset);
+
+private:
+    std::string_view m_bytes;
+    std::u32string_view m_standIns;
+    std::size_t m_at = 0;
+    std::size_t m_units = 0;
+    std::size_t m_nextStandIn = 0;
+};
+
+// Whether every value of the romaji table is hiragana: then the converted result of an ASCII
+// text holds ASCII bytes (the 0 byte included) and hiragana pairs only (0x82 0x9F to 0x82 0xF1,
+// U+3041 to U+3093), a byte of 0x82 or below standing for one code unit and a trail byte for
+// none.
+bool IsRomajiTableHiragana();
+
+// The converted result of an ASCII text (IsRomajiTableHiragana) as UTF-16 code units at out,
+// which has room for one unit per byte; returns the end. bytes[bytes.size()] is read (a
+// std::string's terminating 0).
+char16_t* HiraganaResultToUtf16(const std::string& bytes, char16_t* out);
+
 }  // namespace kotoami

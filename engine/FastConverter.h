@@ -53,6 +53,26 @@ void JoinUnconvertedRanges(std::vector<UnconvertedRange>& whole,
                            const std::vector<UnconvertedRange>& piece, std::size_t inOffset,
                            std::size_t outOffset);
 
+// The word check of word-check mode, walked over the bytes of a word's converted form in
+// order, however they were converted: the word stays as typed when a Latin capital is left in
+// it; the byte after 0x82 (a hiragana's trail byte) is never tested.
+struct WordCheckWalk {
+    bool skipNext = false;     // the last byte was 0x82
+    bool keptAsTyped = false;  // a capital was found
+
+    void Feed(unsigned char c) {
+        if (skipNext)
+            skipNext = false;
+        else if (c == 0x82)
+            skipNext = true;
+        else if (c >= 'A' && c <= 'Z')
+            keptAsTyped = true;
+    }
+    void Feed(std::string_view converted) {
+        for (const char c : converted) Feed(static_cast<unsigned char>(c));
+    }
+};
+
 // Converts in and appends the result to out (which is grown as needed; nothing else in it is
 // touched). nWordChk and rules as for ConvertText. carry, when given, is read at the start and
 // updated at the end, so that a text converted piece by piece at the cut points below equals the

@@ -9,6 +9,39 @@
 
 namespace kotoami {
 
+// The length of the UTF-8 sequence that lead starts, as DecodeUtf8 reads it: 1 for ASCII, 2 to
+// 4 for a lead byte (0xC2-0xDF, 0xE0-0xEF, 0xF0-0xF4), 0 for a byte that starts none.
+constexpr int Utf8SequenceLength(unsigned char lead) {
+    return lead < 0x80                    ? 1
+           : lead >= 0xC2 && lead <= 0xDF ? 2
+           : lead >= 0xE0 && lead <= 0xEF ? 3
+           : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                          : 0;
+}
+
+// Whether bytes are the start of a UTF-8 sequence that ends too soon: a lead byte followed by
+// continuation bytes only, fewer than it needs.
+inline bool IsCutUtf8Sequence(std::string_view bytes) {
+    if (bytes.empty()) return false;
+    const auto length =
+        static_cast<std::size_t>(Utf8SequenceLength(static_cast<unsigned char>(bytes[0])));
+    if (length < 2 || bytes.size() >= length) return false;
+    for (std::size_t k = 1; k < bytes.size(); ++k)
+        if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return false;
+    return true;
+}
+
+// The length in UTF-16 code units of valid UTF-8: one for each character, two beyond U+FFFF.
+inline std::size_t Utf16LengthOfUtf8(std::string_view utf8) {
+    std::size_t units = 0;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80) ++units;  // a character starts here
+        if (b >= 0xF0) ++units;           // a surrogate pair
+    }
+    return units;
+}
+
 // Decodes the UTF-8 sequence at p[0..n) (n >= 1) into cp and returns its length, 1 to 4, or 0
 // when it is ill-formed: a byte that cannot start a sequence, a missing or bad continuation
 // byte (a sequence cut short by n included), an overlong form, a surrogate, a code point above
@@ -16,29 +49,28 @@ namespace kotoami {
 inline int DecodeUtf8(const unsigned char* p, std::size_t n, char32_t& cp) {
     const unsigned char b0 = p[0];
     auto cont = [&](std::size_t k) { return k < n && (p[k] & 0xC0) == 0x80; };
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
+    switch (Utf8SequenceLength(b0)) {
+        case 1:
+            cp = b0;
+            return 1;
+        case 2:
+            if (!cont(1)) return 0;
+            cp = static_cast<char32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
+            return 2;
+        case 3:
+            if (!cont(1) || !cont(2)) return 0;
+            if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F)) return 0;
+            cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+            return 3;
+        case 4:
+            if (!cont(1) || !cont(2) || !cont(3)) return 0;
+            if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F)) return 0;
+            cp = static_cast<char32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 |
+                                       (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+            return 4;
+        default:
+            return 0;
     }
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (!cont(1)) return 0;
-        cp = static_cast<char32_t>((b0 & 0x1F) << 6 | (p[1] & 0x3F));
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (!cont(1) || !cont(2)) return 0;
-        if ((b0 == 0xE0 && p[1] < 0xA0) || (b0 == 0xED && p[1] > 0x9F)) return 0;
-        cp = static_cast<char32_t>((b0 & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (!cont(1) || !cont(2) || !cont(3)) return 0;
-        if ((b0 == 0xF0 && p[1] < 0x90) || (b0 == 0xF4 && p[1] > 0x8F)) return 0;
-        cp = static_cast<char32_t>((b0 & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 |
-                                   (p[3] & 0x3F));
-        return 4;
-    }
-    return 0;
 }
 
 // The length of an incomplete UTF-8 sequence at the end of s (0 when s ends complete, or with

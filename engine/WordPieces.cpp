@@ -23,18 +23,10 @@ void ConvertWordPiece(std::string_view piece, std::string& out, WordCarry& carry
 }
 
 void CheckConvertedWord(std::string_view converted, WordCarry& carry) {
-    // The word check walks the converted word byte by byte; the byte after 0x82 is never tested.
-    for (const char c : converted) {
-        if (carry.skipNext) {
-            carry.skipNext = false;
-            continue;
-        }
-        const auto b = static_cast<unsigned char>(c);
-        if (IsHiraganaLead(b) == 1)
-            carry.skipNext = true;
-        else if (b >= 'A' && b <= 'Z')
-            carry.keptAsTyped = true;
-    }
+    WordCheckWalk walk{carry.skipNext, carry.keptAsTyped};
+    walk.Feed(converted);
+    carry.skipNext = walk.skipNext;
+    carry.keptAsTyped = walk.keptAsTyped;
 }
 
 }  // namespace kotoami

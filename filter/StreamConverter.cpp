@@ -16,8 +16,6 @@ namespace kotoami {
 
 namespace {
 
-bool IsTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 // A byte that ends a word in word-check mode (the 0 byte by the 0-byte rule).
 bool EndsWord(unsigned char c, ConvertRules rules) {
     return IsWordDelimiter(c) == 1 || c == 0 || (rules.lfEndsWord && c == '\n');
@@ -123,8 +121,7 @@ struct CStreamConverter::LongWord {
 
     CHeldBytes untouched;                         // the word as typed
     std::unique_ptr<CStreamConverter> converted;  // its whole-text conversion, read for the verdict
-    bool asTyped = false;   // a Latin capital is left: the word comes out as typed
-    bool skipNext = false;  // the converted form's last byte was 0x82, whose next byte is skipped
+    WordCheckWalk verdict;  // keptAsTyped: a Latin capital is left, the word comes out as typed
 };
 
 CStreamConverter::CStreamConverter(int nWordChk, ConvertRules rules, Sink sink,
@@ -180,16 +177,7 @@ void CStreamConverter::Drain() {
         word->converted = std::make_unique<CStreamConverter>(
             0, m_rules,
             [word](std::string_view piece) {
-                for (const char ch : piece) {
-                    const auto c = static_cast<unsigned char>(ch);
-                    if (word->asTyped) return;
-                    if (word->skipNext)
-                        word->skipNext = false;
-                    else if (IsHiraganaLead(c) == 1)
-                        word->skipNext = true;
-                    else if (c >= 'A' && c <= 'Z')
-                        word->asTyped = true;
-                }
+                if (!word->verdict.keptAsTyped) word->verdict.Feed(piece);
             },
             m_options);
         const std::string start = std::move(m_pending);
@@ -284,7 +272,7 @@ std::size_t WordCheckCutPoint(std::string_view text, ConvertRules rules) {
         } else if (i + 2 >= n) {
             break;
         } else {
-            best = i += IsTrailByte(p[i + 2]) ? 3 : 2;
+            best = i += IsCp932TrailByte(p[i + 2]) ? 3 : 2;
         }
     }
     return best;
@@ -302,12 +290,12 @@ std::string_view CStreamConverter::FeedLongWord(std::string_view bytes) {
     std::size_t end = 0;
     while (end < bytes.size() && !EndsWord(static_cast<unsigned char>(bytes[end]), m_rules)) ++end;
     const std::string_view part = bytes.substr(0, end);
-    if (word.asTyped) {
+    if (word.verdict.keptAsTyped) {
         if (!part.empty()) m_sink(part);
     } else if (!part.empty()) {
         word.untouched.Append(part);
         word.converted->Write(part);
-        if (word.asTyped) {
+        if (word.verdict.keptAsTyped) {
             word.converted.reset();
             word.untouched.Drain(m_sink);
         }
@@ -319,8 +307,8 @@ std::string_view CStreamConverter::FeedLongWord(std::string_view bytes) {
 
 void CStreamConverter::EndLongWord() {
     LongWord& word = *m_longWord;
-    if (!word.asTyped) word.converted->Finish();
-    if (word.asTyped) {
+    if (!word.verdict.keptAsTyped) word.converted->Finish();
+    if (word.verdict.keptAsTyped) {
         word.untouched.Drain(m_sink);
     } else {
         // Fully converted: convert it again from the kept bytes, this time for the output.

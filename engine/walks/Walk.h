@@ -73,8 +73,6 @@ T InRegister(T value) {
     return value;
 }
 
-bool IsTrailByte(Byte c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
-
 // The bytes that end a word: the five delimiters, LF under the lone-LF rule and the 0 byte
 // under the 0-byte rule.
 struct WordEnds {
@@ -83,20 +81,6 @@ struct WordEnds {
         for (const Byte c : {' ', ',', '(', ')', '\r'}) ends[c] = true;
         ends['\n'] = lf;
         ends[0] = nul;
-    }
-};
-
-// The walk of IsFullyConverted over the bytes of a converted word, one byte at a time.
-struct FullyConvertedWalk {
-    bool skipNext = false;
-    bool failed = false;
-    void Feed(Byte c) {
-        if (skipNext)
-            skipNext = false;
-        else if (c == 0x82)
-            skipNext = true;
-        else if (c >= 'A' && c <= 'Z')
-            failed = true;
     }
 };
 
@@ -170,8 +154,8 @@ public:
             const std::size_t wordStart = word.wordStart;
             char* const wordOut = word.wordOut;
             bool upperStopped = false;
-            FullyConvertedWalk walk;
-            walk.failed = word.left;
+            WordCheckWalk walk;
+            walk.keptAsTyped = word.left;
             // The literal converter upper-cases and searches each word as a string of its own,
             // which ends at the first byte that ends words.
             while (i < n && !ends[in[i]]) {
@@ -182,7 +166,7 @@ public:
                 if (!walk.skipNext) {
                     // The result is hiragana pairs, letters and ASCII bytes that are no capital,
                     // so the walk stays in step.
-                    i = Ascii<false>(in, i, n, v, o, walk.failed);
+                    i = Ascii<false>(in, i, n, v, o, walk.keptAsTyped);
                 } else {
                     char* const runOut = o;
                     bool leftover = false;
@@ -190,7 +174,7 @@ public:
                     for (const char* p = runOut; p < o; ++p) walk.Feed(static_cast<Byte>(*p));
                 }
             }
-            if (walk.failed) {
+            if (walk.keptAsTyped) {
                 // Unconverted ranges: a word kept as typed that the walk of ASCII words did not
                 // finish (it goes on past a byte of 0x80 or above, or ends at a CR, a 0 byte or
                 // the end) is noted here when it holds an ASCII letter.
@@ -217,7 +201,7 @@ public:
                     }
                 }
                 *o++ = static_cast<char>(next);
-                if (IsCp932LeadByte(next) && i < n && IsTrailByte(in[i]))
+                if (IsCp932LeadByte(next) && i < n && IsCp932TrailByte(in[i]))
                     *o++ = static_cast<char>(in[i++]);
             }
         }

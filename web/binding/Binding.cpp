@@ -8,8 +8,6 @@
 // text, and characters that code page 932 cannot represent come out as they went in.
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,17 +17,13 @@
 #include <utility>
 #include <vector>
 
-#ifdef __wasm_simd128__
-#include <wasm_simd128.h>
-#endif
-
 #include "CodePage.h"
 #include "Codec.h"
 #include "Cp932Data.h"
 #include "FastConverter.h"
 #include "LiveSegments.h"
-#include "RomajiTable.h"
 #include "TextEncoding.h"
+#include "Utf8.h"
 #include "WordPieces.h"
 
 namespace {
@@ -66,148 +60,6 @@ int WordCheck(int wordCheck) { return wordCheck != 0 ? 1 : 0; }
 // The result's length as the JavaScript side reads it (the module's memory is below 4 GiB).
 std::uint32_t Length(std::size_t n) { return static_cast<std::uint32_t>(n); }
 
-// Hiragana in code page 932: 0x82 0x9F (U+3041) to 0x82 0xF1 (U+3093), one run in both.
-constexpr unsigned char kHiraganaLead = 0x82;
-constexpr unsigned char kFirstHiraganaTrail = 0x9F;
-constexpr unsigned char kLastHiraganaTrail = 0xF1;
-constexpr char16_t kFirstHiragana = 0x3041;
-
-// Whether every value of the romaji table is hiragana: then the converted result of an ASCII
-// text holds ASCII bytes (the 0 byte, which splits the text, included) and hiragana only, and
-// a byte of 0x82 or below stands for one code unit while a trail byte stands for none.
-bool TableIsHiragana() {
-    static const bool hiragana = [] {
-        for (const RomajiRow& row : g_RomajiTable) {
-            const CString& value = row.value;
-            if (value.GetLength() % 2 != 0) return false;
-            for (int k = 0; k < value.GetLength(); k += 2) {
-                if (value[k] != kHiraganaLead || value[k + 1] < kFirstHiraganaTrail ||
-                    value[k + 1] > kLastHiraganaTrail)
-                    return false;
-            }
-        }
-        return true;
-    }();
-    return hiragana;
-}
-
-#ifdef __wasm_simd128__
-// For each set of kept lanes (bit k: lane k of 16 bits is kept), the swizzle that moves the kept
-// lanes to the front, in order.
-struct Compactions {
-    std::array<std::array<std::uint8_t, 16>, 256> swizzles{};
-    Compactions() {
-        for (unsigned keep = 0; keep < 256; ++keep) {
-            unsigned to = 0;
-            for (unsigned lane = 0; lane < 8; ++lane) {
-                if ((keep >> lane & 1) == 0) continue;
-                swizzles[keep][2 * to] = static_cast<std::uint8_t>(2 * lane);
-                swizzles[keep][2 * to + 1] = static_cast<std::uint8_t>(2 * lane + 1);
-                ++to;
-            }
-        }
-    }
-};
-
-// Eight code units, the kept ones (keep) stored at out in order; returns the end.
-char16_t* StoreKept(v128_t units, unsigned keep, char16_t* out) {
-    static const Compactions compactions;
-    const v128_t swizzle = wasm_v128_load(compactions.swizzles[keep].data());
-    wasm_v128_store(out, wasm_i8x16_swizzle(units, swizzle));
-    return out + std::popcount(keep);
-}
-#endif
-
-// The converted result of an ASCII text (TableIsHiragana) as UTF-16 code units at out, which has
-// room for one unit per byte; returns the end. Without a branch on the bytes: each byte gives
-// its unit (an ASCII byte itself, a lead byte the hiragana of the byte after it), and only the
-// units of the bytes that are no trail bytes are kept. bytes[size] is readable (a std::string's
-// terminating 0).
-char16_t* HiraganaResultToUtf16(const std::string& bytes, char16_t* out) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-#ifdef __wasm_simd128__
-    // Sixteen bytes at a time, and the one after them.
-    const v128_t kanaOffset = wasm_i16x8_splat(kFirstHiragana - kFirstHiraganaTrail);
-    const v128_t lastAscii = wasm_i16x8_splat(0x7F);
-    const v128_t lastKept = wasm_u8x16_splat(kHiraganaLead);
-    for (; i + 17 <= n; i += 16) {
-        const v128_t x = wasm_v128_load(p + i);
-        const v128_t next = wasm_v128_load(p + i + 1);
-        const auto keep = static_cast<unsigned>(wasm_i8x16_bitmask(wasm_u8x16_le(x, lastKept)));
-        for (unsigned half = 0; half < 2; ++half) {
-            const v128_t b =
-                half == 0 ? wasm_u16x8_extend_low_u8x16(x) : wasm_u16x8_extend_high_u8x16(x);
-            const v128_t trail =
-                half == 0 ? wasm_u16x8_extend_low_u8x16(next) : wasm_u16x8_extend_high_u8x16(next);
-            const v128_t kana = wasm_i16x8_add(trail, kanaOffset);
-            const v128_t units = wasm_v128_bitselect(kana, b, wasm_u16x8_gt(b, lastAscii));
-            out = StoreKept(units, keep >> (8 * half) & 0xFF, out);
-        }
-    }
-#endif
-    for (; i < n; ++i) {
-        const unsigned b = p[i];
-        const auto kana = static_cast<char16_t>(kFirstHiragana + p[i + 1] - kFirstHiraganaTrail);
-        *out = b < 0x80 ? static_cast<char16_t>(b) : kana;
-        out += b <= kHiraganaLead ? 1 : 0;
-    }
-    return out;
-}
-
-// UTF-16 indexes of byte offsets in engine bytes (CP932 with stand-ins), counted as
-// EngineToUtf16 decodes them; offsets are asked for in increasing order.
-class Utf16Counter {
-public:
-    Utf16Counter(std::string_view bytes, std::u32string_view standIns)
-        : m_bytes(bytes), m_standIns(standIns) {}
-
-    std::size_t At(std::size_t offset) {
-        const auto* p = reinterpret_cast<const unsigned char*>(m_bytes.data());
-        while (m_at < offset) {
-            // Eight ASCII bytes at once, and hiragana, the most of a result, before the tables.
-            if (offset - m_at >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, p + m_at, sizeof word);
-                if ((word & 0x8080808080808080ULL) == 0) {
-                    m_units += 8;
-                    m_at += 8;
-                    continue;
-                }
-            }
-            const unsigned char b = p[m_at];
-            const bool pairFollows = m_at + 1 < m_bytes.size();
-            if (b < 0x80) {
-                ++m_units;
-                ++m_at;
-            } else if (b == kStandInByte) {
-                m_units += m_nextStandIn < m_standIns.size() && m_standIns[m_nextStandIn] >= 0x10000
-                               ? 2
-                               : 1;
-                ++m_nextStandIn;
-                ++m_at;
-            } else if (pairFollows && ((b == kHiraganaLead && p[m_at + 1] >= kFirstHiraganaTrail &&
-                                        p[m_at + 1] <= kLastHiraganaTrail) ||
-                                       Cp932DecodePair(b, p[m_at + 1]) >= 0)) {
-                ++m_units;
-                m_at += 2;
-            } else {
-                ++m_units;
-                ++m_at;
-            }
-        }
-        return m_units;
-    }
-
-private:
-    std::string_view m_bytes;
-    std::u32string_view m_standIns;
-    std::size_t m_at = 0;
-    std::size_t m_units = 0;
-    std::size_t m_nextStandIn = 0;
-};
-
 // Appends the ranges of one piece of text (in, converted to out) to indexes as UTF-16 indexes,
 // the piece starting at inBase of the whole text and at outBase of the whole result. Returns the
 // piece's length in UTF-16 code units in the text and in the result.
@@ -216,8 +68,8 @@ std::pair<std::size_t, std::size_t> AppendRangeIndexes(const std::vector<Unconve
                                                        std::u32string_view standIns,
                                                        std::size_t inBase, std::size_t outBase,
                                                        std::vector<std::uint32_t>& indexes) {
-    Utf16Counter inUnits(in, standIns);
-    Utf16Counter outUnits(out, standIns);
+    EngineUtf16Counter inUnits(in, standIns);
+    EngineUtf16Counter outUnits(out, standIns);
     for (const UnconvertedRange& range : ranges) {
         indexes.push_back(Length(inBase + inUnits.At(range.inBegin)));
         indexes.push_back(Length(inBase + inUnits.At(range.inEnd)));
@@ -257,16 +109,14 @@ constexpr std::uint32_t kKindWordEnd = 2;      // the open word's last piece, co
 constexpr std::uint32_t kKindKeptAsTyped = 4;  // with kKindWordEnd: the word stays as typed
 constexpr std::uint32_t kKindLetter = 8;       // with kKindKeptAsTyped: the word holds a letter
 
-bool EndsWord(unsigned char b) {
-    return b == ' ' || b == ',' || b == '(' || b == ')' || b == '\r' || b == '\n' || b == 0;
-}
-
 bool IsNLetter(unsigned char b) { return b == 'N' || b == 'n'; }
 
 // The last point of bytes, a stretch without a cut of ConvertBytes that starts where the text may
-// be cut, at which WordPieces.h allows a cut (after a character that is a pair of code page 932
-// or one byte above 0x7F that is no lead byte; between syllables of ASCII letters; in a run of N,
-// after each pair counted from its start); 0 when there is none.
+// be cut, at which WordPieces.h allows a cut (IsRunCutAfter after a character of the converter's
+// walk, IsSyllableCut between syllables of ASCII letters) or, in a run of N, after each pair
+// counted from its start; 0 when there is none. The walks always stand at a character start
+// here: only a lone lead byte before a 0 leaves them apart, and a 0 byte cuts the text and ends
+// a word.
 std::size_t LastPieceCut(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
@@ -274,22 +124,17 @@ std::size_t LastPieceCut(std::string_view bytes) {
     std::size_t nRun = 0;  // the N letters of a run of N that starts at a cut, so far
     for (std::size_t i = 0; i < n;) {
         const unsigned char b = p[i];
-        if (IsCp932LeadByte(b)) {
-            if (i + 1 >= n) break;  // the window cut the character in two
-            const bool pair = p[i + 1] != 0;
-            const bool character = pair && IsCp932Char(b, p[i + 1]);
-            i += pair ? 2 : 1;
-            if (character) last = i;
+        if (b >= 0x80) {
+            // A lead byte takes the byte after it unless that is a 0.
+            if (IsCp932LeadByte(b) && i + 1 >= n) break;  // the window cut the character in two
+            const std::size_t length = IsCp932LeadByte(b) && p[i + 1] != 0 ? 2 : 1;
+            if (IsRunCutAfter(bytes.substr(i, length), kFilterRules)) last = i + length;
+            i += length;
             nRun = 0;
             continue;
         }
         const bool cutBefore = last == i;
         ++i;
-        if (b >= 0x80) {
-            last = i;
-            nRun = 0;
-            continue;
-        }
         const std::string_view after = bytes.substr(i, std::min(kSyllableLookahead, n - i));
         if (IsNLetter(b) && (nRun > 0 || cutBefore)) {
             // Such a run pairs from its start: a cut after each pair holds while three more N
@@ -310,15 +155,17 @@ std::size_t LastPieceCut(std::string_view bytes) {
 }
 
 // The bytes at the start of a text that a new word does not take: word-ending bytes, and after a
-// CR the character after it, which the converter copies as typed.
+// CR the character after it, whatever it is but a 0 byte (a CR too), which the converter copies
+// as typed (a lead byte with the byte after it when that is a trail byte).
 std::size_t WordHead(std::string_view bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t i = 0;
-    while (i < bytes.size() && EndsWord(p[i])) {
+    while (i < bytes.size() && EndsWord(p[i], kFilterRules)) {
         const bool cr = p[i] == '\r';
         ++i;
-        if (cr && i < bytes.size() && !EndsWord(p[i]))
-            i += IsCp932LeadByte(p[i]) && i + 1 < bytes.size() && p[i + 1] != 0 ? 2 : 1;
+        if (cr && i < bytes.size() && p[i] != 0)
+            i +=
+                IsCp932LeadByte(p[i]) && i + 1 < bytes.size() && IsCp932TrailByte(p[i + 1]) ? 2 : 1;
     }
     return i;
 }
@@ -468,7 +315,7 @@ std::int32_t kotoami_convert_utf8(std::uint32_t n, int wordCheck, int ascii) {
     Buffers& s = State();
     s.output.clear();
     s.units.clear();
-    if (ascii != 0 && TableIsHiragana()) {
+    if (ascii != 0 && IsRomajiTableHiragana()) {
         // ASCII is its own engine form, and a 0 byte splits the text (kFilterRules) in the
         // converter itself.
         s.converted.clear();
@@ -563,14 +410,8 @@ std::uint32_t kotoami_convert_shift_jis(std::uint32_t n, int wordCheck) {
 // byte, so it never falls inside a character.
 std::uint32_t kotoami_last_cut_utf16(std::uint32_t n, int wordCheck) {
     const std::string_view utf8 = Input(n);
-    const std::size_t cut = LastCutPoint(utf8, WordCheck(wordCheck), kFilterRules);
-    std::size_t units = 0;
-    for (std::size_t i = 0; i < cut; ++i) {
-        const auto byte = static_cast<unsigned char>(utf8[i]);
-        if ((byte & 0xC0) != 0x80) ++units;  // a character starts here
-        if (byte >= 0xF0) ++units;           // beyond U+FFFF: a surrogate pair
-    }
-    return Length(units);
+    return Length(
+        Utf16LengthOfUtf8(utf8.substr(0, LastCutPoint(utf8, WordCheck(wordCheck), kFilterRules))));
 }
 
 // Decodes the n bytes of a text file at the input as the desktop program does (UTF-8 or
@@ -668,7 +509,9 @@ std::uint32_t kotoami_piece(std::uint32_t n, std::uint32_t flags) {
         // The open word ends at the first byte that ends a word (never a trail byte), or at the
         // text's end.
         std::size_t end = 0;
-        while (end < bytes.size() && !EndsWord(static_cast<unsigned char>(bytes[end]))) ++end;
+        while (end < bytes.size() &&
+               !EndsWord(static_cast<unsigned char>(bytes[end]), kFilterRules))
+            ++end;
         const bool ends = end < bytes.size() || last;
         take = ends ? end : LastPieceCut(bytes);
         ConvertWordPiece(bytes.substr(0, take), s.converted, ps.word);
@@ -692,7 +535,7 @@ std::uint32_t kotoami_piece(std::uint32_t n, std::uint32_t flags) {
         return Length(s.output.size());
     }
     const std::string_view input = bytes.substr(0, take);
-    Utf16Counter inUnits(input, standIns);
+    EngineUtf16Counter inUnits(input, standIns);
     ps.consumed = Length(inUnits.At(input.size()));
     if (withRanges)
         AppendRangeIndexes(ps.ranges, input, s.converted, standIns, 0, 0, s.rangeIndexes);
