@@ -94,7 +94,11 @@ CEditView::CEditView() {
     MapCommand(ID_EDIT_CUT, &CEditView::OnEditCut);
     MapCommand(ID_EDIT_COPY, &CEditView::OnEditCopy);
     MapCommand(ID_EDIT_PASTE, &CEditView::OnEditPaste);
+    MapCommand(ID_EDIT_REDO, &CEditView::OnEditRedo);
+    MapCommand(ID_EDIT_SELECT_ALL, &CEditView::OnEditSelectAll);
     MapUpdate(ID_EDIT_UNDO, &CEditView::OnUpdateEditUndo);
+    MapUpdate(ID_EDIT_REDO, &CEditView::OnUpdateEditRedo);
+    MapUpdate(ID_EDIT_SELECT_ALL, &CEditView::OnUpdateEditSelectAll);
     MapUpdate(ID_EDIT_CUT, &CEditView::OnUpdateNeedSel);
     MapUpdate(ID_EDIT_COPY, &CEditView::OnUpdateNeedSel);
     MapUpdate(ID_EDIT_PASTE, &CEditView::OnUpdateEditPaste);
@@ -233,6 +237,18 @@ void CEditView::ReplaceText(int from, int to, const QString& controlText) {
         InsertChunked(cursor, controlText);
         cursor.endEditBlock();
     }
+    Rechunk();
+}
+
+void CEditView::ReplaceAsEdit(int from, int to, const QString& controlText) {
+    QTextCursor cursor(document());
+    cursor.setPosition(DocumentPosition(from));
+    if (to > from) cursor.setPosition(DocumentPosition(to, true), QTextCursor::KeepAnchor);
+    cursor.beginEditBlock();
+    if (cursor.hasSelection()) cursor.removeSelectedText();
+    InsertChunked(cursor, controlText);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
     Rechunk();
 }
 
@@ -564,6 +580,11 @@ void CEditView::OnEditUndo() {
     undo();
     m_unchunked = {};  // the undo step brought back chunks as they were
 }
+void CEditView::OnEditRedo() {
+    redo();
+    m_unchunked = {};  // the step done again brought back chunks as they were
+}
+void CEditView::OnEditSelectAll() { selectAll(); }
 void CEditView::OnEditCut() {
     if (isReadOnly() || !textCursor().hasSelection()) return;  // as Qt's cut()
     copy();
@@ -575,6 +596,10 @@ void CEditView::OnEditPaste() {
 }
 
 void CEditView::OnUpdateEditUndo(CCmdUI* pCmdUI) { pCmdUI->Enable(document()->isUndoAvailable()); }
+
+void CEditView::OnUpdateEditRedo(CCmdUI* pCmdUI) { pCmdUI->Enable(document()->isRedoAvailable()); }
+
+void CEditView::OnUpdateEditSelectAll(CCmdUI* pCmdUI) { pCmdUI->Enable(TextLength() > 0); }
 
 void CEditView::OnUpdateNeedSel(CCmdUI* pCmdUI) { pCmdUI->Enable(textCursor().hasSelection()); }
 

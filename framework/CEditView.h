@@ -1,8 +1,9 @@
 #pragma once
 // A view whose window is a multi-line plain-text edit control, as the Windows framework's edit
 // view: no wrapping (long lines aside, see below), tab stops every 8 average character widths,
-// no drops, Undo/Cut/Copy/Paste commands with their enabling rules, an input limit, and change
-// notifications that only the user's edits raise (the program's own SetText raises none).
+// no drops, Undo/Redo/Cut/Copy/Paste/Select All commands with their enabling rules, an input limit,
+// and change notifications that only the user's edits raise (the program's own SetText raises
+// none).
 //
 // The control's text is "control text" (TextBridge.h): line breaks are U+2029 and stand for the
 // view's line-end style. Keys of the frame's accelerator table never reach the control's own key
@@ -87,6 +88,9 @@ public:
     // moving with the text around them. Not the user's edit: on a view whose undo history is on,
     // it becomes an undo step.
     void ReplaceText(int from, int to, const QString& controlText);
+    // The same replacement as the user's edit (Replace in a find bar): one undo step, one update
+    // and one change notification; the caret after the new text. The caller keeps the limit.
+    void ReplaceAsEdit(int from, int to, const QString& controlText);
     // The text in the view's line-end style, as Shift-JIS bytes or as Unicode.
     std::string GetCp932Text(std::size_t* unrepresentable = nullptr) const;
     void SetCp932Text(std::string_view bytes);
@@ -143,10 +147,14 @@ protected:
     virtual void OnTextChange(int /*position*/, int /*removed*/, int /*added*/) {}
 
     void OnEditUndo();
+    void OnEditRedo();
+    void OnEditSelectAll();
     void OnEditCut();
     void OnEditCopy();
     void OnEditPaste();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    void OnUpdateEditSelectAll(CCmdUI* pCmdUI);
     void OnUpdateNeedSel(CCmdUI* pCmdUI);
     void OnUpdateEditPaste(CCmdUI* pCmdUI);
 

@@ -162,8 +162,13 @@ const AccelRow* CFrameWnd::FindAccelerator(const QKeyEvent* e) const {
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return nullptr;
     const Qt::KeyboardModifiers mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
                                                          Qt::AltModifier | Qt::MetaModifier);
-    for (const AccelRow& row : m_accelerators)
-        if (row.key == e->key() && AccelModifiers(row.flags) == mods) return &row;
+    for (const AccelRow& row : m_accelerators) {
+        if (row.standardKey != QKeySequence::UnknownKey) {
+            if (e->matches(row.standardKey)) return &row;
+        } else if (row.key == e->key() && AccelModifiers(row.flags) == mods) {
+            return &row;
+        }
+    }
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 // one row per key, in the order of the resource. The framework builds the menu bar and the keys
 // from these rows (framework/MenuBuilder.h).
 
+#include <QKeySequence>
 #include <QString>
 #include <span>
 
@@ -22,6 +23,9 @@ struct MenuRow {
     UINT id;               // command of an item; 0 for popups and separators
     const char* label;     // UTF-8, "&" before the mnemonic; nullptr for a separator (MenuRowText)
     const char* shortcut;  // shortcut text drawn right-aligned after a TAB; nullptr for none
+    // A key of the platform's (Qt's standard keys): its text is the shortcut text when shortcut
+    // is nullptr.
+    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
 };
 
 // Accelerator flags, as in an accelerator resource.
@@ -33,14 +37,17 @@ enum : unsigned {
 };
 
 struct AccelRow {
-    int key;         // Qt::Key value of the virtual key
+    int key;         // Qt::Key value of the virtual key; 0 for a standard key
     unsigned flags;  // FVIRTKEY plus FSHIFT / FCONTROL / FALT
     UINT command;
+    // A row of 0 and 0: every key that the platform binds to this standard key.
+    QKeySequence::StandardKey standardKey = QKeySequence::UnknownKey;
 };
 
 std::span<const MenuRow> MainMenuRows();    // IDR_MAINFRAME menu
 std::span<const AccelRow> MainAccelRows();  // IDR_MAINFRAME accelerators
 
-// The text of a menu item in the interface language, the shortcut text after a TAB; empty for a
-// separator. Labels are the source texts of the "Menu" context of the translation.
+// The text of a menu item in the interface language, the shortcut text after a TAB (of a
+// standard key, once a QGuiApplication exists); empty for a separator. Labels are the source texts
+// of the "Menu" context of the translation.
 QString MenuRowText(const MenuRow& row);

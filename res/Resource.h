@@ -24,6 +24,10 @@ constexpr UINT ID_EDIT_PREV_UNCONVERTED = 32778;
 constexpr UINT ID_MARK_UNCONVERTED = 32779;
 // Printing of the viewer's hiragana
 constexpr UINT ID_FILE_PRINT_HIRAGANA = 32785;
+// Find and the copy of the hiragana
+constexpr UINT ID_EDIT_FIND_NEXT = 32790;
+constexpr UINT ID_EDIT_FIND_PREV = 32791;
+constexpr UINT ID_EDIT_COPY_HIRAGANA = 32792;
 
 // The framework's commands
 constexpr UINT ID_FILE_NEW = 57600;
@@ -37,8 +41,12 @@ constexpr UINT ID_FILE_MRU_FILE1 = 57616;
 constexpr UINT ID_FILE_MRU_FILE16 = 57631;
 constexpr UINT ID_EDIT_COPY = 57634;
 constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_FIND = 57636;
 constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_REPLACE = 57641;
+constexpr UINT ID_EDIT_SELECT_ALL = 57642;
 constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_EDIT_REDO = 57644;
 constexpr UINT ID_APP_ABOUT = 57664;
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_NEXT_PANE = 57680;

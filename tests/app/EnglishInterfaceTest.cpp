@@ -55,11 +55,12 @@ TEST_F(EnglishInterface, MenusTitleAndQtsOwnTextsAreEnglish) {
     for (const QStringList& menu : items)
         for (const QString& text : menu) EXPECT_FALSE(HasJapanese(text)) << text.toStdString();
     const QStringList expected[] = {
-        {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...", "Save as &Hiragana...",
-         "P&rint Hiragana...", "Recent File", "E&xit"},
-        {"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V"},
+        {"&New\tCtrl+N", "&Open...\tCtrl+O", "&Save\tCtrl+S", "Save &As...\tCtrl+Shift+S",
+         "Save as &Hiragana...", "P&rint Hiragana...", "Recent File", "E&xit\tCtrl+Q"},
+        {"&Undo\tCtrl+Z", "Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Paste\tCtrl+V",
+         "Copy &Hiragana\tCtrl+Shift+C", "Find Ne&xt\tF3", "Find Previou&s\tShift+F3"},
         {"Don't convert &words that cannot be fully converted", "&Mark unconverted words"},
-        {"&About Kotoami...", "&Version Information...", "&Please Donate..."},
+        {"&About Kotoami...\tF1", "&Version Information...", "&Please Donate..."},
     };
     for (size_t i = 0; i < 4; ++i)
         for (const QString& text : expected[i])

@@ -49,6 +49,10 @@ protected:
         return Action(name)->isEnabled();
     }
     bool Modified() { return editor->GetDocument()->IsModified(); }
+    // The shortcut text of the platform's first key for a standard key.
+    static QString StandardKeyText(QKeySequence::StandardKey key) {
+        return QKeySequence::keyBindings(key).value(0).toString(QKeySequence::PortableText);
+    }
 };
 
 }  // namespace
@@ -303,7 +307,7 @@ TEST_F(Window, MenuBarTextsAndOrder) {
         QStringLiteral("  新規作成(&N)\tCtrl+N"),
         QStringLiteral("  開く(&O)...\tCtrl+O"),
         QStringLiteral("  上書き保存(&S)\tCtrl+S"),
-        QStringLiteral("  名前を付けて保存(&A)..."),
+        QStringLiteral("  名前を付けて保存(&A)...\tCtrl+Shift+S"),
         QStringLiteral("  -"),
         QStringLiteral("  ひらがな変換して保存(&H)..."),
         QStringLiteral("  -"),
@@ -312,13 +316,21 @@ TEST_F(Window, MenuBarTextsAndOrder) {
         QStringLiteral("  -"),
         QStringLiteral("  最近使ったファイル"),
         QStringLiteral("  -"),
-        QStringLiteral("  終了(&X)"),
+        QStringLiteral("  終了(&X)\tCtrl+Q"),
         QStringLiteral("編集(&E)"),
         QStringLiteral("  元に戻す(&U)\tCtrl+Z"),
+        QStringLiteral("  やり直し(&R)\t") + StandardKeyText(QKeySequence::Redo),
         QStringLiteral("  -"),
         QStringLiteral("  切り取り(&T)\tCtrl+X"),
         QStringLiteral("  コピー(&C)\tCtrl+C"),
         QStringLiteral("  貼り付け(&P)\tCtrl+V"),
+        QStringLiteral("  すべて選択(&A)\t") + StandardKeyText(QKeySequence::SelectAll),
+        QStringLiteral("  ひらがなをコピー(&H)\tCtrl+Shift+C"),
+        QStringLiteral("  -"),
+        QStringLiteral("  検索(&F)...\t") + StandardKeyText(QKeySequence::Find),
+        QStringLiteral("  次を検索(&X)\tF3"),
+        QStringLiteral("  前を検索(&S)\tShift+F3"),
+        QStringLiteral("  置換(&E)...\t") + StandardKeyText(QKeySequence::Replace),
         QStringLiteral("  -"),
         QStringLiteral("  次の未変換の単語(&N)\tF8"),
         QStringLiteral("  前の未変換の単語(&B)\tShift+F8"),
@@ -326,7 +338,7 @@ TEST_F(Window, MenuBarTextsAndOrder) {
         QStringLiteral("  完全に変換できない単語は変換しない(&W)"),
         QStringLiteral("  未変換の単語に印を付ける(&M)"),
         QStringLiteral("ヘルプ(&H)"),
-        QStringLiteral("  Kotoami について(&A)..."),
+        QStringLiteral("  Kotoami について(&A)...\tF1"),
         QStringLiteral("  バージョン情報(&V)..."),
         QStringLiteral("  -"),
         QStringLiteral("  募金のお願い(&P)..."),
@@ -342,7 +354,7 @@ TEST_F(Window, MenuBarTextsAndOrder) {
     // With an empty recent-file list the placeholder stays grayed; the export is always there.
     EXPECT_FALSE(Enabled("ID_FILE_MRU_FILE1", 0));
     EXPECT_TRUE(Action("ID_FILE_SAVE_HIRAGANA")->isEnabled());
-    // No key reaches the export, the option or the Help commands.
+    // The keys are the frame's accelerators, never the actions' own shortcuts.
     for (QAction* item : frame->menuBar()->findChildren<QAction*>())
         EXPECT_TRUE(item->shortcut().isEmpty());
 }

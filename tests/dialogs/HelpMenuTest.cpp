@@ -74,7 +74,7 @@ TEST_F(HelpMenu, EachItemOpensItsDialogModallyOverTheMainWindow) {
         const char* caption;
         const char* templateName;
     } items[] = {
-        {"ID_PROGRAM_INFO", "Kotoami について(&A)...", "■Kotoamiについて", "IDD_PROGRAM_INFO"},
+        {"ID_PROGRAM_INFO", "Kotoami について(&A)...\tF1", "■Kotoamiについて", "IDD_PROGRAM_INFO"},
         {"ID_APP_ABOUT", "バージョン情報(&V)...", "■Kotoamiのバージョン情報", "IDD_ABOUTBOX"},
         {"ID_DONATION", "募金のお願い(&P)...", "■募金のお願い - ORVEK", "IDD_DONATION"},
     };
@@ -83,7 +83,7 @@ TEST_F(HelpMenu, EachItemOpensItsDialogModallyOverTheMainWindow) {
         QAction* action = Action(item.command);
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->text(), QString::fromUtf8(item.label));
-        EXPECT_TRUE(action->shortcut().isEmpty()) << "no key opens a Help dialog";
+        EXPECT_TRUE(action->shortcut().isEmpty()) << "keys are the frame's accelerators";
 
         auto ran = OnModalDialog(frame, [&](QDialog* dialog, CDialog* dlg) {
             EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8(item.caption));

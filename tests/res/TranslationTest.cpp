@@ -231,7 +231,8 @@ TEST(Translation, EnglishMenuMnemonicsAreDistinctWithinEachMenu) {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     InstallTranslators(app, QStringLiteral("en"));
-    QSet<QChar> keys;
+    // A popup's own mnemonic is one of the menu bar's, apart from its items'.
+    QSet<QChar> keys, bar;
     for (const MenuRow& row : MainMenuRows()) {
         if (row.flags & MF_POPUP) keys.clear();
         const QString text = MenuRowText(row);
@@ -239,8 +240,9 @@ TEST(Translation, EnglishMenuMnemonicsAreDistinctWithinEachMenu) {
         if (amp < 0 || amp + 1 >= text.size()) continue;
         const QChar key = text.at(amp + 1).toLower();
         SCOPED_TRACE(text.toStdString());
-        EXPECT_FALSE(keys.contains(key));
-        keys.insert(key);
+        QSet<QChar>& scope = row.flags & MF_POPUP ? bar : keys;
+        EXPECT_FALSE(scope.contains(key));
+        scope.insert(key);
     }
 }
 
