@@ -43,17 +43,18 @@ void CFirstView::RefreshHiragana() {
         m_live.Invalidate();
         throw;
     }
-    // The conversion keeps every line break, so the lines of both panes correspond; within a
-    // long line the caret's place is taken in proportion.
-    if (g_pKotoamiView) {
-        const int caret = CaretPosition();
-        const int line = LineFromPosition(caret);
-        const int start = LineStart(line);
-        const int end = line + 1 < LineCount() ? LineStart(line + 1) - 1 : TextLength();
-        g_pKotoamiView->EnsureLineVisible(
-            line, end > start ? double(caret - start) / (end - start) : 0.0);
-    }
     if (m_fnRefreshed) m_fnRefreshed();
+}
+
+int CFirstView::EditorPositionOf(int viewerPosition) const {
+    const int position = m_live.EditorPosition(*this, viewerPosition);
+    return position >= 0 ? position : std::clamp(viewerPosition, 0, TextLength());
+}
+
+int CFirstView::ViewerPositionOf(int editorPosition, bool end) const {
+    const int position = m_live.ViewerPosition(*this, editorPosition, end);
+    const int length = g_pKotoamiView ? g_pKotoamiView->TextLength() : 0;
+    return position >= 0 ? std::min(position, length) : std::clamp(editorPosition, 0, length);
 }
 
 void CFirstView::SaveHiragana() {

@@ -32,6 +32,11 @@ public:
 
     void OnUpdate(CView* pSender, long lHint, CObject* pHint) override;
 
+    // Where the panes' texts correspond (CLiveConversion::EditorPosition and ViewerPosition);
+    // the position itself, kept within the other text, while the viewer shows no conversion.
+    int EditorPositionOf(int viewerPosition) const;
+    int ViewerPositionOf(int editorPosition, bool end) const;
+
     // The converted text (CP932; characters CP932 cannot hold as 0xFF stand-ins) and the
     // characters behind its stand-ins, in order.
     kotoami::CString m_strText;

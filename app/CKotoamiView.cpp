@@ -1,7 +1,6 @@
 #include "CKotoamiView.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
 #include <algorithm>
 #include <cstring>
 
@@ -52,6 +51,12 @@ void CKotoamiView::OnTextChange(int, int, int) {
 
 CKotoamiView::~CKotoamiView() = default;
 
+void CKotoamiView::keyPressEvent(QKeyEvent* e) {
+    const int top = verticalScrollBar()->value();
+    CEditView::keyPressEvent(e);
+    if (verticalScrollBar()->value() != top && m_fnScrolledByKey) m_fnScrolledByKey();
+}
+
 void CKotoamiView::SetHiragana(const kotoami::CString& text, std::u32string_view standIns) {
     ShowText(ControlTextFromEngine(text.View(), standIns));
 }
@@ -97,34 +102,12 @@ void CKotoamiView::Replace(int from, int to, const QString& text) {
             ~Showing() { flag = false; }
         } showing{m_bShowing = true};
         ReplaceText(from + static_cast<int>(prefix), to - static_cast<int>(suffix), middle);
+        vbar->setValue(top);
+        hbar->setValue(left);
     }
     if (from == 0 && to == m_strShown.size())
         m_strShown = text;
     else
         m_strShown.replace(from + prefix, oldSize - suffix - prefix, middle);
     m_bShownValid = true;
-    vbar->setValue(top);
-    hbar->setValue(left);
-}
-
-void CKotoamiView::EnsureLineVisible(int lineNumber, double fraction) {
-    if (lineNumber < 0 || lineNumber >= LineCount()) return;
-    const auto [lineBlock, count] = LineBlocks(lineNumber);
-    const int line = lineBlock + std::clamp(static_cast<int>(fraction * count), 0, count - 1);
-    const QTextBlock block = document()->findBlockByNumber(line);
-    if (!block.isValid()) return;
-    // No wrapping: the vertical scroll bar counts blocks (a line, or a chunk of a long one), its
-    // value being the first block in view, and every block is one line of the same height (the
-    // first one also holds the document's top margin).
-    QScrollBar* vbar = verticalScrollBar();
-    const int first = vbar->value();
-    if (line < first) {
-        vbar->setValue(line);
-        return;
-    }
-    const qreal height = blockBoundingRect(line > 0 ? block : block.next()).height();
-    if (height <= 0) return;
-    const qreal room = viewport()->height() - contentOffset().y();
-    const int lines = std::max(1, static_cast<int>(room / height));
-    if (line >= first + lines) vbar->setValue(line - lines + 1);
 }

@@ -8,6 +8,7 @@
 // stays where the user scrolled it; the selection stays on the text that did not change.
 
 #include <QString>
+#include <functional>
 #include <string_view>
 
 #include "CEditView.h"
@@ -30,11 +31,14 @@ public:
     // spliced text. False, with nothing changed, when the viewer does not hold the text that the
     // positions refer to (ShowText the whole text then).
     bool ShowEdit(int from, int to, const QString& text);
-    // Scrolls, when the line (0 the first) is not wholly in view, just far enough to show it;
-    // of a line held as several chunks, the chunk at fraction (0 to 1) of its length.
-    void EnsureLineVisible(int line, double fraction = 0.0);
+    // Whether the program is changing the text (and the scroll position kept across it).
+    bool IsShowing() const { return m_bShowing; }
+
+    // Called after a key scrolled the viewer (its scroll bar says nothing of such a scroll).
+    void SetScrolledByKeyFn(std::function<void()> fn) { m_fnScrolledByKey = std::move(fn); }
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
     // Any change but ShowText's own leaves the remembered text behind.
     void OnTextChange(int position, int removed, int added) override;
 
@@ -48,6 +52,7 @@ private:
     QString m_strShown;
     bool m_bShownValid = false;
     bool m_bShowing = false;
+    std::function<void()> m_fnScrolledByKey;
 };
 
 extern CKotoamiView* g_pKotoamiView;

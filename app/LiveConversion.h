@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CEditView.h"
@@ -54,10 +55,39 @@ public:
                                          const std::vector<kotoami::UnconvertedRange>& ranges,
                                          bool output);
 
+    // Where the panes' texts correspond, as the segment that holds a position tells it (both
+    // positions in the texts as last converted). EditorPosition: the start of the romaji of the
+    // syllable that the viewer's character at viewerPosition came from (in a word kept as
+    // typed, the same place in it). ViewerPosition: for a start (end false), the start of the
+    // syllable that holds the editor's character at editorPosition; for an end, the end of the
+    // syllable that holds the character before it. -1 when the conversion is not valid.
+    int EditorPosition(const CEditView& editor, int viewerPosition) const;
+    int ViewerPosition(const CEditView& editor, int editorPosition, bool end) const;
+
     bool IsValid() const { return m_segments.IsValid(); }
     void Invalidate() { m_segments.Invalidate(); }
     int WordChk() const { return m_segments.WordChk(); }
 
 private:
+    // A stretch of a segment that converts on its own: its ends in both texts (from the
+    // segment's start), and whether it shows as typed (a word kept so, a delimiter).
+    struct Piece {
+        int editorEnd;
+        int viewerEnd;
+        bool asTyped;
+        kotoami::ConvertCarry carry;  // at its start (whole-text mode)
+        kotoami::WordCarry word;      // at its start (word-check mode)
+    };
+    // Where a converted piece (text, from its start) and its conversion shown correspond:
+    // (k, t) for every k at which text[0, k) converts to the first t units of what text
+    // converts to, ascending, from (0, 0) to the ends of both.
+    std::vector<std::pair<int, int>> Alignment(const Piece& piece, QStringView text) const;
+    // What a piece (its text; or the start of it) shows converted.
+    QString Converted(const Piece& piece, QStringView text) const;
+    // The pieces of a segment whose editor text is text; empty when they do not add up to the
+    // segment (it is then one piece).
+    std::vector<Piece> PiecesOf(const kotoami::LiveSegments::SegmentSpan& segment,
+                                const QString& text) const;
+
     kotoami::LiveSegments m_segments;
 };

@@ -447,6 +447,29 @@ LiveSegments::Start LiveSegments::StartOf(std::size_t i) const {
     return i == 0 ? Start{} : After(m_segments[i - 1]);
 }
 
+bool LiveSegments::SegmentAt(std::size_t position, bool inViewer, SegmentSpan& segment) const {
+    const std::size_t n = m_segments.size();
+    if (!m_valid || n == 0) return false;
+    std::size_t editor = 0, viewer = 0, i = 0;
+    for (;; ++i) {
+        const Segment& s = m_segments[i];
+        const std::size_t end = inViewer ? viewer + s.viewerLength : editor + s.editorLength;
+        if (position < end || i + 1 == n) break;
+        editor += s.editorLength;
+        viewer += s.viewerLength;
+    }
+    const Segment& s = m_segments[i];
+    const Start start = StartOf(i);
+    segment.editor = {editor, editor + s.editorLength};
+    segment.viewer = {viewer, viewer + s.viewerLength};
+    segment.carry = start.carry;
+    segment.inWord = start.inWord;
+    segment.word = start.inWord ? start.word : WordCarry{};
+    segment.wordPiece = s.wordPiece;
+    segment.keptAsTyped = s.keptAsTyped;
+    return true;
+}
+
 std::vector<std::size_t> LiveSegments::SegmentLengths() const {
     std::vector<std::size_t> lengths;
     lengths.reserve(m_segments.size());

@@ -137,6 +137,21 @@ public:
     // All marks of the converted text, ascending.
     std::vector<TextSpan> ViewerMarks() const;
 
+    // A segment as a front end maps positions through it: its stretches of the text and of the
+    // converted text, and the state that converting it starts from.
+    struct SegmentSpan {
+        TextSpan editor;
+        TextSpan viewer;
+        ConvertCarry carry;        // at its start (whole-text mode)
+        bool inWord = false;       // word-check mode: it starts inside a word begun before it
+        WordCarry word;            // then the word's carry at its start (no verdict)
+        bool wordPiece = false;    // a piece of a word cut into pieces
+        bool keptAsTyped = false;  // of a word piece: its word is shown as typed
+    };
+    // The segment that holds position (of the converted text when inViewer), the last one for a
+    // position at or past the end. False when there is none (nothing converted, or empty).
+    bool SegmentAt(std::size_t position, bool inViewer, SegmentSpan& segment) const;
+
 private:
     struct Segment {
         std::size_t editorLength;  // code units of the editor's text

@@ -1,6 +1,6 @@
 // The live view on long texts: after any edit anywhere the viewer shows the conversion of the
 // editor's whole text, although only the part an edit reached is converted and replaced again;
-// the viewer keeps its scroll position and selection and follows the line the user types in.
+// the viewer keeps its selection and shows the line the user types in where the editor does.
 
 #include <gtest/gtest.h>
 
@@ -463,15 +463,19 @@ TEST_F(Live, TheViewerKeepsItsPlaceAndFollowsTheLineTypedIn) {
     Load(LongText(rng, 300));
     QScrollBar* vbar = viewer->verticalScrollBar();
 
-    // The viewer shows the caret's line: typing there moves it nowhere, a line break included.
+    // The viewer shows the caret's line where the editor shows it: typing in the line moves it
+    // nowhere, a line break as far as the editor's caret goes down.
     PlaceCaretOnLine(120, 5);
-    vbar->setValue(110);
+    editor->ensureCursorVisible();
     const auto [first, last] = ViewerLines();
     ASSERT_LE(first, 120);
     ASSERT_GT(last, 121);
+    const int shownFrom = vbar->value();
     QTest::keyClicks(editor, QStringLiteral("ka"));
+    EXPECT_EQ(vbar->value(), shownFrom);
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(vbar->value(), 110);
+    EXPECT_EQ(121 - vbar->value(),
+              editor->textCursor().blockNumber() - editor->verticalScrollBar()->value());
 
     // A selection in the viewer away from the edit stays on its text, before and after it.
     QTextCursor selection(viewer->document());
@@ -486,7 +490,7 @@ TEST_F(Live, TheViewerKeepsItsPlaceAndFollowsTheLineTypedIn) {
     QTest::keyClicks(editor, QStringLiteral("tsu"));
     EXPECT_EQ(viewer->textCursor().selectedText(), selected);
 
-    // The caret's line out of view, below or above: the viewer scrolls just far enough to show it.
+    // The caret's line out of view, below or above: the viewer shows it at the editor's height.
     struct Case {
         int top;
         int line;
@@ -499,11 +503,8 @@ TEST_F(Live, TheViewerKeepsItsPlaceAndFollowsTheLineTypedIn) {
         const auto [top, bottom] = ViewerLines();
         EXPECT_LE(top, c.line);
         EXPECT_GE(bottom, c.line);
-        // No further than needed: the line is at the edge it came in from.
-        if (c.line > c.top)
-            EXPECT_LE(bottom - c.line, 1);
-        else
-            EXPECT_EQ(top, c.line);
+        EXPECT_EQ(c.line - vbar->value(),
+                  editor->textCursor().blockNumber() - editor->verticalScrollBar()->value());
     }
     ExpectTrueToTheEditor();
 }
