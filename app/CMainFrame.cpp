@@ -2,6 +2,8 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +24,8 @@
 #include "CWaitCursor.h"
 #include "CWinApp.h"
 #include "Converter.h"
+#include "FindBar.h"
+#include "PaneFollower.h"
 #include "Print.h"
 #include "Strings.h"
 #include "UserPrompt.h"
@@ -111,6 +115,11 @@ CMainFrame::CMainFrame() {
     MapCommand(ID_EDIT_PREV_UNCONVERTED, &CMainFrame::OnEditPrevUnconverted);
     MapUpdateRange(ID_EDIT_NEXT_UNCONVERTED, ID_EDIT_PREV_UNCONVERTED,
                    &CMainFrame::OnUpdateEditUnconverted);
+    MapCommandRange(ID_EDIT_FIND, ID_EDIT_FIND, &CMainFrame::OnEditFind);
+    MapCommandRange(ID_EDIT_REPLACE, ID_EDIT_REPLACE, &CMainFrame::OnEditFind);
+    MapCommandRange(ID_EDIT_FIND_NEXT, ID_EDIT_FIND_PREV, &CMainFrame::OnEditFindNext);
+    MapCommand(ID_EDIT_COPY_HIRAGANA, &CMainFrame::OnEditCopyHiragana);
+    MapUpdate(ID_EDIT_COPY_HIRAGANA, &CMainFrame::OnUpdateEditCopyHiragana);
 }
 
 CMainFrame::~CMainFrame() {
@@ -268,6 +277,23 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
         for (QWidget* pane : panes) delete pane;
         return false;
     }
+    // The find bar under the panes.
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    takeCentralWidget();
+    layout->addWidget(&m_wndSplitter, 1);
+    m_pFindBar = new CFindBar(*this, *g_pFirstView, *g_pKotoamiView, client);
+    layout->addWidget(m_pFindBar);
+    setCentralWidget(client);
+    m_pFollower = new CPaneFollower(*g_pFirstView, *g_pKotoamiView);
+    connect(m_pFindBar, &CFindBar::Found, this, [this](CEditView* view) {
+        if (view == g_pKotoamiView) m_pFollower->FollowViewerTop();
+    });
+    if (QAction* copy = FindCommandAction(ID_EDIT_COPY_HIRAGANA))
+        copy->setStatusTip(QCoreApplication::translate(
+            "StatusBar", "選択した単語を下の欄の表示どおりにコピーします (選択がなければ全体)"));
     CreateStatusBar();
     g_pFirstView->SetRefreshedFn([this] { UpdateUnconvertedCount(); });
     ApplyMarkUnconverted();
@@ -306,6 +332,26 @@ void CMainFrame::GoToMark(bool forward) {
     if (!m_bMarkUnconverted || !g_pFirstView || g_pFirstView->Marks().empty()) return;
     SetActiveView(g_pFirstView);
     g_pFirstView->SelectMark(forward);
+    if (m_pFollower) m_pFollower->SelectInViewer();
+}
+
+void CMainFrame::FollowEditor() {
+    if (m_pFollower) m_pFollower->Follow();
+}
+
+void CMainFrame::OnEditFind(UINT id) { m_pFindBar->Open(id == ID_EDIT_REPLACE); }
+
+void CMainFrame::OnEditFindNext(UINT id) { m_pFindBar->FindNext(id == ID_EDIT_FIND_NEXT); }
+
+void CMainFrame::OnEditCopyHiragana() {
+    const auto [from, to] = m_pFollower->HiraganaToCopy(GetActiveView() == g_pKotoamiView);
+    QString text = g_pKotoamiView->GetTextRange(from, to);
+    text.replace(QChar(kLineBreak), u'\n');
+    QApplication::clipboard()->setText(text);
+}
+
+void CMainFrame::OnUpdateEditCopyHiragana(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(g_pKotoamiView && g_pKotoamiView->TextLength() > 0);
 }
 
 void CMainFrame::OnEditNextUnconverted() { GoToMark(true); }

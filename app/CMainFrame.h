@@ -4,7 +4,9 @@
 // ends, each a button that opens a menu to change them, and on its left the number of words
 // marked as unconverted; owner of the word-check option and of the option that shows those marks,
 // which it loads when constructed, toggles from the Settings menu, stores at once and applies at
-// once. Edit > Next/Previous Unconverted Word take the editor's caret from mark to mark.
+// once. Edit > Next/Previous Unconverted Word take the editor's caret from mark to mark, the
+// word selected in both panes. Under the panes, the find bar (FindBar.h); the panes kept together
+// as one view (PaneFollower.h).
 // The window's geometry (size, position, maximised state) and the split are stored when the
 // window closes and come back at the next start.
 
@@ -17,8 +19,10 @@
 
 class QLabel;
 class QToolButton;
+class CFindBar;
 class CKotoamiDoc;
 class CEditView;
+class CPaneFollower;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -45,6 +49,9 @@ public:
     // The status bar shows the number of the editor's marks (nothing while they are off).
     void UpdateUnconvertedCount();
     bool MarksUnconverted() const { return m_bMarkUnconverted; }
+    // The viewer to the editor's caret line (CPaneFollower), after the viewer's text changed.
+    void FollowEditor();
+    CFindBar* GetFindBar() const { return m_pFindBar; }
 
 protected:
     bool OnCreateClient(CCreateContext* pContext) override;
@@ -62,6 +69,10 @@ protected:
     void OnEditNextUnconverted();
     void OnEditPrevUnconverted();
     void OnUpdateEditUnconverted(CCmdUI* pCmdUI);
+    void OnEditFind(UINT id);
+    void OnEditFindNext(UINT id);
+    void OnEditCopyHiragana();
+    void OnUpdateEditCopyHiragana(CCmdUI* pCmdUI);
 
     CSplitterWnd m_wndSplitter;
 
@@ -80,6 +91,8 @@ private:
     QToolButton* m_pEncodingButton = nullptr;
     QToolButton* m_pLineEndButton = nullptr;
     QLabel* m_pUnconvertedCount = nullptr;
+    CFindBar* m_pFindBar = nullptr;
+    CPaneFollower* m_pFollower = nullptr;
     bool m_bMarkUnconverted = true;
 };
 

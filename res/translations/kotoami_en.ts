@@ -9,6 +9,69 @@
     </message>
 </context>
 <context>
+    <name>CFindBar</name>
+    <message>
+        <source>前へ</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>次へ</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>大文字と小文字を区別する</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>閉じる (Esc)</source>
+        <translation>Close (Esc)</translation>
+    </message>
+    <message>
+        <source>置換後:</source>
+        <translation>Replace with:</translation>
+    </message>
+    <message>
+        <source>置換</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>すべて置換</source>
+        <translation>Replace All</translation>
+    </message>
+    <message>
+        <source>ひらがなを検索:</source>
+        <translation>Find in hiragana:</translation>
+    </message>
+    <message>
+        <source>検索:</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>見つかりません。</source>
+        <translation>Not found.</translation>
+    </message>
+    <message>
+        <source>末尾まで検索したので、先頭から続けました。</source>
+        <translation>Reached the end, continued from the start.</translation>
+    </message>
+    <message>
+        <source>先頭まで検索したので、末尾から続けました。</source>
+        <translation>Reached the start, continued from the end.</translation>
+    </message>
+    <message>
+        <source>置換するとテキストが %1 バイトの上限を超えるため、置換しませんでした。</source>
+        <translation>Replacing would take the text past the limit of %1 bytes: nothing was replaced.</translation>
+    </message>
+    <message>
+        <source>すべて置換するとテキストが %1 バイトの上限を超えるため、置換しませんでした。</source>
+        <translation>Replacing all would take the text past the limit of %1 bytes: nothing was replaced.</translation>
+    </message>
+    <message>
+        <source>%L1 か所を置換しました。</source>
+        <translation>Replaced %L1 occurrences.</translation>
+    </message>
+</context>
+<context>
     <name>CKotoamiDoc</name>
     <message>
         <source>%1 には Shift-JIS で保存できない文字が含まれています。
@@ -478,6 +541,34 @@ Save them as the replacement character (U+FFFD)?</translation>
         <source>%1 / %2 ページ</source>
         <translation>Page %1 of %2</translation>
     </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>すべて選択(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message>
+        <source>ひらがなをコピー(&amp;H)</source>
+        <translation>Copy &amp;Hiragana</translation>
+    </message>
+    <message>
+        <source>検索(&amp;F)...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;X)</source>
+        <translation>Find Ne&amp;xt</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;S)</source>
+        <translation>Find Previou&amp;s</translation>
+    </message>
+    <message>
+        <source>置換(&amp;E)...</source>
+        <translation>R&amp;eplace...</translation>
+    </message>
 </context>
 <context>
     <name>StatusBar</name>
@@ -500,6 +591,10 @@ Save them as the replacement character (U+FFFD)?</translation>
     <message>
         <source>未変換の単語: %L1</source>
         <translation>Unconverted words: %L1</translation>
+    </message>
+    <message>
+        <source>選択した単語を下の欄の表示どおりにコピーします (選択がなければ全体)</source>
+        <translation>Copies the selected words as the lower pane shows them (the whole text when nothing is selected)</translation>
     </message>
 </context>
 <context>
