@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
 #include "FindBar.h"
@@ -104,6 +105,35 @@ TEST_F(Find, SearchesTheHiraganaWhenTheViewerHasTheFocus) {
     QTest::keyClick(viewer, Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(Bar()->FindField()->text(), QStringLiteral("こん"));
     EXPECT_TRUE(Bar()->FindField()->hasSelectedText());
+}
+
+TEST_F(Find, BothPanesShowTheMatch) {
+    QString text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("kyou ha %1 desu")
+                    .arg(i == 250 ? QStringLiteral("tanjoubi") : QString::number(i)) +
+                QChar(kLineBreak);
+    Load(text);
+    editor->SetCaret(0);
+    auto row = [](CEditView* view, int line) {
+        return view->LineBlocks(line).first - view->verticalScrollBar()->value();
+    };
+    // In the romaji: the viewer shows the match's line where the editor does.
+    Command("ID_EDIT_FIND");
+    TypeFind(QStringLiteral("tanjoubi"));
+    ASSERT_EQ(editor->LineFromPosition(editor->CaretPosition()), 250);
+    EXPECT_GE(row(editor, 250), 0);
+    EXPECT_EQ(row(viewer, 250), row(editor, 250));
+    // In the hiragana: the editor shows the same lines as the viewer.
+    QTest::keyClick(Bar()->FindField(), Qt::Key_Escape);
+    editor->SetCaret(0);
+    editor->ensureCursorVisible();
+    frame->SetActiveView(viewer);
+    Command("ID_EDIT_FIND");
+    TypeFind(QStringLiteral("たんじょうび"));
+    ASSERT_EQ(viewer->LineFromPosition(viewer->CaretPosition()), 250);
+    EXPECT_GE(row(viewer, 250), 0);
+    EXPECT_EQ(editor->verticalScrollBar()->value(), viewer->verticalScrollBar()->value());
 }
 
 TEST_F(Find, ReplaceAllIsOneEditAndOneUndo) {
