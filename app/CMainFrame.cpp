@@ -15,6 +15,7 @@
 #include <QStatusBar>
 #include <QToolButton>
 #include <algorithm>
+#include <utility>
 
 #include "CDocument.h"
 #include "CException.h"
@@ -123,6 +124,7 @@ CMainFrame::CMainFrame() {
 }
 
 CMainFrame::~CMainFrame() {
+    delete std::exchange(m_pFollower, nullptr);  // before the panes it watches
     if (CKotoamiDoc* doc = GetKotoamiDoc()) doc->SetFormatChangedFn({});
     if (g_pFirstView && g_pFirstView->GetParentFrame() == this) g_pFirstView->SetRefreshedFn({});
 }
@@ -289,7 +291,7 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
     setCentralWidget(client);
     m_pFollower = new CPaneFollower(*g_pFirstView, *g_pKotoamiView);
     connect(m_pFindBar, &CFindBar::Found, this, [this](CEditView* view) {
-        if (view == g_pKotoamiView) m_pFollower->FollowViewerTop();
+        if (view == g_pKotoamiView && m_pFollower) m_pFollower->FollowViewerTop();
     });
     if (QAction* copy = FindCommandAction(ID_EDIT_COPY_HIRAGANA))
         copy->setStatusTip(QCoreApplication::translate(

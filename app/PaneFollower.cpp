@@ -53,7 +53,7 @@ bool EndsWord(QChar c) {
 }  // namespace
 
 CPaneFollower::CPaneFollower(CFirstView& editor, CKotoamiView& viewer)
-    : QObject(&viewer), m_editor(editor), m_viewer(viewer) {
+    : m_editor(editor), m_viewer(viewer), m_pViewport(viewer.viewport()) {
     connect(&m_editor, &QPlainTextEdit::cursorPositionChanged, this, [this] { Follow(); });
     connect(m_editor.verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { Follow(); });
     connect(m_editor.verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { Follow(); });
@@ -67,7 +67,12 @@ CPaneFollower::CPaneFollower(CFirstView& editor, CKotoamiView& viewer)
     connect(bar, &QAbstractSlider::actionTriggered, this,
             [this, bar](int) { FollowViewer(bar->sliderPosition()); });
     m_viewer.SetScrolledByKeyFn([this, bar] { FollowViewer(bar->value()); });
-    m_viewer.viewport()->installEventFilter(this);
+    m_pViewport->installEventFilter(this);
+}
+
+CPaneFollower::~CPaneFollower() {
+    m_viewer.SetScrolledByKeyFn({});
+    m_pViewport->removeEventFilter(this);
 }
 
 void CPaneFollower::Follow() {
@@ -140,7 +145,7 @@ std::pair<int, int> CPaneFollower::HiraganaToCopy(bool viewerActive) const {
 }
 
 bool CPaneFollower::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_viewer.viewport()) {
+    if (watched == m_pViewport) {
         if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
             const auto* me = static_cast<QMouseEvent*>(e);
             m_bPressed = e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton &&

@@ -17,10 +17,13 @@
 class CFirstView;
 class CKotoamiView;
 class QPoint;
+class QWidget;
 
 class CPaneFollower : public QObject {
 public:
     CPaneFollower(CFirstView& editor, CKotoamiView& viewer);
+    // Before the panes go: it watches them no longer.
+    ~CPaneFollower() override;
 
     // The viewer to the editor's caret line (or top line), as above.
     void Follow();
@@ -44,6 +47,7 @@ private:
 
     CFirstView& m_editor;
     CKotoamiView& m_viewer;
+    QWidget* m_pViewport;  // the viewer's, whose mouse events tell a click
     bool m_bBusy = false;  // while one pane is brought to the other
     bool m_bPressed = false;
 };
