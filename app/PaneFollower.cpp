@@ -5,6 +5,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <algorithm>
+#include <cstdlib>
 
 #include "CFirstView.h"
 #include "CKotoamiView.h"
@@ -91,7 +92,15 @@ void CPaneFollower::Follow() {
                                                         : m_editor.TextLength();
         const int block =
             BlockAt(m_viewer, line, end > start ? double(caret - start) / (end - start) : 0.0);
-        viewerTop = block - std::min(caretBlock - editorTop, Rows(m_viewer) - 1);
+        const int viewerRows = Rows(m_viewer);
+        viewerTop = block - std::min(caretBlock - editorTop, viewerRows - 1);
+        // The chunks of a long line correspond only in proportion: within one row of the
+        // height the viewer stays, so that typing in such a line does not scroll it to and fro.
+        const int shownTop = m_viewer.verticalScrollBar()->value();
+        if (m_viewer.LineBlocks(std::min(line, m_viewer.LineCount() - 1)).second > 1 &&
+            std::abs(shownTop - viewerTop) <= 1 && block >= shownTop &&
+            block < shownTop + viewerRows)
+            viewerTop = shownTop;
     } else {
         viewerTop = CorrespondingBlock(m_editor, editorTop, m_viewer);
     }
