@@ -142,10 +142,9 @@ std::vector<CLiveConversion::Piece> CLiveConversion::PiecesOf(
         if (text[i].unicode() < 0x80)
             c.bytes[0] = static_cast<unsigned char>(text[i].unicode());
         else
-            size = std::clamp<qsizetype>(
-                static_cast<qsizetype>(
-                    Form().Character(units, static_cast<std::size_t>(i), c.bytes, c.count)),
-                1, n - i);
+            size = std::clamp<qsizetype>(static_cast<qsizetype>(Form().Character(
+                                             units, static_cast<std::size_t>(i), c.bytes, c.count)),
+                                         1, n - i);
         chars.push_back(c);
         i += size;
     }
@@ -230,8 +229,8 @@ std::vector<CLiveConversion::Piece> CLiveConversion::PiecesOf(
         }
         const bool cutPoint = !wordCheck && !(c.count == 1 && c.bytes[0] == '\r') &&
                               kotoami::IsCutPoint(std::string_view(before, kept), nWordChk, rules);
-        if (next < n && (cutPoint || (clean && kotoami::IsRunCutAfter(bytes, rules)) ||
-                         betweenSyllables(j))) {
+        if (next < n &&
+            (cutPoint || (clean && kotoami::IsRunCutAfter(bytes, rules)) || betweenSyllables(j))) {
             convert(from, next);
             from = next;
         }
@@ -289,19 +288,18 @@ std::vector<std::pair<int, int>> CLiveConversion::Alignment(const Piece& piece,
 int CLiveConversion::EditorPosition(const CEditView& editor, int viewerPosition) const {
     if (!m_segments.IsValid()) return -1;
     kotoami::LiveSegments::SegmentSpan segment;
-    if (!m_segments.SegmentAt(static_cast<std::size_t>(std::max(0, viewerPosition)), true,
-                              segment))
+    if (!m_segments.SegmentAt(static_cast<std::size_t>(std::max(0, viewerPosition)), true, segment))
         return 0;
     const int editorStart = static_cast<int>(segment.editor.from);
     const int editorLength = static_cast<int>(segment.editor.to - segment.editor.from);
     const int viewerLength = static_cast<int>(segment.viewer.to - segment.viewer.from);
-    const int t = std::clamp(viewerPosition - static_cast<int>(segment.viewer.from), 0, viewerLength);
+    const int t =
+        std::clamp(viewerPosition - static_cast<int>(segment.viewer.from), 0, viewerLength);
     if (t >= viewerLength) return editorStart + editorLength;
     const QString text = editor.GetTextRange(editorStart, editorStart + editorLength);
     const std::vector<Piece> pieces = PiecesOf(segment, text);
     if (pieces.empty())  // in proportion
-        return editorStart +
-               static_cast<int>(qint64(t) * editorLength / std::max(1, viewerLength));
+        return editorStart + static_cast<int>(qint64(t) * editorLength / std::max(1, viewerLength));
     int e = 0, v = 0;
     for (const Piece& piece : pieces) {
         if (t < piece.viewerEnd) {
@@ -325,8 +323,8 @@ int CLiveConversion::ViewerPosition(const CEditView& editor, int editorPosition,
     if (end && editorPosition <= 0) return 0;
     kotoami::LiveSegments::SegmentSpan segment;
     if (!m_segments.SegmentAt(
-            static_cast<std::size_t>(std::max(0, end ? editorPosition - 1 : editorPosition)),
-            false, segment))
+            static_cast<std::size_t>(std::max(0, end ? editorPosition - 1 : editorPosition)), false,
+            segment))
         return 0;
     const int editorStart = static_cast<int>(segment.editor.from);
     const int viewerStart = static_cast<int>(segment.viewer.from);
@@ -337,8 +335,7 @@ int CLiveConversion::ViewerPosition(const CEditView& editor, int editorPosition,
     const QString text = editor.GetTextRange(editorStart, editorStart + editorLength);
     const std::vector<Piece> pieces = PiecesOf(segment, text);
     if (pieces.empty())
-        return viewerStart +
-               static_cast<int>(qint64(x) * viewerLength / std::max(1, editorLength));
+        return viewerStart + static_cast<int>(qint64(x) * viewerLength / std::max(1, editorLength));
     int e = 0, v = 0;
     for (const Piece& piece : pieces) {
         if (end ? x <= piece.editorEnd : x < piece.editorEnd) {

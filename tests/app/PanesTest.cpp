@@ -256,6 +256,41 @@ TEST_F(Panes, AClickInTheViewerPutsTheCaretAtTheSyllablesRomaji) {
     EXPECT_EQ(editor->CaretPosition(), 0);
 }
 
+// Texts that the live conversion holds in several segments cut inside a word or a run: the
+// places correspond across the cuts as they do in a short text (syllables of unequal length, so
+// that no proportion finds them).
+TEST_F(Panes, PlacesCorrespondAcrossTheCutsOfALongWordOrRun) {
+    const QString syllables = QStringLiteral("shika").repeated(2000);  // しかしか...
+    // The romaji before the viewer's unit t of しかしか...
+    auto shika = [](int t) { return 5 * (t / 2) + 3 * (t % 2); };
+    auto asTyped = [](int t) { return t; };
+    struct Case {
+        int wordChk;
+        QString text;
+        int viewerLength;
+        std::function<int(int)> romaji;
+    };
+    const Case cases[] = {
+        {1, syllables + QStringLiteral(" sekai"), 4004, shika},  // a word in pieces
+        {1, syllables + QStringLiteral("L"), 10001, asTyped},    // a word in pieces kept as typed
+        {0, syllables, 4000, shika},                             // a run cut between syllables
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wordChk);
+        g_nWordChk = c.wordChk;
+        Load(c.text);
+        ASSERT_EQ(viewer->TextLength(), c.viewerLength);
+        for (const int t : {1, 2, 819, 820, 821, 1637, 1638, 1639, 2457, 3277, 3998}) {
+            SCOPED_TRACE(t);
+            const int start = c.romaji(t), next = c.romaji(t + 1);
+            EXPECT_EQ(editor->EditorPositionOf(t), start);
+            EXPECT_EQ(editor->ViewerPositionOf(start, false), t);
+            EXPECT_EQ(editor->ViewerPositionOf(next - 1, false), t);
+            EXPECT_EQ(editor->ViewerPositionOf(start + 1, true), t + 1);
+        }
+    }
+}
+
 TEST_F(Panes, CopyHiraganaTakesTheWholeWordsOfTheSelection) {
     const QString text =
         QStringLiteral("kyou ha meeting desu") + QChar(kLineBreak) + QStringLiteral("ashita mo");
