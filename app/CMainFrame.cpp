@@ -297,7 +297,10 @@ bool CMainFrame::OnCreateClient(CCreateContext* pContext) {
         copy->setStatusTip(QCoreApplication::translate(
             "StatusBar", "選択した単語を下の欄の表示どおりにコピーします (選択がなければ全体)"));
     CreateStatusBar();
-    g_pFirstView->SetRefreshedFn([this] { UpdateUnconvertedCount(); });
+    g_pFirstView->SetRefreshedFn([this] {
+        FollowEditor();
+        UpdateUnconvertedCount();
+    });
     ApplyMarkUnconverted();
     if (auto* doc = dynamic_cast<CKotoamiDoc*>(pContext ? pContext->m_pCurrentDoc : nullptr))
         doc->SetFormatChangedFn([this] { UpdateFormatIndicators(); });

@@ -371,6 +371,34 @@ Do you want to replace it?</translation>
         <source>未変換の単語に印を付ける(&amp;M)</source>
         <translation>&amp;Mark unconverted words</translation>
     </message>
+    <message>
+        <source>やり直し(&amp;R)</source>
+        <translation>&amp;Redo</translation>
+    </message>
+    <message>
+        <source>すべて選択(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message>
+        <source>ひらがなをコピー(&amp;H)</source>
+        <translation>Copy &amp;Hiragana</translation>
+    </message>
+    <message>
+        <source>検索(&amp;F)...</source>
+        <translation>&amp;Find...</translation>
+    </message>
+    <message>
+        <source>次を検索(&amp;X)</source>
+        <translation>Find Ne&amp;xt</translation>
+    </message>
+    <message>
+        <source>前を検索(&amp;S)</source>
+        <translation>Find Previou&amp;s</translation>
+    </message>
+    <message>
+        <source>置換(&amp;E)...</source>
+        <translation>R&amp;eplace...</translation>
+    </message>
 </context>
 <context>
     <name>Page</name>
@@ -540,34 +568,6 @@ Save them as the replacement character (U+FFFD)?</translation>
     <message>
         <source>%1 / %2 ページ</source>
         <translation>Page %1 of %2</translation>
-    </message>
-    <message>
-        <source>やり直し(&amp;R)</source>
-        <translation>&amp;Redo</translation>
-    </message>
-    <message>
-        <source>すべて選択(&amp;A)</source>
-        <translation>Select &amp;All</translation>
-    </message>
-    <message>
-        <source>ひらがなをコピー(&amp;H)</source>
-        <translation>Copy &amp;Hiragana</translation>
-    </message>
-    <message>
-        <source>検索(&amp;F)...</source>
-        <translation>&amp;Find...</translation>
-    </message>
-    <message>
-        <source>次を検索(&amp;X)</source>
-        <translation>Find Ne&amp;xt</translation>
-    </message>
-    <message>
-        <source>前を検索(&amp;S)</source>
-        <translation>Find Previou&amp;s</translation>
-    </message>
-    <message>
-        <source>置換(&amp;E)...</source>
-        <translation>R&amp;eplace...</translation>
     </message>
 </context>
 <context>
